@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up, builds and plays the bundled show. Without a display the show is
+# captured instead: frames and sound go to capture/ (a video too when ffmpeg is installed).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh
+build=${VELMORA_BUILD_DIR:-build}
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$build/velmora" -C "$build/demo" "$@"
+fi
+echo "No display: capturing the show to capture/" >&2
+exec "$build/velmora" -C "$build/demo" --capture capture "$@"

@@ -1,0 +1,32 @@
+#include "core/fatal.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+void DefaultFatalExit(const char* message) {
+  if (message) std::fprintf(stderr, "%s\n", message);
+}
+
+// The one installed handler; written at start-up only, before the show runs.
+FatalExitHandler fatalExitHandler = DefaultFatalExit;
+
+}  // namespace
+
+FatalExitHandler SetFatalExitHandler(FatalExitHandler handler) {
+  FatalExitHandler previous = fatalExitHandler;
+  fatalExitHandler = handler ? handler : DefaultFatalExit;
+  return previous;
+}
+
+void FatalExit(const char* message) { fatalExitHandler(message); }
+
+void FatalExitf(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  FatalExit(text);
+}

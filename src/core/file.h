@@ -1,0 +1,37 @@
+#pragma once
+// The file layer: every file of the show is opened here. A name is looked up
+// first as a plain file on disk, then as a member of the archive "data.vm" in
+// the current directory; members are unpacked whole into memory at open.
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr int FILE_KIND_MEMBER = 1;
+constexpr int FILE_KIND_DISK = 2;
+constexpr int FILE_NAME_MAX = 55;
+
+struct FileHandle {
+  int32_t kind;           // FILE_KIND_MEMBER or FILE_KIND_DISK
+  std::FILE* stream;      // disk file: its stream; member: the archive's stream
+  int32_t archiveOffset;  // member: offset of its stored bytes; disk: 0
+  unsigned char* data;    // member: unpacked contents (pmalloc); disk: null
+  char name[FILE_NAME_MAX + 1];
+  int32_t position;       // member: read position 0..length
+  int32_t length;         // member: unpacked size
+};
+
+FileHandle* FileOpen(const char* name, const char* mode);
+int FileClose(FileHandle* handle);
+int FileGetc(FileHandle* handle);  // 0..255; at the end -1 (disk) or 0 (member)
+int FileRead(void* buffer, int itemSize, int itemCount, FileHandle* handle);
+int FileWrite(const void* buffer, int itemSize, int itemCount, FileHandle* handle);
+int FilePutc(int c, FileHandle* handle);
+void FileSeek(FileHandle* handle, int32_t offset, int origin);  // origin 0 start, 1 current, 2 end
+int32_t FileTell(FileHandle* handle);
+int FileEof(FileHandle* handle);
+void SkipLine(FileHandle* handle);
+void SkipPast(const char* text, FileHandle* handle);
+
+// Forgets the archive (closes it) so the next FileOpen looks for "data.vm" again;
+// for tests and for -C changing the current directory before start-up.
+void FileLayerReset();

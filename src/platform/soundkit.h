@@ -1,0 +1,66 @@
+#pragma once
+// The sound kit: our own mixer of 32 sample channels with a table of output
+// devices. It calls the program's sound tick at the update rate, in step with
+// the audio it mixes, so the music clock follows what the listener hears.
+// Every call returns 0 on success, as the kit's callers expect.
+
+#include <cstdint>
+
+constexpr int SOUNDKIT_CHANNELS = 32;
+constexpr int SOUNDKIT_MIX_RATE = 44100;
+
+// Sample types as the instrument banks give them.
+enum SampleType : int32_t {
+  SAMPLE_8BIT_MONO = 1,
+  SAMPLE_16BIT_MONO = 2,
+  SAMPLE_8BIT_STEREO = 3,
+  SAMPLE_16BIT_STEREO = 4,
+};
+
+// Loop modes: none, or a forward loop from loopStart to loopEnd (sample frames).
+enum SampleLoop : int32_t { SAMPLE_NO_LOOP = 0, SAMPLE_LOOP = 1 };
+
+using SoundTick = void (*)();
+using SampleHandle = int32_t;  // 0 is never a valid handle
+
+// Output devices in detection order; device 1 is always the silent device.
+enum SoundDeviceId : int32_t {
+  SOUND_DEVICE_SILENT = 1,
+  SOUND_DEVICE_SDL = 2,
+  SOUND_DEVICE_OFFLINE = 3,
+};
+
+// Start-up, in calling order. A device asked for before SoundKitInit (the
+// offline device for capture, the silent one for --headless) replaces detection.
+void SoundKitSetDefaults();
+void SoundKitRequestDevice(SoundDeviceId device);
+int SoundKitInit();                         // detect (or take the requested device) and open it
+int SoundKitSelectDevice(SoundDeviceId device);  // then SoundKitInit opens that one
+int SoundKitOpenChannels(int count);
+int SoundKitSetTick(SoundTick tick);        // the program's sound tick
+int SoundKitSetUpdateRate(int32_t hundredthsOfHz);
+
+// Player thread: runs every tick that is due for the audio mixed so far.
+int SoundKitPoll();
+
+// Samples are copied into the kit. length, loopStart and loopEnd count sample
+// frames (one frame = one value per channel of the sample type).
+int SoundKitAddSample(const void* data, int32_t type, int32_t length, int32_t loopMode,
+                      int32_t loopStart, int32_t loopEnd, SampleHandle* handle);
+int SoundKitRemoveSample(SampleHandle handle);
+
+// Per channel (0..31).
+int SoundKitSetSample(int channel, SampleHandle handle);
+int SoundKitPlaySound(int channel, int32_t rateHz);
+int SoundKitSetRate(int channel, int32_t rateHz);
+int SoundKitSetVolume(int channel, int32_t volume);   // 0..63
+int SoundKitSetPanning(int channel, int32_t panning); // -64 (left) .. 63 (right)
+int SoundKitStopSound(int channel);
+
+int SoundKitClose();
+
+// Offline device only: mix the next `frames` frames (running the ticks due in
+// them) and append them to the WAV file; the capture loop calls this instead
+// of waiting for the music clock.
+int SoundKitOfflineMix(int32_t frames);
+int SoundKitOfflineOpen(const char* wavPath);
