@@ -1,0 +1,50 @@
+#pragma once
+// The 3D engine's process-wide state: one instance, reset by Pd3dStateReset.
+
+#include <cstdint>
+
+#include "pd3d/matrix.h"
+#include "pd3d/records.h"
+
+constexpr int LENS_ELEMENTS = 5;
+constexpr int ENV_TEXTURE_SIDE = 256;
+constexpr int ENV_TABLE_SIZE = ENV_TEXTURE_SIDE * ENV_TEXTURE_SIDE;
+constexpr int SHADOW_TEXTURE_SIDE = 512;
+constexpr int ZSHADOW_SIDE = 256;
+
+struct LensElement {
+  int32_t size;
+  uint32_t* pixels;
+};
+
+struct Pd3dState {
+  int32_t rasterWidth;
+  int32_t rasterHeight;
+  int32_t rasterOffset;
+  int32_t clipLeft, clipRight, clipTop, clipBottom;
+  float projectionFactor;
+  Matrix viewMatrix;
+  Matrix savedMatrix;
+  uint16_t* zBuffer;     // the buffer being tested and written
+  uint16_t* ownZBuffer;  // the engine's own, allocated at start-up
+
+  TextureSlot textures[TEXTURE_SLOTS];
+  int32_t textureCount;
+  int32_t envTexture;
+  int32_t* envTable;  // ENV_TABLE_SIZE frame indices
+  int32_t shadowTexture;
+
+  LensElement lens[LENS_ELEMENTS];
+  unsigned char* zShadowMask;  // ZSHADOW_SIDE^2 bytes
+  uint16_t* zShadowDepth;      // ZSHADOW_SIDE^2 entries
+
+  int32_t shadowRect[4];       // texture-space shadow scratch
+  float receiverMapping[16];
+
+  uint32_t randomState;
+};
+
+extern Pd3dState pd3dState;
+
+// Back to the state before Pd3dInit (does not free anything).
+void Pd3dStateReset();

@@ -1,0 +1,150 @@
+#include "pd3d/texture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "core/stackheap.h"
+#include "pd3d/pd3d_state.h"
+#include "pd3d/texture_files.h"
+
+static constexpr int WORK_NAME_SIZE = 128;
+
+int TextureSideValid(int32_t side) {
+  for (int32_t s = 4; s <= 4096; s *= 2)
+    if (side == s) return 1;
+  return 0;
+}
+
+static void SetSlotName(TextureSlot& slot, const char* name) {
+  std::snprintf(slot.name, sizeof slot.name, "%s", name);
+}
+
+int32_t FindTexture(const char* name) {
+  for (int32_t i = 0; i < pd3dState.textureCount; ++i)
+    if (std::strcmp(pd3dState.textures[i].name, name) == 0) return i;
+  return 0;
+}
+
+// Stores an image read from fileName in the next slot, named after the file
+// without extension. Images the fillers cannot address are refused.
+static int32_t StoreLoaded(char* workName, uint32_t* pixels, int32_t width, int32_t height) {
+  if (!TextureSideValid(width) || !TextureSideValid(height)) {
+    std::printf("- texture '%s' is %ix%i, sides must be powers of two from 4 to 4096!\n", workName, width,
+                height);
+    pfree(pixels);
+    return 0;
+  }
+  for (char* p = workName; *p; ++p)
+    if (*p == '.') *p = 0;
+  const int32_t index = pd3dState.textureCount;
+  TextureSlot& slot = pd3dState.textures[index];
+  slot.pixels = pixels;
+  slot.width = width;
+  slot.height = height;
+  slot.references = 0;
+  SetSlotName(slot, workName);
+  pd3dState.textureCount = index + 1;
+  return index;
+}
+
+static void CopyWorkName(char* work, const char* name) {
+  std::strncpy(work, name, WORK_NAME_SIZE - 1);
+  work[WORK_NAME_SIZE - 1] = 0;
+}
+
+int32_t LoadTexture(const char* fileName) {
+  char work[WORK_NAME_SIZE];
+  CopyWorkName(work, fileName);
+  if (pd3dState.textureCount >= TEXTURE_SLOTS) return 0;
+  char* dot = std::strrchr(work, '.');
+  if (!dot) return 0;
+  char* extension = dot + 1;
+  int32_t width = 0, height = 0;
+  uint32_t* pixels = nullptr;
+  if (strcasecmp(extension, "BMP") == 0)
+    pixels = ReadColourBmp(work, &width, &height);
+  else if (strcasecmp(extension, "JPG") == 0)
+    pixels = ReadColourJpeg(work, &width, &height);
+  else
+    return 0;
+  if (!pixels) {
+    std::memcpy(extension, "BMP", 3);
+    pixels = ReadColourBmp(work, &width, &height);
+  }
+  if (!pixels) {
+    std::memcpy(extension, "JPG", 3);
+    pixels = ReadColourJpeg(work, &width, &height);
+  }
+  if (!pixels) return 0;
+  return StoreLoaded(work, pixels, width, height);
+}
+
+int32_t LoadMapTexture(const char* fileName) {
+  if (pd3dState.textureCount >= TEXTURE_SLOTS) return 0;
+  char work[WORK_NAME_SIZE];
+  CopyWorkName(work, fileName);
+  int32_t width = 0, height = 0;
+  uint32_t* pixels = ReadMapBmp(work, &width, &height);
+  if (!pixels) return 0;
+  return StoreLoaded(work, pixels, width, height);
+}
+
+int32_t AddTextureSlot(uint32_t* pixels, int32_t width, int32_t height) {
+  if (pd3dState.textureCount >= TEXTURE_SLOTS) return -1;
+  const int32_t index = pd3dState.textureCount++;
+  TextureSlot& slot = pd3dState.textures[index];
+  slot.pixels = pixels;
+  slot.width = width;
+  slot.height = height;
+  slot.references = 0;
+  return index;
+}
+
+int32_t AddPermanentSlot(uint32_t* pixels, int32_t width, int32_t height, const char* name) {
+  const int32_t index = AddTextureSlot(pixels, width, height);
+  if (index < 0) return -1;
+  pd3dState.textures[index].references = PERMANENT_REFERENCES;
+  SetSlotName(pd3dState.textures[index], name);
+  return index;
+}
+
+void AddTextureRef(int32_t index) {
+  if (index > 0) pd3dState.textures[index].references++;
+}
+
+void ReleaseTexture(int32_t index) {
+  if (index <= 0) return;
+  if (--pd3dState.textures[index].references <= 0) FreeTexture(index);
+}
+
+void FreeTexture(int32_t index) {
+  TextureSlot& slot = pd3dState.textures[index];
+  if (slot.pixels) pfree(slot.pixels);
+  slot.pixels = nullptr;
+  slot.references = 0;
+  SetSlotName(slot, "$");
+}
+
+uint32_t* TextureBackup(const char* name) {
+  char backupName[TEXTURE_NAME_SIZE];
+  std::snprintf(backupName, sizeof backupName, "%s@", name);
+  const int32_t found = FindTexture(backupName);
+  if (found > 0) return pd3dState.textures[found].pixels;
+  const TextureSlot& original = pd3dState.textures[FindTexture(name)];
+  if (pd3dState.textureCount >= TEXTURE_SLOTS) {
+    std::printf("out of texs!\n");
+    std::exit(1);
+  }
+  const int32_t count = original.width * original.height;
+  uint32_t* pixels = static_cast<uint32_t*>(pmalloc(count * 4));
+  if (!pixels) {
+    std::printf("mem burp!\n");
+    std::exit(1);
+  }
+  std::memcpy(pixels, original.pixels, static_cast<size_t>(count) * 4);
+  const int32_t index = AddTextureSlot(pixels, original.width, original.height);
+  SetSlotName(pd3dState.textures[index], backupName);
+  return pixels;
+}

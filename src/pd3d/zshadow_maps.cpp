@@ -1,0 +1,28 @@
+#include "core/stackheap.h"
+#include "pd3d/pd3d_state.h"
+#include "pd3d/special_buffers.h"
+#include "pd3d/texture_files.h"
+
+int SetupZShadowMaps() {
+  pd3dState.zShadowMask = ReadMapBmpScaled("zs_mask.bmp", ZSHADOW_SIDE, ZSHADOW_SIDE);
+  if (!pd3dState.zShadowMask) return 0;
+  pd3dState.zShadowDepth = static_cast<uint16_t*>(pmalloc(ZSHADOW_SIDE * ZSHADOW_SIDE * 2));
+  return pd3dState.zShadowDepth != nullptr;
+}
+
+static void FreeBlock(void* pointer) {
+  if (pointer) pfree(pointer);
+}
+
+void FreeSpecialBuffers() {
+  for (LensElement& e : pd3dState.lens) {
+    FreeBlock(e.pixels);
+    e.pixels = nullptr;
+  }
+  FreeBlock(pd3dState.envTable);
+  FreeBlock(pd3dState.zShadowMask);
+  FreeBlock(pd3dState.zShadowDepth);
+  pd3dState.envTable = nullptr;
+  pd3dState.zShadowMask = nullptr;
+  pd3dState.zShadowDepth = nullptr;
+}
