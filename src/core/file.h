@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/archive.h"
+
 constexpr int FILE_KIND_MEMBER = 1;
 constexpr int FILE_KIND_DISK = 2;
 constexpr int FILE_NAME_MAX = 55;
@@ -32,6 +34,18 @@ int FileEof(FileHandle* handle);
 void SkipLine(FileHandle* handle);
 void SkipPast(const char* text, FileHandle* handle);
 
+// The file layer's process-wide state: the archive, looked for once by the
+// first FileOpen and kept open for the run, and the LZRW3 work table.
+struct FileLayerState {
+  bool archiveLookedFor = false;
+  std::FILE* archive = nullptr;  // null when there is no usable "data.vm"
+  ArchiveDirectory directory{};
+  Lzrw3Table lzrw3Table{};
+};
+
+extern FileLayerState fileLayer;
+
 // Forgets the archive (closes it) so the next FileOpen looks for "data.vm" again;
 // for tests and for -C changing the current directory before start-up.
+// Gives the directory back to the StackHeap, so call it before StackHeapReset.
 void FileLayerReset();

@@ -1,0 +1,165 @@
+#include "core/file.h"
+
+#include <cstring>
+
+#include "core/stackheap.h"
+
+FileLayerState fileLayer;
+
+namespace {
+
+void OpenArchiveOnce() {
+  FileLayerState& f = fileLayer;
+  if (f.archiveLookedFor) return;
+  f.archiveLookedFor = true;
+  f.archive = std::fopen(ARCHIVE_FILE_NAME, "rb");
+  if (!f.archive) return;
+  // An archive that cannot be read is treated as absent.
+  if (ArchiveReadDirectory(f.archive, &f.directory) != nullptr) {
+    std::fclose(f.archive);
+    f.archive = nullptr;
+  }
+}
+
+FileHandle* NewHandle(int32_t kind, std::FILE* stream, const char* name) {
+  auto* h = static_cast<FileHandle*>(pmalloc(static_cast<int32_t>(sizeof(FileHandle))));
+  if (!h) return nullptr;
+  std::memset(h, 0, sizeof *h);
+  h->kind = kind;
+  h->stream = stream;
+  std::strncpy(h->name, name, FILE_NAME_MAX);
+  return h;
+}
+
+FileHandle* OpenMember(const char* name, const char* mode) {
+  FileLayerState& f = fileLayer;
+  if (!f.archive) return nullptr;
+  const int32_t index = ArchiveFind(f.directory, name);
+  if (index < 0 || !NamesEqualCaseBlind(mode, "rb")) return nullptr;
+  ArchiveRecord record;
+  ArchiveRecordAt(f.directory, index, &record);
+  FileHandle* h = NewHandle(FILE_KIND_MEMBER, f.archive, name);
+  if (!h) return nullptr;
+  const char* why = nullptr;
+  unsigned char* data = ArchiveLoadMember(f.archive, f.directory, record, f.lzrw3Table, &why);
+  if (why) {
+    pfree(h);
+    return nullptr;
+  }
+  h->archiveOffset = record.offset;
+  h->data = data;
+  h->length = record.unpackedSize;
+  return h;
+}
+
+// The next byte, or -1 at the end for both kinds of file.
+int NextChar(FileHandle* h) {
+  if (h->kind == FILE_KIND_MEMBER) return h->position < h->length ? h->data[h->position++] : -1;
+  return std::fgetc(h->stream);
+}
+
+}  // namespace
+
+void FileLayerReset() {
+  FileLayerState& f = fileLayer;
+  if (f.archive) std::fclose(f.archive);
+  ArchiveFreeDirectory(&f.directory);
+  f = FileLayerState{};
+}
+
+FileHandle* FileOpen(const char* name, const char* mode) {
+  OpenArchiveOnce();
+  if (!name || !mode || std::strlen(name) > static_cast<size_t>(FILE_NAME_MAX)) return nullptr;
+  if (std::FILE* stream = std::fopen(name, mode)) {
+    FileHandle* h = NewHandle(FILE_KIND_DISK, stream, name);
+    if (!h) std::fclose(stream);
+    return h;
+  }
+  return OpenMember(name, mode);
+}
+
+int FileClose(FileHandle* h) {
+  int result = 1;
+  if (h->kind == FILE_KIND_DISK)
+    result = std::fclose(h->stream);
+  else if (h->data)
+    pfree(h->data);
+  pfree(h);
+  return result;
+}
+
+int FileGetc(FileHandle* h) {
+  if (h->kind == FILE_KIND_DISK) return std::fgetc(h->stream);
+  return h->position < h->length ? h->data[h->position++] : 0;
+}
+
+int FileRead(void* buffer, int itemSize, int itemCount, FileHandle* h) {
+  if (itemSize <= 0 || itemCount <= 0) return 0;
+  if (h->kind == FILE_KIND_DISK)
+    return static_cast<int>(std::fread(buffer, static_cast<size_t>(itemSize), static_cast<size_t>(itemCount), h->stream));
+  if (h->position >= h->length) return 0;
+  int64_t count = static_cast<int64_t>(itemSize) * itemCount;
+  if (count > h->length - h->position) count = h->length - h->position;
+  std::memcpy(buffer, h->data + h->position, static_cast<size_t>(count));
+  h->position += static_cast<int32_t>(count);
+  return static_cast<int>(count / itemSize);
+}
+
+int FileWrite(const void* buffer, int itemSize, int itemCount, FileHandle* h) {
+  if (h->kind != FILE_KIND_DISK || itemSize <= 0 || itemCount <= 0) return 0;
+  return static_cast<int>(std::fwrite(buffer, static_cast<size_t>(itemSize), static_cast<size_t>(itemCount), h->stream));
+}
+
+int FilePutc(int c, FileHandle* h) {
+  if (h->kind != FILE_KIND_DISK) return 0;
+  return std::fputc(c, h->stream);
+}
+
+void FileSeek(FileHandle* h, int32_t offset, int origin) {
+  if (origin < 0 || origin > 2) return;
+  if (h->kind == FILE_KIND_DISK) {
+    static constexpr int kWhence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    std::fseek(h->stream, offset, kWhence[origin]);
+    return;
+  }
+  const int64_t base = origin == 0 ? 0 : origin == 1 ? h->position : h->length;
+  int64_t target = base + offset;
+  if (target < 0) target = 0;
+  if (origin != 2 && target >= h->length) target = h->length - 1;
+  if (origin == 2 && target > h->length) target = h->length;
+  // An empty member has no last byte to stop at: stay at 0.
+  if (target < 0) target = 0;
+  h->position = static_cast<int32_t>(target);
+}
+
+int32_t FileTell(FileHandle* h) {
+  if (h->kind == FILE_KIND_DISK) return static_cast<int32_t>(std::ftell(h->stream));
+  return h->position;
+}
+
+int FileEof(FileHandle* h) {
+  if (h->kind == FILE_KIND_DISK) return std::feof(h->stream);
+  return h->position >= h->length ? 1 : 0;
+}
+
+void SkipLine(FileHandle* h) {
+  for (;;) {
+    const int c = NextChar(h);
+    if (c < 0 || c == 10 || c == 13) return;
+  }
+}
+
+void SkipPast(const char* text, FileHandle* h) {
+  const int32_t n = static_cast<int32_t>(std::strlen(text));
+  int32_t matched = 0;
+  while (matched < n) {
+    const int c = NextChar(h);
+    if (c < 0) return;
+    if (c == static_cast<unsigned char>(text[matched])) {
+      ++matched;
+    } else if (matched > 0) {
+      FileSeek(h, -matched, 1);
+      matched = 0;
+    }
+  }
+}
