@@ -64,3 +64,47 @@ int SoundKitClose();
 // of waiting for the music clock.
 int SoundKitOfflineMix(int32_t frames);
 int SoundKitOfflineOpen(const char* wavPath);
+
+// --- Additions beyond the calls the show makes -------------------------------
+
+// Results other than 0.
+enum SoundKitError : int32_t {
+  SOUNDKIT_OK = 0,
+  SOUNDKIT_ERR_NOT_OPEN = 1,     // no device open / no channels open
+  SOUNDKIT_ERR_DEVICE = 2,       // the device could not be opened or written
+  SOUNDKIT_ERR_CHANNEL = 3,      // channel number outside the open channels
+  SOUNDKIT_ERR_HANDLE = 4,       // not a sample handle of the kit
+  SOUNDKIT_ERR_ARGUMENT = 5,     // a value outside its range (type, length, loop, volume, ...)
+  SOUNDKIT_ERR_FULL = 6,         // the sample table is full
+};
+
+// The kit's error report: writes the text to standard error and keeps the
+// first text (SoundKitLastError, empty when none) until SoundKitReset.
+void SoundKitReportError(const char* text);
+const char* SoundKitLastError();
+
+// The kit's one lock. Every kit call takes it, and the sound tick runs while
+// the mixer holds it, so code on another thread that holds it (the song and
+// bank commands) never interleaves with a tick in progress. Recursive: the
+// tick may call the kit.
+void SoundKitLock();
+void SoundKitUnlock();
+struct SoundKitGuard {
+  SoundKitGuard() { SoundKitLock(); }
+  ~SoundKitGuard() { SoundKitUnlock(); }
+  SoundKitGuard(const SoundKitGuard&) = delete;
+  SoundKitGuard& operator=(const SoundKitGuard&) = delete;
+};
+
+// The device SoundKitInit opened (0 when none).
+SoundDeviceId SoundKitCurrentDevice();
+// Frames mixed since the device was opened (the position of the sound clock).
+int64_t SoundKitFramesMixed();
+// Raises the calling thread's priority one step, where the system allows it.
+void SoundKitRaiseThreadPriority();
+
+// Closes everything and returns the kit to its state at program start
+// (no device, no request, no samples, no error). For tests and shutdown.
+void SoundKitReset();
+// Fault injection for tests: opening `device` fails while set.
+void SoundKitSimulateOpenFailure(SoundDeviceId device, bool fail);

@@ -1,0 +1,61 @@
+// The offline device for capture: it mixes only when the capture loop asks
+// (SoundKitOfflineMix), running the sound ticks due inside the block, and
+// appends what it mixes to a WAV file. Capture is therefore deterministic and
+// as fast as the machine can mix.
+
+#include "platform/offline/offline_audio_wav.h"
+#include "platform/soundkit_internal.h"
+
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+bool OfflineDetect() { return false; }
+
+int OfflineOpen(int32_t mixRate) {
+  return soundKit.wavFile && mixRate == SOUNDKIT_MIX_RATE ? 0 : -1;
+}
+
+void OfflineClose() {
+  if (!soundKit.wavFile) return;
+  if (WavFinish(soundKit.wavFile, soundKit.wavDataBytes) != 0)
+    SoundKitReportError("SoundKitClose: could not finish the WAV file");
+  soundKit.wavFile = nullptr;
+  soundKit.wavDataBytes = 0;
+}
+
+int64_t OfflineFramesWanted() { return 0; }  // the poll never mixes here
+
+int OfflineWrite(const int16_t* frames, int32_t count) {
+  if (WavAppend(soundKit.wavFile, frames, count * 2) != 0) return -1;
+  soundKit.wavDataBytes += int64_t(count) * 4;
+  return 0;
+}
+
+constexpr SoundDeviceOps OFFLINE_DEVICE = {SOUND_DEVICE_OFFLINE, "offline",    OfflineDetect,
+                                           OfflineOpen,          OfflineClose, OfflineFramesWanted,
+                                           OfflineWrite};
+
+}  // namespace
+
+const SoundDeviceOps* OfflineDevice() { return &OFFLINE_DEVICE; }
+
+int SoundKitOfflineOpen(const char* wavPath) {
+  Guard guard(soundKit.lock.mutex);
+  if (soundKit.device == &OFFLINE_DEVICE) return SOUNDKIT_ERR_ARGUMENT;  // already capturing
+  OfflineClose();
+  soundKit.wavFile = WavCreate(wavPath, SOUNDKIT_MIX_RATE, 2);
+  if (!soundKit.wavFile) return SOUNDKIT_ERR_DEVICE;
+  soundKit.wavDataBytes = 0;
+  soundKit.requested = SOUND_DEVICE_OFFLINE;
+  return SOUNDKIT_OK;
+}
+
+int SoundKitOfflineMix(int32_t frames) {
+  Guard guard(soundKit.lock.mutex);
+  if (soundKit.device != &OFFLINE_DEVICE) return SOUNDKIT_ERR_NOT_OPEN;
+  if (frames < 0) return SOUNDKIT_ERR_ARGUMENT;
+  int result = MixerRenderToDevice(frames);
+  if (result != SOUNDKIT_OK) SoundKitReportError("SoundKitOfflineMix: could not write the WAV file");
+  return result;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The player thread: polls the sound kit every 1000 / rate / 2 ms, which runs
+// the sound ticks due for the audio mixed so far.
+
+// Starts the thread; on failure reports "StartPlayThread: Couldn't create
+// player thread!" through the sound kit's error report and returns 0.
+int StartPlayThread(int rate);
+// Sets the stop request and waits, 12 ms at a time, until the thread has
+// cleared it; then joins it. Nothing happens when no thread runs.
+void StopPlayThread();
+bool PlayThreadRunning();
