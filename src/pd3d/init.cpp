@@ -32,7 +32,7 @@ static int SetupZBuffer(int width, int height) {
     return 0;
   }
   pd3dState.ownZBuffer = buffer;
-  pd3dState.zBuffer = buffer;
+  SetDepthBuffer(buffer);
   return 1;
 }
 
@@ -71,6 +71,7 @@ void Pd3dShutdown() {
   if (pd3dState.textureCount > pd3dState.envTexture && pd3dState.envTexture > 0) FreeTexture(pd3dState.envTexture);
   if (pd3dState.textureCount > 0) FreeTexture(0);
   if (pd3dState.ownZBuffer) pfree(pd3dState.ownZBuffer);
-  pd3dState.ownZBuffer = pd3dState.zBuffer = nullptr;
+  if (CurrentDepthBuffer() == pd3dState.ownZBuffer) SetDepthBuffer(nullptr);
+  pd3dState.ownZBuffer = nullptr;
   ReportCachedTextures();
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "pd3d/records.h"
+
 int Pd3dInit(int width, int height);  // 1 on success, 0 on failure ("Can't init pd3d!")
 void Pd3dShutdown();
 
@@ -12,3 +14,13 @@ void SetProjectionFactor(float factor);
 void BuildViewMatrix(float x, float y, float z, float a, float b, float c);
 void SetDepthBuffer(uint16_t* depthBuffer);
 uint16_t* CurrentDepthBuffer();
+
+// Object sets (P3D files).
+int ReadP3dFile(pd3d_object* set, const char* fileName);  // 1 when the whole file was read, else 0
+int FreeSet(pd3d_object* set);                            // 1, or 0 on a corrupt table
+void TransformSet(pd3d_object* set);                      // after BuildViewMatrix, before DrawSet
+void DrawSet(uint32_t* frame, pd3d_object* set);          // tests and writes the current depth buffer
+
+// The engine's pseudo-random integers: 0 .. n-1 from a 15-bit generator that
+// starts from the same seed on every run.
+int32_t RandomBelow(int32_t n);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/archive_format.h"
+
 Pd3dState pd3dState;
 
 static constexpr uint32_t RANDOM_SEED = 1;
@@ -14,12 +16,9 @@ void Pd3dStateReset() {
 }
 
 uint32_t HeaderWord(const pd3d_object& set, int offset) {
-  const unsigned char* p = set.header + offset;
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
+  return LoadLe32(set.header + offset);
 }
 
 void SetHeaderWord(pd3d_object& set, int offset, uint32_t value) {
-  unsigned char* p = set.header + offset;
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
+  StoreLe32(set.header + offset, value);
 }

@@ -18,15 +18,11 @@ struct LensElement {
 };
 
 struct Pd3dState {
-  int32_t rasterWidth;
-  int32_t rasterHeight;
-  int32_t rasterOffset;
-  int32_t clipLeft, clipRight, clipTop, clipBottom;
-  float projectionFactor;
+  // The raster size, clip window, projection factor and current z-buffer live
+  // in the rasterizer's state (raster.target, raster.clip, raster.projectionFactor).
   Matrix viewMatrix;
   Matrix savedMatrix;
-  uint16_t* zBuffer;     // the buffer being tested and written
-  uint16_t* ownZBuffer;  // the engine's own, allocated at start-up
+  uint16_t* ownZBuffer;  // the engine's own z-buffer, allocated at start-up
 
   TextureSlot textures[TEXTURE_SLOTS];
   int32_t textureCount;

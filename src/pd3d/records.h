@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "raster/drivers.h"
+
 constexpr int32_t KIND_MODEL = 0;
 constexpr int32_t KIND_LIGHT = 1;  // no behaviour; the loader rejects it
 constexpr int32_t KIND_SUN = 2;
@@ -18,24 +20,17 @@ constexpr int32_t KIND_BLOB = 8;  // never produced
 constexpr uint32_t NO_PARENT_LINK = 0x42424242u;  // tracks read, no parent
 constexpr uint32_t LINK_TRACKS_MARK = 0x4242u;     // high half of every loaded link word
 
-// Face flag bits.
+// Face flag bits; those the rasterizer's dispatcher reads come from its header
+// (FACE_HALF, FACE_MIRROR, FACE_AFFINE, FACE_WIRE, FACE_SUB_BYTE, FACE_HIDDEN,
+// FACE_ADD_MAP, FACE_ADD, FACE_SUB_MAP).
 constexpr uint32_t FACE_EXCLUDED = 0x2;         // bit 1 on face 0: not drawn by DrawModel
 constexpr uint32_t FACE_ENVMAP = 0x4;           // bit 2: coordinates from vertex normals
-constexpr uint32_t FACE_HALF = 0x8;             // bit 3: late overlay pass, 50 % blend
 constexpr uint32_t FACE_SHADOW_RECEIVER = 0x10; // bit 4
 constexpr uint32_t FACE_SHADOW_CASTER = 0x20;   // bit 5
-constexpr uint32_t FACE_PAIR = 0x40;            // bit 6
 constexpr uint32_t FACE_REFLECTIVE = 0x80;      // bit 7: drawn with "$env$" in the last pass
 constexpr uint32_t FACE_TWO_TEXTURES = 0x200;   // bit 9
 constexpr uint32_t FACE_KEEP_NORMALS = 0x800;   // bit 11
-constexpr uint32_t FACE_AFFINE = 0x1000;        // bit 12
-constexpr uint32_t FACE_GLOW_EDGES = 0x2000;    // bit 13
-constexpr uint32_t FACE_SUB_BYTE = 0x4000;      // bit 14
-constexpr uint32_t FACE_HIDDEN = 0x8000;        // bit 15
 constexpr uint32_t FACE_BUMPED = 0x10000;       // bit 16
-constexpr uint32_t FACE_ADD_MAP = 0x20000;      // bit 17
-constexpr uint32_t FACE_ADD = 0x40000;          // bit 18: late overlay pass, saturating add
-constexpr uint32_t FACE_SUB_MAP = 0x80000;      // bit 19
 constexpr uint32_t FACE_ZSHADOW = 0x100000;     // bit 20
 constexpr uint32_t FACE_SPRITES = 0x200000;     // bit 21
 
@@ -169,4 +164,5 @@ struct TextureSlot {
   int32_t width;
   int32_t height;
   int32_t references;
+  int32_t texelBytes;  // 4, or 1 for a map read from an 8-bit BMP
 };

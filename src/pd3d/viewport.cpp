@@ -1,21 +1,14 @@
 #include "pd3d/pd3d.h"
-#include "pd3d/pd3d_state.h"
 #include "pd3d/viewport.h"
+#include "raster/raster.h"
 
 void SetViewport(int width, int height) {
-  Pd3dState& s = pd3dState;
-  s.rasterWidth = width;
-  s.rasterHeight = height;
-  s.rasterOffset = (width * height) / 2 + width / 2;
-  s.clipLeft = -(width / 2) - 1;
-  s.clipRight = width / 2 - 1;
-  s.clipTop = -(height / 2);
-  s.clipBottom = height / 2 - 1;
-  s.projectionFactor = static_cast<float>(width / 2);
+  SetRasterViewport(width, height);
+  raster.projectionFactor = static_cast<float>(width / 2);
 }
 
-void SetProjectionFactor(float factor) { pd3dState.projectionFactor = factor; }
-float ProjectionFactor() { return pd3dState.projectionFactor; }
+void SetProjectionFactor(float factor) { raster.projectionFactor = factor; }
+float ProjectionFactor() { return raster.projectionFactor; }
 
-void SetDepthBuffer(uint16_t* depthBuffer) { pd3dState.zBuffer = depthBuffer; }
-uint16_t* CurrentDepthBuffer() { return pd3dState.zBuffer; }
+void SetDepthBuffer(uint16_t* depthBuffer) { raster.target.zBuffer = reinterpret_cast<int16_t*>(depthBuffer); }
+uint16_t* CurrentDepthBuffer() { return reinterpret_cast<uint16_t*>(raster.target.zBuffer); }

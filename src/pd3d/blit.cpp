@@ -1,0 +1,57 @@
+#include "pd3d/blit.h"
+
+#include "core/fixmath.h"
+
+uint32_t AddPixelSaturate(uint32_t frame, uint32_t add) {
+  uint32_t result = frame & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t sum = ((frame >> shift) & 0xFF) + ((add >> shift) & 0xFF);
+    result |= (sum > 255 ? 255 : sum) << shift;
+  }
+  return result;
+}
+
+// Source start (16.16) and step along one axis, with the destination start
+// moved into the frame and the source advanced for the skipped pixels.
+struct ScaledAxis {
+  int32_t destStart, destEnd;  // frame pixels destStart .. destEnd - 1
+  int32_t sourceBase;          // texels skipped before destStart
+  int32_t origin, step;        // 16.16
+};
+
+static ScaledAxis MakeAxis(float position, int32_t size, float scale, int32_t frameSize) {
+  ScaledAxis a;
+  const int32_t start = TruncToInt(position);
+  const float fraction = position - static_cast<float>(start);
+  const float offset = fraction == 0.0f ? 0.0f : (1.0f - fraction) / scale;
+  a.origin = TruncToInt(offset * 65536.0f);
+  a.step = TruncToInt(65536.0f / scale);
+  a.destStart = start;
+  a.destEnd = start + TruncToInt(scale * static_cast<float>(size));
+  a.sourceBase = 0;
+  if (a.destStart < 0) {
+    a.sourceBase = TruncToInt(static_cast<float>(-a.destStart) / scale);
+    a.destStart = 0;
+  }
+  if (a.destEnd > frameSize) a.destEnd = frameSize;
+  return a;
+}
+
+static int32_t SourceIndex(const ScaledAxis& a, int32_t k, int32_t size) {
+  int32_t index = a.sourceBase + static_cast<int32_t>((static_cast<int64_t>(a.origin) + int64_t{k} * a.step) >> 16);
+  return index < 0 ? 0 : (index >= size ? size - 1 : index);
+}
+
+void AddImageScaled(uint32_t* frame, int32_t frameWidth, int32_t frameHeight, float x, float y,
+                    const uint32_t* image, int32_t width, int32_t height, float scaleX, float scaleY) {
+  if (!(scaleX > 0.0f) || !(scaleY > 0.0f) || width <= 0 || height <= 0) return;
+  const ScaledAxis ax = MakeAxis(x, width, scaleX, frameWidth);
+  const ScaledAxis ay = MakeAxis(y, height, scaleY, frameHeight);
+  for (int32_t row = ay.destStart; row < ay.destEnd; ++row) {
+    const uint32_t* source = image + SourceIndex(ay, row - ay.destStart, height) * width;
+    uint32_t* destination = frame + row * frameWidth;
+    for (int32_t column = ax.destStart; column < ax.destEnd; ++column)
+      destination[column] =
+          AddPixelSaturate(destination[column], source[SourceIndex(ax, column - ax.destStart, width)]);
+  }
+}
