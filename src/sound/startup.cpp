@@ -5,6 +5,7 @@
 #include "sound/clock.h"
 #include "sound/player_thread.h"
 #include "sound/sound.h"
+#include "sound/synth.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int MidiStartup() {
 }
 
 int SoundStartup() {
+  MidiInstall();
   SoundKitSetDefaults();
   if (OpenDevice() != 0) return 0;
   if (MidiStartup()) return 1;

@@ -1,0 +1,97 @@
+// midiconv: MIDI files of format 0 or 1 to the format 0 single-track files the
+// show plays, tracks merged in time order, with sync markers inserted.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/midi_writer.h"
+#include "midiconv/midi_merge.h"
+
+static const char usage[] =
+    "Usage: midiconv [options] INPUT.mid OUTPUT.mid\n"
+    "Writes INPUT (a standard MIDI file of format 0 or 1) as a format 0 file with\n"
+    "one track: every track merged in time order, tempo events and sync markers\n"
+    "(controller 13) kept.\n"
+    "  --marker-beat BEAT=VALUE     insert a sync marker at a beat (quarter notes from\n"
+    "                               the start, fractions allowed)\n"
+    "  --marker-time SECONDS=VALUE  insert a sync marker at a time of played music, as\n"
+    "                               the show's sequencer times the song\n"
+    "  --channel N                  MIDI channel 0..15 of inserted markers (default 0)\n"
+    "  --help                       this text\n"
+    "VALUE is 1..127: what the script's SyncMidi waits for.\n";
+
+static bool ParseMarker(const char* text, bool atSeconds, std::vector<SyncMarkerRequest>* markers) {
+  char* end = nullptr;
+  double position = std::strtod(text, &end);
+  if (end == text || *end != '=') return false;
+  char* valueEnd = nullptr;
+  long value = std::strtol(end + 1, &valueEnd, 10);
+  if (valueEnd == end + 1 || *valueEnd != '\0') return false;
+  markers->push_back(SyncMarkerRequest{atSeconds, position, int(value)});
+  return true;
+}
+
+static bool ReadWhole(const char* path, std::vector<uint8_t>* bytes) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  uint8_t buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + got);
+  std::fclose(file);
+  return true;
+}
+
+int main(int argc, char** argv) {
+  std::vector<SyncMarkerRequest> markers;
+  std::vector<const char*> files;
+  int channel = 0;
+  for (int i = 1; i < argc; i++) {
+    const char* arg = argv[i];
+    bool beat = std::strcmp(arg, "--marker-beat") == 0, time = std::strcmp(arg, "--marker-time") == 0;
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if ((beat || time) && i + 1 < argc) {
+      if (!ParseMarker(argv[++i], time, &markers)) {
+        std::fprintf(stderr, "midiconv: %s: expected POSITION=VALUE, got '%s'\n", arg, argv[i]);
+        return 1;
+      }
+    } else if (std::strcmp(arg, "--channel") == 0 && i + 1 < argc) {
+      channel = std::atoi(argv[++i]);
+      if (channel < 0 || channel > 15) {
+        std::fprintf(stderr, "midiconv: --channel: %s is not 0..15\n", argv[i]);
+        return 1;
+      }
+    } else if (arg[0] == '-' && arg[1] != '\0') {
+      std::fprintf(stderr, "midiconv: unknown option '%s' (see --help)\n", arg);
+      return 1;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2) {
+    std::fputs(usage, stderr);
+    return 1;
+  }
+  std::vector<uint8_t> input, output;
+  if (!ReadWhole(files[0], &input)) {
+    std::fprintf(stderr, "midiconv: %s: cannot be read\n", files[0]);
+    return 1;
+  }
+  MidiMergeStats stats{};
+  std::string error;
+  if (!MergeToFormat0(input, markers, channel, &output, &stats, &error)) {
+    std::fprintf(stderr, "midiconv: %s: %s\n", files[0], error.c_str());
+    return 1;
+  }
+  if (!MidiWriteFile(files[1], output, &error)) {
+    std::fprintf(stderr, "midiconv: %s: %s\n", files[1], error.c_str());
+    return 1;
+  }
+  std::printf("%s: format %d, %d tracks, division %d -> %s: format 0, %zu events\n", files[0], stats.format,
+              stats.tracks, stats.division, files[1], stats.events);
+  return 0;
+}
