@@ -11,6 +11,11 @@
 void InitParticles(ParticleSystem& system);
 int PrepareBump(pd3d_object& set, BumpData& bump, int32_t heightMapTexture);  // 1, or 0 on failure
 
+void StepParticles(ParticleSystem& system);                                  // P3D element step
+void StepParticlesAt(pd3d_object& set, int32_t objectIndex, float time);      // P3D element step, animated
+// The hierarchical draw of a set whose key tracks play, at time, from the camera.
+void DrawSetAnimated(uint32_t* frame, pd3d_object& set, float time, const float* camera);
+
 void SetSunWorldLight(const SunData& sun);                  // TransformSet, light modes 1 and 2
 void BuildZShadow(pd3d_object& set, int32_t objectIndex);   // TransformSet
 void DrawLightMap(uint32_t* frame, pd3d_object& set, int32_t lightIndex, int32_t target,

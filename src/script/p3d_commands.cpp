@@ -1,0 +1,158 @@
+#include "script/p3d_commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/stackheap.h"
+#include "pd3d/later_kinds.h"
+#include "pd3d/pd3d.h"
+#include "script/command.h"
+#include "script/exception.h"
+#include "script/open_objects.h"
+#include "script/universe.h"
+
+P3dRegistry p3dRegistry;
+
+void P3dRegistryReset() { std::memset(&p3dRegistry, 0, sizeof p3dRegistry); }
+
+int32_t FindP3dSlot(const char* name) {
+  for (int32_t i = 0; i < p3dRegistry.count; ++i)
+    if (p3dRegistry.slots[i].inUse && std::strcmp(p3dRegistry.slots[i].name, name) == 0) return i;
+  return -1;
+}
+
+static int32_t TakeSlot() {
+  P3dRegistry& r = p3dRegistry;
+  for (int32_t i = 0; i < r.count; ++i)
+    if (!r.slots[i].inUse) return i;
+  if (r.count == P3D_REGISTRY_SLOTS) return -1;
+  return r.count++;
+}
+
+static void CmdLoadP3D(const CommandArguments& args) {
+  const char* file = args.text[0];
+  if (!Register(file)) return;
+  const int32_t slot = TakeSlot();
+  if (slot < 0) {
+    ScriptException("Too many pd3d_objects!");
+    return;
+  }
+  P3dSlot& s = p3dRegistry.slots[slot];
+  s.inUse = 1;
+  std::snprintf(s.name, sizeof s.name, "%s", file);
+  if (!ReadP3dFile(&s.set, file)) ScriptExceptionf("File '%s' not found!", file);
+}
+
+// Removes every element of the slot's set from every universe, so that a
+// killed set is never stepped or drawn.
+static void RemoveElementsOf(int32_t slot) {
+  ScriptState& s = scriptState;
+  for (int32_t u = 0; u < s.universeCount; ++u) {
+    Universe& universe = s.universes[u];
+    if (!universe.inUse) continue;
+    for (int32_t e = 0; e < universe.elementCount; ++e) {
+      const Element& element = universe.elements[e];
+      if (element.kind == ELEMENT_P3D && static_cast<const P3dElement*>(element.data)->objectIndex == slot)
+        KillElementUniverse(u, e);
+    }
+  }
+}
+
+static void CmdKillP3D(const CommandArguments& args) {
+  const char* name = args.text[0];
+  if (!Unregister(name)) return;
+  const int32_t slot = FindP3dSlot(name);
+  if (slot < 0) {
+    ScriptExceptionf("pd3d_object '%s' to kill not found!", name);
+    return;
+  }
+  RemoveElementsOf(slot);
+  p3dRegistry.slots[slot].inUse = 0;
+  FreeSet(&p3dRegistry.slots[slot].set);
+}
+
+static void CmdShowP3D(const CommandArguments& args) {
+  const char* name = args.text[0];
+  const int32_t slot = FindP3dSlot(name);
+  if (slot < 0) {
+    ScriptExceptionf("pd3d_object '%s' to show not found!", name);
+    return;
+  }
+  if (FindElement(ELEMENT_P3D, name) >= 0) {
+    ScriptExceptionf("pd3d_object '%s' already shown in universe!", name);
+    return;
+  }
+  P3dElement* element = static_cast<P3dElement*>(pmalloc(sizeof(P3dElement)));
+  if (!element) {
+    ScriptException("Out of mem!");
+    return;
+  }
+  *element = P3dElement{0.0f, 0.0f, 0.0f, 0, slot};
+  if (AppendElement(ELEMENT_P3D, element) < 0) pfree(element);
+}
+
+static void CmdHideP3D(const CommandArguments& args) {
+  const char* name = args.text[0];
+  if (FindP3dSlot(name) < 0) {
+    ScriptExceptionf("pd3d_object '%s' to hide not found!", name);
+    return;
+  }
+  const int32_t element = FindElement(ELEMENT_P3D, name);
+  if (element < 0) {
+    ScriptExceptionf("pd3d_object '%s' to hide not shown in universe!", name);
+    return;
+  }
+  KillElementUniverse(scriptState.selectedUniverse, element);
+}
+
+static void StepP3dElement(int32_t, void* data) {
+  P3dElement& element = *static_cast<P3dElement*>(data);
+  if (element.objectIndex < 0 || element.objectIndex >= P3D_REGISTRY_SLOTS) {
+    ScriptException("out of rang in move_p3d");
+    return;
+  }
+  P3dSlot& slot = p3dRegistry.slots[element.objectIndex];
+  if (!slot.inUse) {
+    ScriptExceptionf("error in move_P3D. %s ?", slot.name);
+    return;
+  }
+  const int32_t count = ObjectCount(slot.set);
+  if (count > 100) {
+    ScriptException("too many objects in move_P3D!");
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    SceneObject& object = slot.set.objects[i];
+    if (object.kind != KIND_PARTICLE) continue;
+    if (element.endTime != 0.0f)
+      StepParticlesAt(slot.set, i, element.time);
+    else
+      StepParticles(*static_cast<ParticleSystem*>(object.data));
+  }
+  if (element.playing) element.time += element.speed;
+}
+
+static void DrawP3dElement(int32_t universe, void* data) {
+  const P3dElement& element = *static_cast<const P3dElement*>(data);
+  P3dSlot& slot = p3dRegistry.slots[element.objectIndex];
+  if (!slot.inUse) return;
+  if (element.endTime > 0.0f) {
+    DrawSetAnimated(scriptState.targetFrame, slot.set, element.time,
+                    scriptState.universes[universe].camera);
+    return;
+  }
+  TransformSet(&slot.set);
+  DrawSet(scriptState.targetFrame, &slot.set);
+}
+
+static const char* P3dElementName(const void* data) {
+  return p3dRegistry.slots[static_cast<const P3dElement*>(data)->objectIndex].name;
+}
+
+void RegisterP3dCommands() {
+  RegisterCommandHandler("LoadP3D", CmdLoadP3D);
+  RegisterCommandHandler("KillP3D", CmdKillP3D);
+  RegisterCommandHandler("ShowP3D", CmdShowP3D);
+  RegisterCommandHandler("HideP3D", CmdHideP3D);
+  SetElementOps(ELEMENT_P3D, ElementOps{StepP3dElement, nullptr, DrawP3dElement, P3dElementName});
+}
