@@ -1,0 +1,102 @@
+// The authors' check mode.
+
+#include "script/check.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/file.h"
+#include "core/stackheap.h"
+#include "script/check_rules.h"
+#include "script/command.h"
+#include "script/exception.h"
+#include "script/script.h"
+#include "script/timeline.h"
+
+namespace {
+
+// What the dispatcher would say about entry i, without running it.
+void CheckEntry(int32_t i) {
+  ScriptState& s = scriptState;
+  ScriptCommand& command = s.command;
+  if (!SplitCommand(s.entries[i].text, &command)) {
+    ScriptException("Error GetCommand in RunTo!");
+    return;
+  }
+  if (!command.name[0]) return;
+  int32_t index = FindCommand(command.name);
+  if (index < 0) {
+    ScriptExceptionf("Unknown command '%s'!", command.name);
+    return;
+  }
+  const CommandDef& def = CommandTable()[index];
+  if (!ArgumentCountValid(def, command.argCount)) {
+    ScriptException(def.wrongCountText);
+    return;
+  }
+  CommandArguments args;
+  PrepareArguments(command, def, &args);
+  if (def.builtinCheck) def.builtinCheck(args);
+  if (s.hooks.checks[index]) s.hooks.checks[index](args);
+}
+
+}  // namespace
+
+void CheckProblem(const char* format, ...) {
+  char message[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  ScriptException(message);
+}
+
+int ScriptFileExists(const char* name) {
+  FileHandle* file = FileOpen(name, "rb");
+  if (!file) return 0;
+  FileClose(file);
+  return 1;
+}
+
+void CheckGotoLabel(const CommandArguments& args) {
+  if (FindLabel(args.text[0]) < 0) CheckProblem("Goto: Label '%s' not found!", args.text[0]);
+}
+
+void CheckSlideLabel(const CommandArguments& args) {
+  const ScriptState& s = scriptState;
+  const char* name = args.text[0];
+  int32_t label = FindLabel(name);
+  if (label < 0)
+    CheckProblem("Slide: Label '%s' not found!", name);
+  else if (s.labels[label].entryIndex <= s.runningEntry + 1)
+    CheckProblem("Slide: [%s] located before Jump(%s)!", name, name);
+}
+
+void CheckSyncLabel(const CommandArguments& args) {
+  if (FindLabel(args.text[1]) < 0) CheckProblem("SyncMidi: Label '%s' not found!", args.text[1]);
+}
+
+void CheckFileArgument(const CommandArguments& args) {
+  if (!ScriptFileExists(args.text[0]))
+    CheckProblem("File '%s' not found on disk or in the archive!", args.text[0]);
+}
+
+int CheckScript(const char* file) {
+  ScriptState& s = scriptState;
+  if (stackHeap.heapSize < 0) StackHeapInit(STACK_HEAP_SIZE);
+  ScriptStateReset();
+  s.checking = 1;
+  int loaded = LoadScript(file);
+  if (!loaded) {
+    std::printf("%s: scriptfile not found!\n", file);
+    ++s.problemCount;
+  }
+  for (int32_t i = 0; loaded && i < s.entryCount; ++i) {
+    if (s.entries[i].value != 0.0f) continue;
+    s.runningEntry = i;
+    CheckEntry(i);
+  }
+  s.runningEntry = -1;
+  s.checking = 0;
+  return s.problemCount > 0 ? 1 : 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Cleaning a script file's text: comments removed, line ends, tabs and the
+// byte 255 turned into spaces, and the source line of every character kept.
+
+#include <cstdint>
+
+// Cleans raw[0..length) into out (room for length + 2 bytes, zero-terminated)
+// and lines (the same count of entries); returns the cleaned length.
+int32_t CleanScriptText(const unsigned char* raw, int32_t length, char* out, int32_t* lines);

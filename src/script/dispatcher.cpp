@@ -1,0 +1,57 @@
+#include "script/command.h"
+#include "script/exception.h"
+#include "script/number.h"
+
+int RegisterCommandHandler(const char* name, CommandHandler handler) {
+  int32_t i = FindCommand(name);
+  if (i < 0 || CommandTable()[i].builtin) return 0;
+  scriptState.hooks.handlers[i] = handler;
+  return 1;
+}
+
+int RegisterCommandCheck(const char* name, CommandCheck check) {
+  int32_t i = FindCommand(name);
+  if (i < 0) return 0;
+  scriptState.hooks.checks[i] = check;
+  return 1;
+}
+
+int ArgumentCountValid(const CommandDef& def, int32_t count) {
+  switch (def.rule) {
+    case ARGS_EXACTLY: return count == def.argCount;
+    case ARGS_AT_LEAST: return count >= def.argCount;
+    default: return 1;
+  }
+}
+
+void PrepareArguments(const ScriptCommand& command, const CommandDef& def, CommandArguments* args) {
+  args->count = command.argCount;
+  for (int32_t i = 0; i < COMMAND_MAX_ARGS; ++i) {
+    args->text[i] = command.args[i];
+    bool number = i < 32 && (def.numberMask >> i) & 1u;
+    args->number[i] = number && i < command.argCount ? ReadNumber(command.args[i]) : 0.0f;
+  }
+}
+
+void ExecuteCommand() {
+  const ScriptCommand& command = scriptState.command;
+  if (!command.name[0]) return;
+  int32_t i = FindCommand(command.name);
+  if (i < 0) {
+    ScriptExceptionf("Unknown command '%s'!", command.name);
+    return;
+  }
+  const CommandDef& def = CommandTable()[i];
+  if (!ArgumentCountValid(def, command.argCount)) {
+    ScriptException(def.wrongCountText);
+    return;
+  }
+  CommandHandler handler = def.builtin ? def.builtin : scriptState.hooks.handlers[i];
+  if (!handler) {
+    ScriptExceptionf("Command '%s' is not available in this build!", def.name);
+    return;
+  }
+  CommandArguments args;
+  PrepareArguments(command, def, &args);
+  handler(args);
+}

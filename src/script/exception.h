@@ -1,0 +1,7 @@
+#pragma once
+// The script-level error report: "** SCRIPT EXCEPTION **" through FatalExit,
+// setting terminate. It also names on standard error the script file and line
+// of the command that failed. In check mode it records a problem instead.
+
+void ScriptException(const char* message);
+void ScriptExceptionf(const char* format, ...) __attribute__((format(printf, 1, 2)));

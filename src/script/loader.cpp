@@ -1,0 +1,231 @@
+#include "script/loader.h"
+
+#include <cstring>
+
+#include "core/file.h"
+#include "core/stackheap.h"
+#include "script/clean.h"
+#include "script/command.h"
+#include "script/exception.h"
+#include "script/number.h"
+#include "script/script.h"
+#include "script/script_state.h"
+#include "script/text.h"
+
+namespace {
+
+// What a nested load replaces and gives back.
+struct LoaderContext {
+  const char* text;
+  const int32_t* textLines;
+  int32_t textFile;
+  int32_t parsing;
+  SourceLocation parseLocation;
+  char parseToken[SCRIPT_TEXT_SIZE];
+};
+
+LoaderContext SaveContext() {
+  const ScriptState& s = scriptState;
+  LoaderContext c{s.text, s.textLines, s.textFile, s.parsing, s.parseLocation, {}};
+  CopyName(c.parseToken, s.parseToken, SCRIPT_TEXT_SIZE);
+  return c;
+}
+
+void RestoreContext(const LoaderContext& c) {
+  ScriptState& s = scriptState;
+  s.text = c.text;
+  s.textLines = c.textLines;
+  s.textFile = c.textFile;
+  s.parsing = c.parsing;
+  s.parseLocation = c.parseLocation;
+  CopyName(s.parseToken, c.parseToken, SCRIPT_TEXT_SIZE);
+}
+
+// The state a top-level load starts from.
+void ResetForLoad() {
+  ScriptState& s = scriptState;
+  s.entryCount = 0;
+  s.labelCount = 0;
+  s.fileNameCount = 0;
+  s.loadStopped = 0;
+  s.currentEntry = 0;
+  s.nextCommandTime = 0.0f;
+  s.scriptTime = 0.0f;
+  s.terminate = 0;
+  s.slideTarget = 0;
+  s.syncCount = 0;
+  s.command.name[0] = 0;
+  s.command.argCount = 0;
+  s.runningEntry = -1;
+}
+
+int32_t FileIndexOf(const char* name) {
+  ScriptState& s = scriptState;
+  for (int32_t i = 0; i < s.fileNameCount; ++i)
+    if (std::strcmp(s.fileNames[i], name) == 0) return i;
+  if (s.fileNameCount == SCRIPT_MAX_FILES) return -1;
+  CopyName(s.fileNames[s.fileNameCount], name, SCRIPT_NAME_SIZE);
+  return s.fileNameCount++;
+}
+
+int AppendEntry(float value, const char* text) {
+  ScriptState& s = scriptState;
+  if (s.entryCount == SCRIPT_MAX_ENTRIES) {
+    ScriptException("Too many entries!");
+    s.loadStopped = 1;
+    return 0;
+  }
+  ScriptEntry& e = s.entries[s.entryCount];
+  e.value = value;
+  CopyName(e.text, text, SCRIPT_TEXT_SIZE);
+  s.entryLocations[s.entryCount] = s.parseLocation;
+  ++s.entryCount;
+  return 1;
+}
+
+// token: the whole label token, length characters. 0 after a syntax error.
+int AppendLabel(const char* token, int32_t length) {
+  ScriptState& s = scriptState;
+  int32_t nameLength = length - 2;
+  if (length < 2 || token[length - 1] != ']' || nameLength > SCRIPT_NAME_SIZE - 1) {
+    ScriptException("Syntax error in label!");
+    return 0;
+  }
+  if (s.labelCount == SCRIPT_MAX_LABELS) {
+    ScriptException("Too many labels!");
+    s.loadStopped = 1;
+    return 1;
+  }
+  ScriptLabel& l = s.labels[s.labelCount++];
+  std::memcpy(l.name, token + 1, nameLength);
+  l.name[nameLength] = 0;
+  l.entryIndex = s.entryCount;
+  return 1;
+}
+
+// Copies the command starting at t[start] up to and including its ')'; returns
+// the position after it, or -1 after "Command not closed (GetEntries)!".
+int32_t ReadCommandText(const char* t, int32_t start, char* text) {
+  int32_t n = 0;
+  int32_t q = start;
+  while (t[q] && t[q] != ')') {
+    if (n == SCRIPT_TEXT_SIZE - 2) {
+      ScriptException("Command not closed (GetEntries)!");
+      return -1;
+    }
+    text[n++] = t[q++];
+  }
+  if (t[q] == ')') text[n++] = t[q++];
+  text[n] = 0;
+  return q;
+}
+
+// The include's file name: after '(' and spaces, up to a space, ',' or ')'.
+void IncludeArgument(const char* text, char* name) {
+  const char* p = std::strchr(text, '(');
+  int32_t n = 0;
+  if (p) {
+    ++p;
+    while (*p == ' ') ++p;
+    while (*p && *p != ' ' && *p != ',' && *p != ')' && n < SCRIPT_NAME_SIZE - 1) name[n++] = *p++;
+  }
+  name[n] = 0;
+}
+
+void Include(const char* text) {
+  ScriptState& s = scriptState;
+  char name[SCRIPT_NAME_SIZE];
+  IncludeArgument(text, name);
+  --s.entryCount;
+  if (s.includeDepth >= SCRIPT_MAX_INCLUDE_DEPTH) {
+    ScriptExceptionf("PARSE_ERROR: Script-Macro '%s' nested too deeply (GetEntries)!", name);
+    return;
+  }
+  ++s.includeDepth;
+  int loaded = LoadScript(name);  // gives the loader context back as it was
+  --s.includeDepth;
+  if (!loaded) ScriptExceptionf("PARSE_ERROR: Script-Macro '%s' not found (GetEntries)!", name);
+}
+
+void SetParseLocation(int32_t at, const char* token) {
+  ScriptState& s = scriptState;
+  s.parseLocation = SourceLocation{s.textFile, s.textLines[at]};
+  CopyName(s.parseToken, token, SCRIPT_TEXT_SIZE);
+}
+
+}  // namespace
+
+void GetEntries() {
+  ScriptState& s = scriptState;
+  const char* t = s.text;
+  int32_t p = 0;
+  while (!s.loadStopped) {
+    while (t[p] == ' ') ++p;
+    if (!t[p]) return;
+    int32_t start = p;
+    while (t[p] && t[p] != ' ') ++p;
+    int32_t length = p - start;
+    char token[SCRIPT_TEXT_SIZE];  // longer tokens are classified by their start
+    int32_t kept = length < SCRIPT_TEXT_SIZE - 1 ? length : SCRIPT_TEXT_SIZE - 1;
+    std::memcpy(token, t + start, kept);
+    token[kept] = 0;
+    SetParseLocation(start, token);
+
+    float value;
+    if (ParseDecimalPrefix(token, &value) > 0) {
+      AppendEntry(value, "");
+      continue;
+    }
+    if (token[0] == '[') {
+      if (!AppendLabel(t + start, length)) return;
+      continue;
+    }
+    char text[SCRIPT_TEXT_SIZE];
+    p = ReadCommandText(t, start, text);
+    if (p < 0) return;
+    SetParseLocation(start, text);
+    if (!AppendEntry(0.0f, text)) return;
+    char name[SCRIPT_NAME_SIZE];
+    CommandNameOf(text, name);
+    if (std::strcmp(name, "Include") == 0) Include(text);
+  }
+}
+
+int LoadScript(const char* fileName) {
+  ScriptState& s = scriptState;
+  if (s.includeDepth == 0) ResetForLoad();
+  FileHandle* file = FileOpen(fileName, "rb");
+  if (!file) return 0;
+  FileSeek(file, 0, 2);
+  int32_t size = FileTell(file);
+  FileSeek(file, 0, 0);
+  if (size < 0) size = 0;
+
+  auto* raw = static_cast<unsigned char*>(pmalloc(size + 1));
+  auto* cleaned = static_cast<char*>(pmalloc(size + 2));
+  auto* lines = static_cast<int32_t*>(pmalloc((size + 2) * static_cast<int32_t>(sizeof(int32_t))));
+  if (!raw || !cleaned || !lines) {
+    if (lines) pfree(lines);
+    if (cleaned) pfree(cleaned);
+    if (raw) pfree(raw);
+    ScriptException("Out of mem (LoadScript)!");
+    FileClose(file);
+    return 0;
+  }
+  int32_t got = FileRead(raw, 1, size, file);
+  CleanScriptText(raw, got > 0 ? got : 0, cleaned, lines);
+  pfree(raw);
+
+  LoaderContext outer = SaveContext();
+  s.text = cleaned;
+  s.textLines = lines;
+  s.textFile = FileIndexOf(fileName);
+  s.parsing = 1;
+  GetEntries();
+  RestoreContext(outer);
+
+  pfree(lines);
+  pfree(cleaned);
+  FileClose(file);
+  return 1;
+}

@@ -1,0 +1,31 @@
+#include "script/location.h"
+
+#include <cstdio>
+
+#include "script/script_state.h"
+
+namespace {
+
+const char* FileNameOf(int32_t file) {
+  const ScriptState& s = scriptState;
+  return file >= 0 && file < s.fileNameCount ? s.fileNames[file] : "?";
+}
+
+}  // namespace
+
+int DescribeScriptLocation(char* out, size_t size) {
+  const ScriptState& s = scriptState;
+  SourceLocation where;
+  const char* text;
+  if (s.parsing) {
+    where = s.parseLocation;
+    text = s.parseToken;
+  } else if (s.runningEntry >= 0 && s.runningEntry < s.entryCount) {
+    where = s.entryLocations[s.runningEntry];
+    text = s.entries[s.runningEntry].text;
+  } else {
+    return 0;
+  }
+  std::snprintf(out, size, "%s:%d: %s", FileNameOf(where.file), where.line, text);
+  return 1;
+}

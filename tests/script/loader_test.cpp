@@ -1,0 +1,154 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "script/script.h"
+#include "script/script_state.h"
+#include "script_fixture.h"
+
+namespace {
+
+// The loaded tables as text: time stamps "@value", commands their text, labels "[name]=index".
+std::vector<std::string> Entries() {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < scriptState.entryCount; ++i) {
+    const ScriptEntry& e = scriptState.entries[i];
+    if (e.value != 0.0f) {
+      char text[32];
+      std::snprintf(text, sizeof text, "@%g", e.value);
+      out.push_back(text);
+    } else {
+      out.push_back(e.text);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Labels() {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < scriptState.labelCount; ++i)
+    out.push_back("[" + std::string(scriptState.labels[i].name) + "]=" +
+                  std::to_string(scriptState.labels[i].entryIndex));
+  return out;
+}
+
+struct ParseCase {
+  const char* name;
+  const char* text;
+  std::vector<std::string> entries;
+  std::vector<std::string> labels;
+};
+
+const ParseCase kParseCases[] = {
+    {"one line, four entries", "1.5 Foo(a) 2 Bar(b)", {"@1.5", "Foo(a)", "@2", "Bar(b)"}, {}},
+    {"spaces inside the parentheses stay", "Foo( a ,  b )", {"Foo( a ,  b )"}, {}},
+    {"number followed by letters is a time stamp", "2.5abc Foo(x)", {"@2.5", "Foo(x)"}, {}},
+    {"the token 0 is a command entry without text", "0 Foo(x)", {"", "Foo(x)"}, {}},
+    {"two labels share an entry index", "A() [one] [two] B()", {"A()", "B()"}, {"[one]=1", "[two]=1"}},
+    {"a lone slash stays", "Foo(a/b)", {"Foo(a/b)"}, {}},
+    {"block comment with slashes and line ends", "A() /* x // y\n z */ B()", {"A()", "B()"}, {}},
+    {"line comment ends at a line feed", "A() // B()\nC()", {"A()", "C()"}, {}},
+    {"line comment ends at a carriage return", "A() // B()\rC()", {"A()", "C()"}, {}},
+    {"line comment on the last line", "A() // B()", {"A()"}, {}},
+    {"unclosed block comment ends at the end", "A() /* B()", {"A()"}, {}},
+    {"an entry may span lines, tabs are spaces", "Foo(a,\n\tb)\r\n3", {"Foo(a,  b)", "@3"}, {}},
+    {"command without ')' at the end of the file", "A() Foo(a", {"A()", "Foo(a "}, {}},
+    {"a word without parentheses runs to the next ')'", "hello 1 A()", {"hello 1 A()"}, {}},
+    {"negative and exponent time stamps", "-1 1e1 .5", {"@-1", "@10", "@0.5"}, {}},
+    {"inf and nan are not numbers", "Info() nan()", {"Info()", "nan()"}, {}},
+    {"byte 255 is a space", "A()\xff" "B()", {"A()", "B()"}, {}},
+};
+
+class LoaderTest : public ScriptTest {};
+
+TEST_F(LoaderTest, ParsingCases) {
+  for (const ParseCase& c : kParseCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Load(c.text), 1);
+    EXPECT_EQ(Entries(), c.entries);
+    EXPECT_EQ(Labels(), c.labels);
+    EXPECT_TRUE(Exceptions().empty());
+  }
+}
+
+TEST_F(LoaderTest, MissingTopLevelFileReturnsZero) {
+  EXPECT_EQ(LoadScript("absent.scr"), 0);
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(LoaderTest, IncludesInsertInPlaceAndNest) {
+  WriteFile("inner.scr", "[in] I1() Include(deep.scr) I2()");
+  WriteFile("deep.scr", "D()\n[deep]");
+  ASSERT_EQ(Load("A() Include( inner.scr ) [after] B()"), 1);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A()", "I1()", "D()", "I2()", "B()"}));
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"[in]=1", "[deep]=3", "[after]=4"}));
+  EXPECT_TRUE(Exceptions().empty());
+}
+
+TEST_F(LoaderTest, MissingIncludeReportsAndParsingGoesOn) {
+  ASSERT_EQ(Load("A() Include(nothere.scr) B()"), 1);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A()", "B()"}));
+  EXPECT_EQ(Exceptions(),
+            (std::vector<std::string>{"PARSE_ERROR: Script-Macro 'nothere.scr' not found (GetEntries)!"}));
+  EXPECT_TRUE(ScriptTerminated());
+}
+
+TEST_F(LoaderTest, SelfIncludeStopsAtTheNestingLimit) {
+  ASSERT_EQ(Load("A() Include(test.scr)"), 1);
+  std::vector<std::string> e = Exceptions();
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e[0], "PARSE_ERROR: Script-Macro 'test.scr' nested too deeply (GetEntries)!");
+  EXPECT_EQ(scriptState.entryCount, SCRIPT_MAX_INCLUDE_DEPTH + 1);
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string text;
+  const char* message;
+  std::vector<std::string> entries;
+};
+
+TEST_F(LoaderTest, ErrorCases) {
+  std::string thousandAndOne, hundredAndOneLabels;
+  for (int i = 0; i < 1001; ++i) thousandAndOne += "A() ";
+  for (int i = 0; i < 101; ++i) hundredAndOneLabels += "[l" + std::to_string(i) + "] ";
+  const ErrorCase cases[] = {
+      {"label not closed stops parsing", "A() [bad B()", "Syntax error in label!", {"A()"}},
+      {"label name longer than 63", "[" + std::string(64, 'x') + "] A()", "Syntax error in label!", {}},
+      {"command longer than 126", "A() " + std::string(127, 'c') + ") B()", "Command not closed (GetEntries)!",
+       {"A()"}},
+      {"1001 entries", thousandAndOne, "Too many entries!", {}},
+      {"101 labels", hundredAndOneLabels, "Too many labels!", {}},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.clear();
+    ASSERT_EQ(Load(c.text), 1);
+    EXPECT_EQ(Exceptions(), std::vector<std::string>{c.message});
+    if (!c.entries.empty()) {
+      EXPECT_EQ(Entries(), c.entries);
+    }
+  }
+  EXPECT_EQ(scriptState.labelCount, SCRIPT_MAX_LABELS);
+}
+
+TEST_F(LoaderTest, CommandOf126CharactersFits) {
+  std::string text = "F(" + std::string(124, 'c') + ")";
+  ASSERT_EQ(Load(text), 1);
+  EXPECT_EQ(Entries(), std::vector<std::string>{text});
+  EXPECT_TRUE(Exceptions().empty());
+}
+
+TEST_F(LoaderTest, TopLevelLoadResetsTheTimeline) {
+  ASSERT_EQ(Load("A() 1 B()"), 1);
+  SetScriptTime(5.0f);
+  scriptState.currentEntry = 2;
+  scriptState.terminate = 1;
+  ASSERT_EQ(Load("C()"), 1);
+  EXPECT_EQ(scriptState.entryCount, 1);
+  EXPECT_EQ(scriptState.currentEntry, 0);
+  EXPECT_EQ(ScriptTime(), 0.0f);
+  EXPECT_FALSE(ScriptTerminated());
+}
+
+}  // namespace
