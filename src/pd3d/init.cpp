@@ -5,7 +5,7 @@
 #include "pd3d/pd3d_state.h"
 #include "pd3d/special_buffers.h"
 #include "pd3d/texture.h"
-#include "pd3d/texture_files.h"
+#include "core/image.h"
 #include "pd3d/viewport.h"
 
 static constexpr int32_t RAMP_SIDE = 128;
@@ -13,7 +13,7 @@ static constexpr int32_t RAMP_SIDE = 128;
 // Slot 0: "standard.bmp", or a blue/green ramp when the file is missing.
 static int SetupStandardTexture() {
   int32_t width = 0, height = 0;
-  uint32_t* pixels = ReadColourBmp("standard.bmp", &width, &height);
+  uint32_t* pixels = ReadBmp("standard.bmp", &width, &height);
   if (!pixels) {
     width = height = RAMP_SIDE;
     pixels = static_cast<uint32_t*>(pmalloc(RAMP_SIDE * RAMP_SIDE * 4));

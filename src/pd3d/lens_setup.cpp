@@ -4,7 +4,7 @@
 #include "core/stackheap.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/special_buffers.h"
-#include "pd3d/texture_files.h"
+#include "core/image.h"
 
 static constexpr int32_t LENS_BASE_SIZES[LENS_ELEMENTS] = {80, 48, 38, 28, 7};
 
@@ -54,7 +54,7 @@ static void DrawGlow(LensElement& e) {
 
 // Element 0 is the picture "lens.bmp" at the element's size.
 static int ReadLensImage(LensElement& e) {
-  uint32_t* image = ReadColourBmpScaled("lens.bmp", e.size, e.size);
+  uint32_t* image = ReadBmpScaled("lens.bmp", e.size, e.size);
   if (!image) return 0;
   std::memcpy(e.pixels, image, static_cast<size_t>(e.size) * e.size * 4);
   pfree(image);

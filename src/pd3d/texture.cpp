@@ -7,7 +7,7 @@
 
 #include "core/stackheap.h"
 #include "pd3d/pd3d_state.h"
-#include "pd3d/texture_files.h"
+#include "core/image.h"
 
 static constexpr int WORK_NAME_SIZE = 128;
 
@@ -29,7 +29,7 @@ int32_t FindTexture(const char* name) {
 
 // Stores an image read from fileName in the next slot, named after the file
 // without extension. Images the fillers cannot address are refused.
-static int32_t StoreLoaded(char* workName, uint32_t* pixels, int32_t width, int32_t height) {
+static int32_t StoreLoaded(char* workName, void* pixels, int32_t width, int32_t height, int32_t texelBytes) {
   if (!TextureSideValid(width) || !TextureSideValid(height)) {
     std::printf("- texture '%s' is %ix%i, sides must be powers of two from 4 to 4096!\n", workName, width,
                 height);
@@ -40,10 +40,11 @@ static int32_t StoreLoaded(char* workName, uint32_t* pixels, int32_t width, int3
     if (*p == '.') *p = 0;
   const int32_t index = pd3dState.textureCount;
   TextureSlot& slot = pd3dState.textures[index];
-  slot.pixels = pixels;
+  slot.pixels = static_cast<uint32_t*>(pixels);
   slot.width = width;
   slot.height = height;
   slot.references = 0;
+  slot.texelBytes = texelBytes;
   SetSlotName(slot, workName);
   pd3dState.textureCount = index + 1;
   return index;
@@ -64,21 +65,21 @@ int32_t LoadTexture(const char* fileName) {
   int32_t width = 0, height = 0;
   uint32_t* pixels = nullptr;
   if (strcasecmp(extension, "BMP") == 0)
-    pixels = ReadColourBmp(work, &width, &height);
+    pixels = ReadBmp(work, &width, &height);
   else if (strcasecmp(extension, "JPG") == 0)
-    pixels = ReadColourJpeg(work, &width, &height);
+    pixels = ReadJpeg(work, &width, &height);
   else
     return 0;
   if (!pixels) {
     std::memcpy(extension, "BMP", 3);
-    pixels = ReadColourBmp(work, &width, &height);
+    pixels = ReadBmp(work, &width, &height);
   }
   if (!pixels) {
     std::memcpy(extension, "JPG", 3);
-    pixels = ReadColourJpeg(work, &width, &height);
+    pixels = ReadJpeg(work, &width, &height);
   }
   if (!pixels) return 0;
-  return StoreLoaded(work, pixels, width, height);
+  return StoreLoaded(work, pixels, width, height, 4);
 }
 
 int32_t LoadMapTexture(const char* fileName) {
@@ -86,9 +87,9 @@ int32_t LoadMapTexture(const char* fileName) {
   char work[WORK_NAME_SIZE];
   CopyWorkName(work, fileName);
   int32_t width = 0, height = 0;
-  uint32_t* pixels = ReadMapBmp(work, &width, &height);
+  unsigned char* pixels = ReadBmp8(work, &width, &height);
   if (!pixels) return 0;
-  return StoreLoaded(work, pixels, width, height);
+  return StoreLoaded(work, pixels, width, height, 1);
 }
 
 int32_t AddTextureSlot(uint32_t* pixels, int32_t width, int32_t height) {
@@ -99,6 +100,7 @@ int32_t AddTextureSlot(uint32_t* pixels, int32_t width, int32_t height) {
   slot.width = width;
   slot.height = height;
   slot.references = 0;
+  slot.texelBytes = 4;
   return index;
 }
 
@@ -143,7 +145,7 @@ uint32_t* TextureBackup(const char* name) {
     std::printf("mem burp!\n");
     std::exit(1);
   }
-  std::memcpy(pixels, original.pixels, static_cast<size_t>(count) * 4);
+  std::memcpy(pixels, original.pixels, static_cast<size_t>(count) * original.texelBytes);
   const int32_t index = AddTextureSlot(pixels, original.width, original.height);
   SetSlotName(pd3dState.textures[index], backupName);
   return pixels;

@@ -1,10 +1,10 @@
 #include "core/stackheap.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/special_buffers.h"
-#include "pd3d/texture_files.h"
+#include "core/image.h"
 
 int SetupZShadowMaps() {
-  pd3dState.zShadowMask = ReadMapBmpScaled("zs_mask.bmp", ZSHADOW_SIDE, ZSHADOW_SIDE);
+  pd3dState.zShadowMask = ReadBmp8Scaled("zs_mask.bmp", ZSHADOW_SIDE, ZSHADOW_SIDE);
   if (!pd3dState.zShadowMask) return 0;
   pd3dState.zShadowDepth = static_cast<uint16_t*>(pmalloc(ZSHADOW_SIDE * ZSHADOW_SIDE * 2));
   return pd3dState.zShadowDepth != nullptr;
