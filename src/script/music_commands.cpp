@@ -1,0 +1,82 @@
+#include "script/music_commands.h"
+
+#include <cstring>
+
+#include "script/command.h"
+#include "script/exception.h"
+#include "script/open_objects.h"
+#include "sound/ins_bank.h"
+#include "sound/sequencer.h"
+
+MusicRecord musicRecord;
+
+void MusicRecordReset() { musicRecord = MusicRecord{}; }
+
+static void CopyName(char* to, const char* from) {
+  std::strncpy(to, from, SCRIPT_NAME_SIZE - 1);
+  to[SCRIPT_NAME_SIZE - 1] = '\0';
+}
+
+static void CmdLoadMidi(const CommandArguments& args) {
+  const char* file = args.text[0];
+  MusicRecord& music = musicRecord;
+  if (!Register(file)) return;
+  if (LoadMidiSong(&music.song, file) != MIDI_LOAD_OK)
+    return ScriptExceptionf("Error loading '%s'!", file);
+  CopyName(music.songName, file);
+  music.songLoaded = 1;
+}
+
+static void CmdLoadIns(const CommandArguments& args) {
+  const char* file = args.text[0];
+  MusicRecord& music = musicRecord;
+  if (!LoadInsBank(file)) {
+    if (midiState.uploadFailed) return ScriptException("Error uploading sample! Out of soundcard memory?");
+    return ScriptExceptionf("Error loading '%s'!", file);
+  }
+  if (!Register(file)) return;
+  CopyName(music.bankName, file);
+  music.bankLoaded = 1;
+}
+
+static void CmdKillIns(const CommandArguments&) {
+  MusicRecord& music = musicRecord;
+  if (!music.bankLoaded) return ScriptException("KillIns: No ins file loaded!");
+  if (music.playing) return ScriptException("KillIns: Stop midi before killing INS!");
+  if (!Unregister(music.bankName)) return;
+  FreeIns();
+  music.bankLoaded = 0;
+}
+
+static void CmdStartMidi(const CommandArguments&) {
+  MusicRecord& music = musicRecord;
+  if (!music.songLoaded) return ScriptException("StartMidi: No midi file loaded!");
+  if (!music.bankLoaded) return ScriptException("StartMidi: No ins file loaded!");
+  StartMidiSong(&music.song);
+  music.playing = 1;
+}
+
+static void CmdStopMidi(const CommandArguments&) {
+  MusicRecord& music = musicRecord;
+  if (!music.playing) return ScriptException("StopMidi: Midi not playing!");
+  StopMidiSong();
+  music.playing = 0;
+}
+
+static void CmdKillMidi(const CommandArguments&) {
+  MusicRecord& music = musicRecord;
+  if (!music.songLoaded) return ScriptException("KillMidi: No midi file loaded!");
+  if (music.playing) return ScriptException("KillMidi: Stop midi first!");
+  KillMidiSong(&music.song);
+  if (!Unregister(music.songName)) return;
+  music.songLoaded = 0;
+}
+
+void RegisterMusicCommands() {
+  RegisterCommandHandler("LoadMidi", CmdLoadMidi);
+  RegisterCommandHandler("LoadIns", CmdLoadIns);
+  RegisterCommandHandler("KillIns", CmdKillIns);
+  RegisterCommandHandler("StartMidi", CmdStartMidi);
+  RegisterCommandHandler("StopMidi", CmdStopMidi);
+  RegisterCommandHandler("KillMidi", CmdKillMidi);
+}
