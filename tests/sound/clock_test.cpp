@@ -64,8 +64,8 @@ void RecordTick() {
 TEST_F(ClockTest, SequencerHookRunsAfterTheClockAndBeforeTheSongTick) {
   seenTimer.clear();
   seenSong.clear();
-  SetSequencerTick(RecordTick);
   StartOffline();
+  SetSequencerTick(RecordTick);
   ASSERT_EQ(SoundKitOfflineMix(221 * 3), 0);
   ASSERT_EQ(seenTimer.size(), 3u);
   for (int k = 0; k < 3; ++k) {
@@ -84,8 +84,8 @@ void HalveTheRateOnce() {
 }
 
 TEST_F(ClockTest, TempoChangeInsideTheTickAppliesFromTheNextTick) {
-  SetSequencerTick(HalveTheRateOnce);
   StartOffline();
+  SetSequencerTick(HalveTheRateOnce);
   // Tick 1 after 221 frames at 200 Hz; then one tick every 441 frames.
   ASSERT_EQ(SoundKitOfflineMix(221 + 441 * 10), 0);
   EXPECT_EQ(soundState.songTicks.load(), 11);

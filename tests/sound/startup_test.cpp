@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/messagebox.h"
+#include "sound/midi_state.h"
 #include "sound/player_thread.h"
 #include "sound_test_env.h"
 
@@ -136,17 +137,12 @@ TEST_F(StartupTest, PlayerThreadThatCannotStartFailsTheStartup) {
   EXPECT_EQ(SoundKitCurrentDevice(), SoundDeviceId(0));  // the kit is closed again
 }
 
-int startupHookCalls = 0;
-
-TEST_F(StartupTest, MidiStartupHookRunsBeforeTheChannelsOpen) {
-  startupHookCalls = 0;
-  SetMidiStartupHook([] {
-    ++startupHookCalls;
-    // Channels are not open yet.
-    EXPECT_EQ(SoundKitSetVolume(0, 1), SOUNDKIT_ERR_CHANNEL);
-  });
+TEST_F(StartupTest, MidiStartupResetsTheSynthesizerAndOpens32Channels) {
+  midiState.channels[3].pan = 5;
+  midiState.voices[7].active = 1;
   StartOffline();
-  EXPECT_EQ(startupHookCalls, 1);
+  EXPECT_EQ(midiState.channels[3].pan, 64);
+  EXPECT_EQ(midiState.voices[7].active, 0);
   EXPECT_EQ(SoundKitSetVolume(31, 1), 0);
   EXPECT_EQ(SoundKitSetVolume(32, 1), SOUNDKIT_ERR_CHANNEL);
 }
