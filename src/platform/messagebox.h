@@ -11,4 +11,7 @@ enum MessageBoxResult { MESSAGE_BOX_RESULT_OK = 1, MESSAGE_BOX_RESULT_CANCEL = 2
 using MessageBoxBackend = int (*)(const char* text, const char* caption, int buttons);
 void SetMessageBoxBackend(MessageBoxBackend backend);
 
+// Installs the SDL boxes (shown only where a display can show them).
+void InstallSdlMessageBoxes();
+
 int ShowMessageBox(const char* text, const char* caption, int buttons);

@@ -1,12 +1,3 @@
-#include <cstdio>
-#include <cstring>
+#include "shell/startup.h"
 
-// Placeholder entry until the shell lands.
-int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("velmora\n");
-    return 0;
-  }
-  std::fprintf(stderr, "scriptfile not found!\n");
-  return 1;
-}
+int main(int argc, char** argv) { return ShellMain(argc, argv); }

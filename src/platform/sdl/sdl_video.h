@@ -1,0 +1,21 @@
+#pragma once
+// State of the SDL video backend (SDL types stay inside src/platform/sdl/).
+#include <SDL.h>
+
+#include <cstdint>
+
+struct VideoEvent;
+
+struct SdlVideoState {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int32_t fullScreen = 0;
+  int32_t modeBpp = 32;
+};
+
+extern SdlVideoState sdlVideo;
+
+bool SdlVideoInit();  // the video subsystem, once
+int SdlPollVideoEvent(VideoEvent* event);
+void SdlVideoBackendDesktopSize(int32_t* width, int32_t* height);

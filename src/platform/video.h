@@ -1,0 +1,89 @@
+#pragma once
+// The output window and its presentation surface, as the shell sees them.
+// One backend is chosen at start-up (SDL window, headless memory surfaces, or
+// offline capture to PNG files); the shell drives it through the operation
+// table below. Calls that can fail return 0 on success or a non-zero result
+// code that the shell reports.
+
+#include <cstdint>
+
+struct VideoRect {
+  int32_t left, top, right, bottom;
+};
+
+// The pixel layout of a surface: bits per pixel as stored (8, 16, 24 or 32)
+// and the colour masks.
+struct VideoPixelFormat {
+  int32_t bitCount;
+  uint32_t redMask, greenMask, blueMask;
+};
+
+// A 32-bit picture held by the caller, top row first (0x00RRGGBB).
+struct VideoImage {
+  const uint32_t* pixels;
+  int32_t width, height;
+};
+
+struct VideoWindowDesc {
+  const char* title;
+  VideoImage icon;
+  int32_t width, height;  // client area (window) or display mode (full screen)
+  int32_t fullScreen;     // 1: top-most window covering the screen
+};
+
+enum VideoEventKind : int32_t {
+  VIDEO_EVENT_ACTIVATE = 1,  // the application became active
+  VIDEO_EVENT_SET_CURSOR,    // the pointer moved over the window
+  VIDEO_EVENT_KEY_ESCAPE,
+  VIDEO_EVENT_KEY_OTHER,
+  VIDEO_EVENT_CLOSE,         // the close box (or the system) asks to close
+  VIDEO_EVENT_MOVE,
+  VIDEO_EVENT_SIZE,
+};
+
+struct VideoEvent {
+  int32_t kind;
+};
+
+struct VideoLock {
+  void* pixels;
+  int32_t pitch;  // bytes from one row to the next
+};
+
+// The operations of one backend, in the order the shell uses them.
+struct VideoBackend {
+  const char* name;
+  void (*desktopSize)(int32_t* width, int32_t* height);
+  int (*createWindow)(const VideoWindowDesc& desc);  // 1, or 0 when no window
+  void (*moveWindow)(int32_t left, int32_t top);
+  void (*showWindow)();
+  int32_t (*openDevice)();                                          // drawing device
+  int32_t (*setDisplayMode)(int32_t width, int32_t height, int32_t bpp);  // full screen
+  int32_t (*createPrimary)();
+  int32_t (*attachClipper)();                                       // window only
+  void (*queryPixelFormat)(VideoPixelFormat* format);
+  int32_t (*createBackSurface)(int32_t width, int32_t height, const VideoPixelFormat& format);
+  int (*lock)(VideoLock* lock);  // 1 when locked
+  void (*unlock)();
+  int32_t (*blit)(const VideoRect& clientRect);  // window: scale the back surface to the client area
+  int32_t (*flip)();                             // full screen
+  void (*restore)();
+  void (*clientRect)(VideoRect* rect);  // client area in screen coordinates
+  int (*pollEvent)(VideoEvent* event);  // 1 when an event was taken
+  void (*hideCursor)();
+  void (*release)();        // surfaces and device; full screen gives the display back
+  void (*destroyWindow)();
+};
+
+// Flip results the shell reacts to.
+constexpr int32_t VIDEO_SURFACE_LOST = 1;
+constexpr int32_t VIDEO_STILL_DRAWING = 2;
+
+enum VideoBackendKind : int32_t { VIDEO_BACKEND_SDL = 0, VIDEO_BACKEND_HEADLESS, VIDEO_BACKEND_OFFLINE };
+
+const VideoBackend& SdlVideoBackend();
+const VideoBackend& HeadlessVideoBackend();
+const VideoBackend& OfflineVideoBackend();
+
+// The backend for a kind (table lookup).
+const VideoBackend& VideoBackendFor(VideoBackendKind kind);

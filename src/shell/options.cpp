@@ -1,0 +1,133 @@
+#include "shell/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Size {
+  const char* text;
+  int32_t width, height;
+};
+
+constexpr Size sizes[] = {{"640x480", 640, 480}, {"400x300", 400, 300}, {"320x240", 320, 240}};
+
+using OptionHandler = bool (*)(ShellOptions& o, const char* value);
+
+bool SetMode(ShellOptions& o, int32_t mode) {
+  if (o.mode != SHOW_MODE_NORMAL && o.mode != mode) return false;
+  o.mode = mode;
+  return true;
+}
+
+bool Window(ShellOptions& o, const char*) { return o.settings.windowed = 1, o.showDialog = 0, true; }
+bool FullScreen(ShellOptions& o, const char*) { return o.settings.windowed = 0, o.showDialog = 0, true; }
+
+bool SizeOption(ShellOptions& o, const char* value) {
+  for (const Size& s : sizes) {
+    if (std::strcmp(value, s.text) == 0) {
+      o.settings.screenWidth = s.width;
+      o.settings.screenHeight = s.height;
+      o.showDialog = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Bpp(ShellOptions& o, const char* value) {
+  if (std::strcmp(value, "16") != 0 && std::strcmp(value, "32") != 0) return false;
+  o.settings.screenBpp = std::atoi(value);
+  o.showDialog = 0;
+  return true;
+}
+
+bool Directory(ShellOptions& o, const char* value) { return o.directory = value, true; }
+bool Headless(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_HEADLESS); }
+bool Capture(ShellOptions& o, const char* value) { return o.captureDir = value, SetMode(o, SHOW_MODE_CAPTURE); }
+bool Audio(ShellOptions& o, const char*) { return o.audio = 1, true; }
+bool Check(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_CHECK); }
+bool Help(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_HELP, true; }
+bool Version(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_VERSION, true; }
+
+bool Seconds(ShellOptions& o, const char* value) {
+  char* end = nullptr;
+  double seconds = std::strtod(value, &end);
+  if (end == value || *end || !(seconds > 0.0) || seconds > 86400.0) return false;
+  o.seconds = seconds;
+  return true;
+}
+
+struct Option {
+  const char* name;
+  const char* value;  // name of the value, or null when the option takes none
+  OptionHandler handle;
+  const char* help;
+};
+
+constexpr Option options[] = {
+    {"--window", nullptr, Window, "run in a window (no launcher dialog)"},
+    {"--fullscreen", nullptr, FullScreen, "run full screen (no launcher dialog)"},
+    {"--size", "WxH", SizeOption, "640x480, 400x300 or 320x240 (no launcher dialog)"},
+    {"--bpp", "N", Bpp, "full-screen colour depth, 16 or 32 (no launcher dialog)"},
+    {"-C", "DIR", Directory, "change to DIR (where test.scr is) before reading any file"},
+    {"--headless", nullptr, Headless, "real time without a window; silent unless --audio"},
+    {"--audio", nullptr, Audio, "with --headless: play the sound on the audio device"},
+    {"--capture", "DIR", Capture, "write DIR/frame_000001.png ... (one per 1/50 s) and DIR/audio.wav"},
+    {"--seconds", "N", Seconds, "end after N seconds of music (fractions allowed)"},
+    {"--check", nullptr, Check, "check test.scr and its files, print the problems, exit"},
+    {"--help", nullptr, Help, "show this text"},
+    {"--version", nullptr, Version, "show the version"},
+};
+
+const Option* FindOption(const char* name) {
+  for (const Option& o : options)
+    if (std::strcmp(o.name, name) == 0) return &o;
+  return nullptr;
+}
+
+}  // namespace
+
+int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int errorSize) {
+  ShellOptions o;
+  for (int i = 1; i < argc; i++) {
+    const Option* option = FindOption(argv[i]);
+    if (!option) {
+      std::snprintf(error, errorSize, "unknown option '%s' (try --help)", argv[i]);
+      return 0;
+    }
+    const char* value = nullptr;
+    if (option->value) {
+      if (i + 1 >= argc) {
+        std::snprintf(error, errorSize, "%s needs a value %s", option->name, option->value);
+        return 0;
+      }
+      value = argv[++i];
+    }
+    if (!option->handle(o, value)) {
+      if (value) std::snprintf(error, errorSize, "%s: '%s' is not allowed (%s)", option->name, value, option->help);
+      else std::snprintf(error, errorSize, "%s cannot be combined with the other mode options", option->name);
+      return 0;
+    }
+  }
+  if (o.mode == SHOW_MODE_HEADLESS || o.mode == SHOW_MODE_CAPTURE) {
+    o.showDialog = 0;
+    o.settings.windowed = 1;
+  }
+  *out = o;
+  return 1;
+}
+
+void PrintUsage() {
+  std::printf("usage: velmora [options]\n\n"
+              "Plays the show whose script test.scr is in the current folder (or in the\n"
+              "archive data.vm there). Without options the launcher dialog comes first.\n\n");
+  for (const Option& o : options) {
+    char left[32];
+    std::snprintf(left, sizeof left, "%s%s%s", o.name, o.value ? " " : "", o.value ? o.value : "");
+    std::printf("  %-16s %s\n", left, o.help);
+  }
+  std::printf("\nEscape or the close box ends the show. Exit status: 0 after a normal end or\n"
+              "Cancel, 1 after a start-up failure or a fatal error, 2 for a bad command line.\n");
+}

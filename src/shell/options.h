@@ -1,0 +1,33 @@
+#pragma once
+// The command line. With no arguments the show starts with the launcher
+// dialog; the display options skip it.
+
+#include <cstdint>
+
+#include "shell/shell_state.h"
+
+enum ShowMode : int32_t {
+  SHOW_MODE_NORMAL = 0,  // an SDL window, with the dialog unless a display option was given
+  SHOW_MODE_HEADLESS,    // real time, no window
+  SHOW_MODE_CAPTURE,     // music time, frames and sound to files
+  SHOW_MODE_CHECK,       // check the script and exit
+  SHOW_MODE_HELP,
+  SHOW_MODE_VERSION,
+};
+
+struct ShellOptions {
+  int32_t mode = SHOW_MODE_NORMAL;
+  int32_t showDialog = 1;
+  DisplaySettings settings;
+  const char* directory = nullptr;   // -C
+  const char* captureDir = nullptr;  // --capture
+  double seconds = -1.0;             // --seconds; negative: until the show ends
+  int32_t audio = 0;                 // --audio: a real sound device also when headless
+};
+
+constexpr int32_t EXIT_USAGE = 2;  // a command line the program cannot follow
+
+// 1 on success; 0 with a message in error.
+int ParseOptions(int argc, char** argv, ShellOptions* options, char* error, int errorSize);
+
+void PrintUsage();

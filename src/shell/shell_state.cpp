@@ -1,0 +1,5 @@
+#include "shell/shell_state.h"
+
+ShellState shellState;
+
+void ShellStateReset() { shellState = ShellState{}; }

@@ -1,0 +1,65 @@
+#pragma once
+// The shell's process-wide state: the display settings chosen in the launcher
+// dialog (or on the command line), the output window and its presentation
+// surface, and the messages posted to the main loop.
+
+#include <cstdint>
+
+#include "platform/dialog.h"
+#include "platform/video.h"
+
+struct DisplaySettings {
+  int32_t screenWidth = 320;
+  int32_t screenHeight = 240;
+  int32_t screenBpp = 32;  // 16 or 32 asked for; 15, 16 or 32 once the display is set up
+  int32_t windowed = 1;
+};
+
+// The output window and its surfaces.
+struct DisplayState {
+  const VideoBackend* backend = nullptr;
+  int32_t windowOpen = 0;
+  int32_t deviceOpen = 0;  // drawing device and surfaces exist
+  VideoRect clientRect{0, 0, 0, 0};
+  const uint32_t* lastPresented = nullptr;
+  int32_t activated = 0;  // set by the first activation, never cleared
+  // Conversion parameters of ConvertPixels.
+  int32_t convertWidth = 0, convertHeight = 0, convertBpp = 32;
+};
+
+constexpr int32_t ICON_SIZE = 32;
+constexpr int32_t LAUNCHER_BITMAP_MAX_WIDTH = 256, LAUNCHER_BITMAP_MAX_HEIGHT = 128;
+constexpr int32_t LAUNCHER_CANVAS_PIXELS = 640 * 400;
+
+// The launcher dialog and the pictures it and the output window show.
+struct LauncherState {
+  Dialog dialog;
+  int32_t result = 0;  // 0 while the dialog is open, 1 START, 2 Cancel
+  uint32_t bitmap[LAUNCHER_BITMAP_MAX_WIDTH * LAUNCHER_BITMAP_MAX_HEIGHT]{};
+  uint32_t icon[ICON_SIZE * ICON_SIZE]{};
+  uint32_t canvas[LAUNCHER_CANVAS_PIXELS]{};
+};
+
+// Where the show stops on its own, and what capture has mixed so far.
+struct RunLimits {
+  int64_t stopAfterSteps = -1;     // --seconds × 50; negative: until the show ends
+  int64_t audioFramesWanted = -1;  // capture: --seconds × 44100
+  int64_t audioFramesMixed = 0;
+  int32_t showProgress = 0;
+  int32_t progressShown = 0;
+};
+
+struct ShellState {
+  DisplaySettings settings;
+  DisplayState display;
+  LauncherState launcher;
+  RunLimits limits;
+  int32_t closePosted = 0;     // the close message waits for the output window
+  int32_t quitPosted = 0;      // the quit message waits for the main loop
+  int32_t quitCode = 0;
+  int32_t fatalError = 0;      // a fatal error was reported: the exit status is 1
+};
+
+extern ShellState shellState;
+
+void ShellStateReset();

@@ -1,0 +1,207 @@
+#include "shell/startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/cpu.h"
+#include "core/fatal.h"
+#include "core/stackheap.h"
+#include "pd3d/pd3d.h"
+#include "platform/headless/headless_video.h"
+#include "platform/messagebox.h"
+#include "platform/offline/capture_video.h"
+#include "platform/soundkit.h"
+#include "script/check.h"
+#include "script/script.h"
+#include "shell/artwork.h"
+#include "shell/display.h"
+#include "shell/launcher.h"
+#include "shell/main_loop.h"
+#include "shell/run_limits.h"
+#include "shell/shell_state.h"
+#include "shell/stack_check.h"
+#include "sound/clock.h"
+#include "sound/sound.h"
+
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION "0"
+#endif
+
+namespace {
+
+constexpr int EXIT_OK = 0, EXIT_FAILED = 1;
+constexpr int64_t MIN_FREE_STACK = 250000;
+
+void ErrorBox(const char* text) { ShowMessageBox(text, "Error", MESSAGE_BOX_OK); }
+
+struct Frames {
+  uint32_t* frame1 = nullptr;
+  uint32_t* frame2 = nullptr;
+};
+
+// The output device and sound device each mode uses.
+int PrepareMode(const ShellOptions& o) {
+  char path[CAPTURE_PATH_MAX + 16];
+  switch (o.mode) {
+    case SHOW_MODE_HEADLESS:
+      HeadlessVideoReset();
+      DisplaySelectBackend(HeadlessVideoBackend());
+      if (!o.audio) SoundKitRequestDevice(SOUND_DEVICE_SILENT);
+      return 1;
+    case SHOW_MODE_CAPTURE:
+      CaptureVideoReset(o.captureDir);
+      DisplaySelectBackend(OfflineVideoBackend());
+      std::snprintf(path, sizeof path, "%s/audio.wav", o.captureDir);
+      if (SoundKitOfflineOpen(path) != 0) {
+        std::snprintf(path, sizeof path, "Can't write %s/audio.wav!", o.captureDir);
+        ErrorBox(path);
+        return 0;
+      }
+      return 1;
+    default:
+      InstallSdlMessageBoxes();
+      DisplaySelectBackend(SdlVideoBackend());
+      return 1;
+  }
+}
+
+// Step 3: stack, StackHeap, frame buffers, 3D engine, processor. 1, or 0 after its message.
+int CoreStartup(Frames& f) {
+  int64_t freeStack = FreeStackBytes();
+  if (freeStack < MIN_FREE_STACK) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Fatal:\nfree stack: %i!", static_cast<int>(freeStack));
+    ErrorBox(text);
+    return 0;
+  }
+  if (!StackHeapInit(STACK_HEAP_SIZE)) {
+    ErrorBox("Can't initialize StackHeap\nNot enough memory available!");
+    return 0;
+  }
+  const DisplaySettings& s = shellState.settings;
+  const int32_t bytes = s.screenWidth * s.screenHeight * 4;
+  f.frame1 = static_cast<uint32_t*>(pmalloc(bytes));
+  f.frame2 = static_cast<uint32_t*>(pmalloc(bytes));
+  if (!f.frame1 || !f.frame2) {
+    ErrorBox("Out of memory!");
+    return 0;
+  }
+  std::memset(f.frame1, 0, bytes);
+  std::memset(f.frame2, 0, bytes);
+  if (reinterpret_cast<uintptr_t>(f.frame1) & 1) {
+    ErrorBox("Page wrong aligned!");
+    return 0;
+  }
+  if (!Pd3dInit(s.screenWidth, s.screenHeight)) {
+    ErrorBox("Can't init pd3d!");
+    return 0;
+  }
+  CheckProcessor();
+  return 1;
+}
+
+void Shutdown(const Frames& f, const ShellOptions& o) {
+  pfree(f.frame1);
+  pfree(f.frame2);
+  ReportOpenObjects();
+  Pd3dShutdown();
+  if (o.mode == SHOW_MODE_CAPTURE) CaptureFinishAudio();
+  SoundShutdown();
+  StackHeapClose();
+}
+
+// After the display set-up failed: give the window system back what exists.
+int DisplayFailed() {
+  ReleaseDisplay();
+  DestroyOutputWindow();
+  SoundShutdown();
+  return EXIT_FAILED;
+}
+
+MainLoopHooks HooksFor(const ShellOptions& o) {
+  MainLoopHooks hooks = ShowMainLoopHooks();
+  if (o.mode == SHOW_MODE_CAPTURE) {
+    hooks.waitForClock = CaptureWaitForClock;
+    hooks.maxStepsPerBatch = 1;  // one frame for every step of music time
+  }
+  hooks.afterFrame = RunLimitsAfterFrame;
+  return hooks;
+}
+
+}  // namespace
+
+int RunShow(const ShellOptions& o) {
+  ShellStateReset();
+  shellState.settings = o.settings;
+  SetFatalExitHandler(ShellFatalExit);
+  if (!PrepareMode(o)) return EXIT_FAILED;
+  RunLimitsInit(o.seconds, o.mode == SHOW_MODE_CAPTURE);
+
+  if (o.mode == SHOW_MODE_NORMAL && o.showDialog) {
+    int32_t result = RunLauncherDialog();
+    if (result == LAUNCHER_RESULT_CANCEL) return EXIT_OK;
+    if (result != LAUNCHER_RESULT_START) {
+      ErrorBox("Can't open the launcher dialog: no display?\n(--headless and --capture run without one)");
+      return EXIT_FAILED;
+    }
+  }
+
+  if (!SoundStartup()) {
+    ErrorBox("No sound device found!");
+    return EXIT_FAILED;
+  }
+  Frames frames;
+  if (!CoreStartup(frames)) {
+    SoundShutdown();
+    return EXIT_FAILED;
+  }
+  const DisplaySettings& s = shellState.settings;
+  SetScriptFrameSize(s.screenWidth, s.screenHeight);
+  if (!ScriptEngineInit(frames.frame1, frames.frame2)) {
+    SoundShutdown();
+    return EXIT_FAILED;
+  }
+  if (!LoadScript("test.scr")) {
+    ErrorBox("scriptfile not found!");
+    SoundShutdown();
+    return EXIT_FAILED;
+  }
+  while (!RunTo()) {
+  }
+  MainLoopState loop;
+  loop.baseTime = ScriptTime();
+  SetTimerTicks(0);
+
+  DrawWindowIcon(shellState.launcher.icon);
+  const VideoImage icon{shellState.launcher.icon, ICON_SIZE, ICON_SIZE};
+  if (!DisplayInit(icon, s.screenWidth, s.screenHeight, s.screenBpp, s.windowed)) return DisplayFailed();
+
+  RunMainLoop(HooksFor(o), loop);
+  Shutdown(frames, o);
+  return shellState.fatalError ? EXIT_FAILED : shellState.quitCode;
+}
+
+int ShellMain(int argc, char** argv) {
+  ShellOptions options;
+  char error[256];
+  if (!ParseOptions(argc, argv, &options, error, sizeof error)) {
+    std::fprintf(stderr, "velmora: %s\n", error);
+    return EXIT_USAGE;
+  }
+  if (options.mode == SHOW_MODE_HELP) {
+    PrintUsage();
+    return EXIT_OK;
+  }
+  if (options.mode == SHOW_MODE_VERSION) {
+    std::printf("velmora %s\n", VELMORA_VERSION);
+    return EXIT_OK;
+  }
+  if (options.directory && chdir(options.directory) != 0) {
+    std::fprintf(stderr, "velmora: can't change to %s\n", options.directory);
+    return EXIT_FAILED;
+  }
+  if (options.mode == SHOW_MODE_CHECK) return CheckScript("test.scr");
+  return RunShow(options);
+}
