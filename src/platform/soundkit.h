@@ -23,7 +23,9 @@ enum SampleLoop : int32_t { SAMPLE_NO_LOOP = 0, SAMPLE_LOOP = 1 };
 using SoundTick = void (*)();
 using SampleHandle = int32_t;  // 0 is never a valid handle
 
-// Output devices in detection order; device 1 is always the silent device.
+// Output devices; device 1 is always the silent device. Detection tries the
+// SDL audio output first, then the silent device; the offline device is only
+// used when asked for (capture).
 enum SoundDeviceId : int32_t {
   SOUND_DEVICE_SILENT = 1,
   SOUND_DEVICE_SDL = 2,

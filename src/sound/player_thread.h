@@ -6,6 +6,7 @@
 // player thread!" through the sound kit's error report and returns 0.
 int StartPlayThread(int rate);
 // Sets the stop request and waits, 12 ms at a time, until the thread has
-// cleared it; then joins it. Nothing happens when no thread runs.
+// cleared it; then joins it. Nothing happens when no thread runs. Must not be
+// called while holding the sound kit's lock (the thread's poll needs it).
 void StopPlayThread();
 bool PlayThreadRunning();
