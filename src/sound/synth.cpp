@@ -43,8 +43,14 @@ static const Instrument* ChannelInstrument(int channel) {
   return &m.instruments[index];
 }
 
-static int32_t NoteRate(const Instrument& instrument, int note) {
-  return int32_t(int64_t(instrument.record.baseRate) * midiState.noteTable[note] / NOTE_TABLE_UNIT);
+int32_t NoteRate(int32_t baseRate, int note) {
+  return int32_t(int64_t(baseRate) * midiState.noteTable[note] / NOTE_TABLE_UNIT);
+}
+
+int32_t BentRate(int32_t rate, int bend) {
+  int64_t r = rate;
+  return int32_t(bend >= BEND_CENTRE ? r + r * (bend - BEND_CENTRE) / BEND_UP_DIVISOR
+                                     : r - r * (BEND_CENTRE - bend) / BEND_DOWN_DIVISOR);
 }
 
 static void SetVoiceVolume(int voiceIndex, int32_t volume) {
@@ -95,7 +101,7 @@ void AddMidiIns(int channel, int note, int volume) {
   SetVoiceVolume(v, volume + first);
   if (SoundKitSetPanning(v, midiState.channels[channel].pan - PAN_CENTRE) != 0)
     return MidiError("error setpanning");
-  if (SoundKitPlaySound(v, NoteRate(*instrument, note)) != 0) return MidiError("error playsound");
+  if (SoundKitPlaySound(v, NoteRate(instrument->record.baseRate, note)) != 0) return MidiError("error playsound");
 }
 
 void StopMidiIns(int channel, int note) {
@@ -140,10 +146,7 @@ void PitchChange(int channel, int bend) {
   int v = FirstActiveVoice(channel);
   const Instrument* instrument = ChannelInstrument(channel);
   if (v < 0 || !instrument) return;
-  int64_t r = NoteRate(*instrument, midiState.voices[v].note);
-  int64_t rate = bend >= BEND_CENTRE ? r + r * (bend - BEND_CENTRE) / BEND_UP_DIVISOR
-                                     : r - r * (BEND_CENTRE - bend) / BEND_DOWN_DIVISOR;
-  SoundKitSetRate(v, int32_t(rate));
+  SoundKitSetRate(v, BentRate(NoteRate(instrument->record.baseRate, midiState.voices[v].note), bend));
 }
 
 void PanChange(int channel, int pan) {

@@ -18,6 +18,10 @@ void MidiInstall();
 
 // 1024 x 2^((note - 69) / 12) truncated; 0 below note 21.
 int32_t NoteTableEntry(int note);
+// baseRate x note table[note] / 1024, truncated toward zero.
+int32_t NoteRate(int32_t baseRate, int note);
+// A rate bent by 0..16383 (8192 = none): two semitones each way, linear in rate.
+int32_t BentRate(int32_t rate, int bend);
 
 void SetProgram(int channel, int program);
 void AddMidiIns(int channel, int note, int volume);  // volume 0..63
