@@ -23,6 +23,7 @@ int DescribeScriptLocation(char* out, size_t size) {
   } else if (s.runningEntry >= 0 && s.runningEntry < s.entryCount) {
     where = s.entryLocations[s.runningEntry];
     text = s.entries[s.runningEntry].text;
+    if (!text[0]) text = "0";  // a time stamp of 0 reads as a command entry without text
   } else {
     return 0;
   }

@@ -1,1 +1,75 @@
+#include <string>
+
+#include "script/check.h"
+#include "script/command.h"
+#include "script/script.h"
 #include "script_fixture.h"
+
+namespace {
+
+class CheckTest : public ScriptTest {
+ protected:
+  int Check(const std::string& text, std::string* output) {
+    WriteFile("test.scr", text);
+    testing::internal::CaptureStdout();
+    int status = CheckScript("test.scr");
+    *output = testing::internal::GetCapturedStdout();
+    return status;
+  }
+};
+
+TEST_F(CheckTest, CleanScriptPasses) {
+  WriteFile("ship.p3d", "x");
+  WriteFile("part.scr", "[loop] 1 Goto(loop)");
+  std::string out;
+  EXPECT_EQ(Check("LoadP3D(ship.p3d) SyncMidi(3, loop) Slide(end) 2 Include(part.scr) [end] Terminate()", &out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(reports.empty());
+  EXPECT_FALSE(ScriptTerminated());
+}
+
+TEST_F(CheckTest, ReportsEveryProblemWithFileAndLine) {
+  WriteFile("part.scr", "\nGoto(nowhere)\n");
+  std::string out;
+  int status = Check(
+      "goto(x)\n"
+      "Goto(a, b)\n"
+      "Include(part.scr)\n"
+      "LoadBSP(map.bsp) SetCam(view.cam)\n"
+      "SyncMidi(1, lost) Slide(back)\n"
+      "[back] Slide(back)\n"
+      "Include(gone.scr)\n"
+      "0 Foo(a",
+      &out);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out,
+            "test.scr:7: Include(gone.scr): PARSE_ERROR: Script-Macro 'gone.scr' not found (GetEntries)!\n"
+            "test.scr:1: goto(x): Unknown command 'goto'!\n"
+            "test.scr:2: Goto(a, b): Wrong number of arguments in 'Goto'\n"
+            "part.scr:2: Goto(nowhere): Goto: Label 'nowhere' not found!\n"
+            "test.scr:4: LoadBSP(map.bsp): File 'map.bsp' not found on disk or in the archive!\n"
+            "test.scr:4: SetCam(view.cam): File 'view.cam' not found on disk or in the archive!\n"
+            "test.scr:5: SyncMidi(1, lost): SyncMidi: Label 'lost' not found!\n"
+            "test.scr:5: Slide(back): Slide: [back] located before Jump(back)!\n"
+            "test.scr:6: Slide(back): Slide: [back] located before Jump(back)!\n"
+            "test.scr:8: 0: Error GetCommand in RunTo!\n"
+            "test.scr:8: Foo(a : Error GetCommand in RunTo!\n");
+  EXPECT_TRUE(reports.empty());  // no message box in check mode
+}
+
+TEST_F(CheckTest, MissingScript) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(CheckScript("absent.scr"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "absent.scr: scriptfile not found!\n");
+}
+
+void RejectEffect(const CommandArguments& args) { CheckProblem("FxOn: no effect '%s'", args.text[0]); }
+
+TEST_F(CheckTest, PluggedInChecksRun) {
+  ASSERT_EQ(RegisterCommandCheck("FxOn", RejectEffect), 1);
+  std::string out;
+  EXPECT_EQ(Check("\n FxOn(sparkle, 1)", &out), 1);
+  EXPECT_EQ(out, "test.scr:2: FxOn(sparkle, 1): FxOn: no effect 'sparkle'\n");
+}
+
+}  // namespace
