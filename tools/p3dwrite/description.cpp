@@ -1,0 +1,263 @@
+#include "description.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/image.h"
+#include "core/stackheap.h"
+#include "obj_import.h"
+#include "shapes.h"
+
+namespace {
+
+struct Material {
+  std::string texture, second;
+  uint32_t flags = 0;
+};
+
+struct Parser {
+  std::string path, textureDir;
+  int line = 0;
+  std::string* error;
+  P3dOutFile* file;
+  std::map<std::string, std::pair<int, int>> textureSizes;
+  std::map<std::string, Material> materials;
+  P3dOutObject* model = nullptr;  // open "object model" block
+  float offset[3] = {0, 0, 0};
+  std::vector<float> keys[7];
+  int32_t parent = -1;
+
+  bool Fail(const std::string& what) {
+    *error = path + ":" + std::to_string(line) + ": " + what;
+    return false;
+  }
+
+  std::pair<int, int> TextureSize(const std::string& name) {
+    auto known = textureSizes.find(name);
+    if (known != textureSizes.end()) return known->second;
+    int32_t w = 0, h = 0;
+    const std::string file = textureDir + name + ".bmp";
+    if (uint32_t* pixels = ReadBmp(file.c_str(), &w, &h)) pfree(pixels);
+    textureSizes[name] = {w, h};
+    return {w, h};
+  }
+
+  const Material* FindMaterial(const std::string& name) {
+    auto found = materials.find(name);
+    return found == materials.end() ? nullptr : &found->second;
+  }
+
+  bool AddTriangle(const int32_t* vertex, const float* u, const float* v, const Material& m, int32_t base) {
+    const auto [w, h] = TextureSize(m.texture);
+    if (w == 0) return Fail("size of texture '" + m.texture + "' unknown (no .bmp, no texture line)");
+    P3dOutFace f;
+    for (int k = 0; k < 3; ++k) {
+      f.vertex[k] = base + vertex[k];
+      f.row[k] = (1.0f - v[k]) * static_cast<float>(h);
+      f.column[k] = u[k] * static_cast<float>(w);
+    }
+    f.texture = m.texture;
+    f.second = m.second;
+    f.flags = m.flags;
+    model->faces.push_back(f);
+    return true;
+  }
+
+  int32_t AppendVertices(const std::vector<float>& vertices) {
+    const int32_t base = static_cast<int32_t>(model->vertices.size() / 3);
+    for (size_t i = 0; i < vertices.size(); ++i) model->vertices.push_back(vertices[i] + offset[i % 3]);
+    return base;
+  }
+
+  bool AddShape(const ShapeMesh& shape, const std::string& materialName) {
+    const Material* m = FindMaterial(materialName);
+    if (!m) return Fail("unknown material '" + materialName + "'");
+    const int32_t base = AppendVertices(shape.vertices);
+    for (const ShapeMesh::Triangle& t : shape.triangles)
+      if (!AddTriangle(t.vertex, t.u, t.v, *m, base)) return false;
+    return true;
+  }
+
+  bool AddObj(const std::string& name) {
+    ObjMesh obj;
+    const std::string objPath = (name.size() && name[0] == '/') ? name : DirectoryOfPath() + name;
+    if (!ReadObj(objPath, &obj, error)) return false;
+    for (const auto& [material, texture] : obj.materialTextures)
+      if (!materials.count(material)) {
+        Material m;
+        m.texture = texture.substr(0, texture.find_last_of('.'));
+        materials[material] = m;
+      }
+    const int32_t base = AppendVertices(obj.vertices);
+    for (const ObjTriangle& t : obj.triangles) {
+      const Material* m = FindMaterial(t.material);
+      Material fallback;
+      fallback.texture = t.material;
+      if (!AddTriangle(t.vertex, t.u, t.v, m ? *m : fallback, base)) return false;
+    }
+    return true;
+  }
+
+  std::string DirectoryOfPath() const {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  }
+
+  void CloseModel() {
+    const size_t count = keys[0].size();
+    if (count > 0) {
+      model->keyCount = static_cast<int32_t>(count);
+      for (const std::vector<float>& k : keys) model->keyArrays.insert(model->keyArrays.end(), k.begin(), k.end());
+    }
+    model->linkWord = 0x42420000u | (parent >= 0 ? static_cast<uint32_t>(parent) : 0x4242u);
+    model = nullptr;
+    for (std::vector<float>& k : keys) k.clear();
+    parent = -1;
+    offset[0] = offset[1] = offset[2] = 0;
+  }
+
+  bool ModelStatement(const std::string& key, std::istringstream& in) {
+    std::string material;
+    if (key == "end") {
+      CloseModel();
+      return true;
+    }
+    if (key == "cube") {
+      float size;
+      if (in >> size >> material) return AddShape(MakeCube(size), material);
+    } else if (key == "sphere") {
+      float r;
+      int s, n;
+      if (in >> r >> s >> n >> material && s > 2 && n > 1) return AddShape(MakeSphere(r, s, n), material);
+    } else if (key == "torus") {
+      float r1, r2;
+      int s, n;
+      if (in >> r1 >> r2 >> s >> n >> material && s > 2 && n > 2) return AddShape(MakeTorus(r1, r2, s, n), material);
+    } else if (key == "grid") {
+      float w, d;
+      int nx, nz;
+      if (in >> w >> d >> nx >> nz >> material && nx > 0 && nz > 0) return AddShape(MakeGrid(w, d, nx, nz), material);
+    } else if (key == "obj") {
+      std::string name;
+      if (in >> name) return AddObj(name);
+    } else if (key == "translate") {
+      if (in >> offset[0] >> offset[1] >> offset[2]) return true;
+    } else if (key == "parent") {
+      if (in >> parent && parent >= 0 && parent < 0x4242) return true;
+    } else if (key == "key") {
+      float value[7];
+      bool ok = true;
+      for (float& f : value) ok = ok && static_cast<bool>(in >> f);
+      if (ok) {
+        for (int i = 0; i < 7; ++i) keys[i].push_back(value[i]);
+        return true;
+      }
+    } else {
+      return Fail("unknown statement '" + key + "' in object model");
+    }
+    return Fail("bad arguments to '" + key + "'");
+  }
+
+  bool ReadFloats(std::istringstream& in, float* values, int n) {
+    for (int i = 0; i < n; ++i)
+      if (!(in >> values[i])) return false;
+    return true;
+  }
+
+  bool ObjectStatement(std::istringstream& in) {
+    std::string kind;
+    in >> kind;
+    file->objects.emplace_back();
+    P3dOutObject& o = file->objects.back();
+    bool ok = true;
+    if (kind == "model") {
+      model = &o;
+      return true;
+    } else if (kind == "sun") {
+      o.kind = 2;
+      ok = ReadFloats(in, o.vectorA, 3) && in >> o.mode >> o.strength;
+    } else if (kind == "particle") {
+      o.kind = 3;
+      ok = in >> o.mode >> o.strength && ReadFloats(in, o.vectorA, 3) && ReadFloats(in, o.vectorB, 3);
+    } else if (kind == "shadow") {
+      o.kind = 4;
+      ok = ReadFloats(in, o.vectorA, 3) && ReadFloats(in, o.vectorB, 3) && in >> o.mode >> o.factor >> o.target;
+    } else if (kind == "shadowlink") {
+      o.kind = 5;
+      ok = static_cast<bool>(in >> o.target >> o.link);
+    } else if (kind == "bump") {
+      o.kind = 6;
+      ok = static_cast<bool>(in >> o.target);
+    } else if (kind == "zshadow") {
+      o.kind = 7;
+      ok = ReadFloats(in, o.vectorA, 3) && ReadFloats(in, o.vectorB, 3) && in >> o.factor;
+    } else {
+      return Fail("unknown object kind '" + kind + "'");
+    }
+    return ok ? true : Fail("bad arguments to object " + kind);
+  }
+
+  bool Statement(const std::string& text) {
+    std::istringstream in(text);
+    std::string key;
+    if (!(in >> key) || key[0] == '#') return true;
+    if (model) return ModelStatement(key, in);
+    if (key == "version") {
+      std::string v;
+      in >> v;
+      file->version = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 0));
+      if (file->version != 0x100 && file->version != 0x200) return Fail("version must be 0x100 or 0x200");
+      return true;
+    }
+    if (key == "texture") {
+      std::string name;
+      int w, h;
+      if (!(in >> name >> w >> h)) return Fail("bad texture line");
+      textureSizes[name] = {w, h};
+      return true;
+    }
+    if (key == "material") {
+      std::string name, word;
+      Material m;
+      if (!(in >> name >> m.texture)) return Fail("bad material line");
+      while (in >> word) {
+        std::string value;
+        if (!(in >> value)) return Fail("missing value after '" + word + "'");
+        if (word == "second")
+          m.second = value;
+        else if (word == "flags")
+          m.flags = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
+        else
+          return Fail("unknown material option '" + word + "'");
+      }
+      if (m.texture.size() > 14 || m.second.size() > 14) return Fail("texture names have at most 14 characters");
+      materials[name] = m;
+      return true;
+    }
+    if (key == "object") return ObjectStatement(in);
+    return Fail("unknown statement '" + key + "'");
+  }
+};
+
+}  // namespace
+
+bool ReadDescription(const std::string& path, const std::string& textureDir, P3dOutFile* file, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot open '" + path + "'";
+    return false;
+  }
+  Parser p;
+  p.path = path;
+  p.textureDir = textureDir.empty() ? p.DirectoryOfPath() : textureDir + "/";
+  p.error = error;
+  p.file = file;
+  for (std::string text; std::getline(in, text);) {
+    ++p.line;
+    if (!p.Statement(text)) return false;
+  }
+  if (p.model) return p.Fail("object model without end");
+  return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The text description p3dwrite turns into a P3D file. One statement per
+// line, '#' starts a comment:
+//
+//   version 0x200 | 0x100
+//   texture NAME WIDTH HEIGHT          size of a texture not found as NAME.bmp
+//   material NAME TEXTURE [second MAP] [flags VALUE]
+//   object model                       then, until "end":
+//     cube SIZE MATERIAL | sphere RADIUS SEGMENTS RINGS MATERIAL
+//     torus R r SEGMENTS RINGS MATERIAL | grid WIDTH DEPTH CELLS_X CELLS_Z MATERIAL
+//     obj FILE                         its usemtl names are materials (map_Kd gives the texture)
+//     translate X Y Z                  moves the shapes that follow
+//     parent INDEX                     key tracks' parent object
+//     key X Y Z A B C DURATION         one key of the object's tracks
+//   object sun X Y Z MODE STRENGTH
+//   object particle KIND COUNT SX SY SZ DX DY DZ
+//   object shadow AX AY AZ BX BY BZ MODE FACTOR TARGET
+//   object shadowlink TARGET LINK
+//   object bump TARGET
+//   object zshadow AX AY AZ BX BY BZ PARAMETER
+//
+// Texture coordinates become texels of the material's texture: row = (1 - v)
+// x height, column = u x width. Sizes come from NAME.bmp in the texture
+// folder, else from a "texture" line.
+
+#include <string>
+
+#include "lib/p3d_writer.h"
+
+// false with a message naming the file and line.
+bool ReadDescription(const std::string& path, const std::string& textureDir, P3dOutFile* file, std::string* error);
