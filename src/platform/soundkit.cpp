@@ -1,5 +1,6 @@
 // The sound kit's calls on samples and channels, its lock and error report.
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/soundkit_internal.h"
@@ -17,6 +18,17 @@ bool ValidHandle(SampleHandle handle) {
 KitChannel* Channel(int channel) {
   if (channel < 0 || channel >= soundKit.channelCount) return nullptr;
   return &soundKit.channels[channel];
+}
+
+// Runs op on a channel under the lock, once the channel number and the
+// value (within lo..hi) have been checked.
+template <typename Op>
+int ChannelCall(int channel, int32_t value, int32_t lo, int32_t hi, Op op) {
+  Guard guard(soundKit.lock.mutex);
+  KitChannel* c = Channel(channel);
+  if (!c) return SOUNDKIT_ERR_CHANNEL;
+  if (value < lo || value > hi) return SOUNDKIT_ERR_ARGUMENT;
+  return op(*c);
 }
 
 // Sample values of each type as signed 16-bit: 8-bit data is unsigned
@@ -134,44 +146,36 @@ int SoundKitSetSample(int channel, SampleHandle handle) {
 }
 
 int SoundKitPlaySound(int channel, int32_t rateHz) {
-  Guard guard(soundKit.lock.mutex);
-  KitChannel* c = Channel(channel);
-  if (!c) return SOUNDKIT_ERR_CHANNEL;
-  if (!ValidHandle(c->sample)) return SOUNDKIT_ERR_HANDLE;
-  if (rateHz < 0) return SOUNDKIT_ERR_ARGUMENT;
-  c->rate = rateHz;
-  MixerStartVoice(*c);
-  return SOUNDKIT_OK;
+  return ChannelCall(channel, rateHz, 0, INT32_MAX, [rateHz](KitChannel& c) {
+    if (!ValidHandle(c.sample)) return SOUNDKIT_ERR_HANDLE;
+    c.rate = rateHz;
+    MixerStartVoice(c);
+    return SOUNDKIT_OK;
+  });
 }
 
 int SoundKitSetRate(int channel, int32_t rateHz) {
-  Guard guard(soundKit.lock.mutex);
-  KitChannel* c = Channel(channel);
-  if (!c) return SOUNDKIT_ERR_CHANNEL;
-  if (rateHz < 0) return SOUNDKIT_ERR_ARGUMENT;
-  c->rate = rateHz;
-  if (c->voice.active) c->voice.step = MixerStepFor(rateHz);
-  return SOUNDKIT_OK;
+  return ChannelCall(channel, rateHz, 0, INT32_MAX, [rateHz](KitChannel& c) {
+    c.rate = rateHz;
+    if (c.voice.active) c.voice.step = MixerStepFor(rateHz);
+    return SOUNDKIT_OK;
+  });
 }
 
 int SoundKitSetVolume(int channel, int32_t volume) {
-  Guard guard(soundKit.lock.mutex);
-  KitChannel* c = Channel(channel);
-  if (!c) return SOUNDKIT_ERR_CHANNEL;
-  if (volume < 0 || volume > 63) return SOUNDKIT_ERR_ARGUMENT;
-  c->volume = volume;
-  MixerUpdateGains(*c);
-  return SOUNDKIT_OK;
+  return ChannelCall(channel, volume, 0, 63, [volume](KitChannel& c) {
+    c.volume = volume;
+    MixerUpdateGains(c);
+    return SOUNDKIT_OK;
+  });
 }
 
 int SoundKitSetPanning(int channel, int32_t panning) {
-  Guard guard(soundKit.lock.mutex);
-  KitChannel* c = Channel(channel);
-  if (!c) return SOUNDKIT_ERR_CHANNEL;
-  if (panning < -64 || panning > 63) return SOUNDKIT_ERR_ARGUMENT;
-  c->panning = panning;
-  MixerUpdateGains(*c);
-  return SOUNDKIT_OK;
+  return ChannelCall(channel, panning, -64, 63, [panning](KitChannel& c) {
+    c.panning = panning;
+    MixerUpdateGains(c);
+    return SOUNDKIT_OK;
+  });
 }
 
 int SoundKitStopSound(int channel) {
