@@ -142,6 +142,24 @@ int FileEof(FileHandle* h) {
   return h->position >= h->length ? 1 : 0;
 }
 
+unsigned char* FileReadAll(FileHandle* h, int32_t* length) {
+  const int32_t start = FileTell(h);
+  FileSeek(h, 0, 2);
+  const int32_t end = FileTell(h);
+  FileSeek(h, start, 0);
+  *length = 0;
+  if (start < 0 || end <= start) return nullptr;
+  const int32_t count = end - start;
+  auto* bytes = static_cast<unsigned char*>(pmalloc(count));
+  if (!bytes) return nullptr;
+  if (FileRead(bytes, 1, count, h) != count) {
+    pfree(bytes);
+    return nullptr;
+  }
+  *length = count;
+  return bytes;
+}
+
 void SkipLine(FileHandle* h) {
   for (;;) {
     const int c = NextChar(h);

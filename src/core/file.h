@@ -32,6 +32,9 @@ void FileSeek(FileHandle* handle, int32_t offset, int origin);  // origin 0 star
 int32_t FileTell(FileHandle* handle);
 int FileEof(FileHandle* handle);
 void SkipLine(FileHandle* handle);
+// Reads everything from the current position to the end into one new
+// pmalloc block; null when there is nothing to read or the read fails.
+unsigned char* FileReadAll(FileHandle* handle, int32_t* length);
 void SkipPast(const char* text, FileHandle* handle);
 
 // The file layer's process-wide state: the archive, looked for once by the

@@ -61,7 +61,7 @@ class CoreFileTest : public ::testing::Test {
     std::fclose(f);
   }
 
-  static std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+  static std::vector<unsigned char> TextBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
   // Writes "data.vm" in the current folder with the tools' writer.
   static void WriteArchive(const std::vector<ArchiveInput>& members) {

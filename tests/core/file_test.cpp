@@ -113,8 +113,8 @@ const FileCase kFileCases[] = {
 class FileLayerTest : public CoreFileTest {};
 
 TEST_F(FileLayerTest, CasesOnDiskFileAndMember) {
-  WriteFile("disk.txt", Bytes(kText));
-  WriteArchive({{"member.txt", Bytes(kText)}});
+  WriteFile("disk.txt", TextBytes(kText));
+  WriteArchive({{"member.txt", TextBytes(kText)}});
   for (const FileCase& c : kFileCases) {
     for (const char* name : {"disk.txt", "member.txt"}) {
       FileHandle* h = FileOpen(name, "rb");
@@ -130,7 +130,7 @@ TEST_F(FileLayerTest, CasesOnDiskFileAndMember) {
 TEST_F(FileLayerTest, MemberFieldsAndCompressedMember) {
   std::string big;
   for (int i = 0; i < 200; ++i) big += "repeated text " + std::to_string(i % 7) + "\n";
-  WriteArchive({{"a.txt", Bytes("abc"), ArchiveMethodChoice::Stored}, {"Big.Txt", Bytes(big)}});
+  WriteArchive({{"a.txt", TextBytes("abc"), ArchiveMethodChoice::Stored}, {"Big.Txt", TextBytes(big)}});
   FileHandle* h = FileOpen("big.TXT", "rb");  // letters compared case-blind
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->kind, FILE_KIND_MEMBER);
@@ -150,12 +150,12 @@ TEST_F(FileLayerTest, MemberFieldsAndCompressedMember) {
 }
 
 TEST_F(FileLayerTest, LookUpRules) {
-  WriteFile("same.txt", Bytes("disk"));
-  WriteArchive({{"same.txt", Bytes("member")},
-                {"a_b.txt", Bytes("x")},
+  WriteFile("same.txt", TextBytes("disk"));
+  WriteArchive({{"same.txt", TextBytes("member")},
+                {"a_b.txt", TextBytes("x")},
                 {"empty", {}},
-                {std::string(55, 'n'), Bytes("long")},
-                {std::string(56, 'n'), Bytes("longer")}});
+                {std::string(55, 'n'), TextBytes("long")},
+                {std::string(56, 'n'), TextBytes("longer")}});
   FileHandle* h = FileOpen("same.txt", "rb");  // the disk file wins
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->kind, FILE_KIND_DISK);
@@ -187,7 +187,7 @@ TEST_F(FileLayerTest, LookUpRules) {
 }
 
 TEST_F(FileLayerTest, WritingGoesToDisk) {
-  WriteArchive({{"out.bin", Bytes("member")}});
+  WriteArchive({{"out.bin", TextBytes("member")}});
   FileHandle* w = FileOpen("out.bin", "wb");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->kind, FILE_KIND_DISK);
@@ -203,7 +203,7 @@ TEST_F(FileLayerTest, WritingGoesToDisk) {
 }
 
 TEST_F(FileLayerTest, NoArchiveMeansDiskOnly) {
-  WriteFile("disk.txt", Bytes("x"));
+  WriteFile("disk.txt", TextBytes("x"));
   EXPECT_EQ(FileOpen("member.txt", "rb"), nullptr);
   FileHandle* h = FileOpen("disk.txt", "rb");
   ASSERT_NE(h, nullptr);
@@ -271,7 +271,7 @@ TEST_F(FileLayerTest, UnreadableArchiveIsTreatedAsAbsent) {
     EXPECT_EQ(fileLayer.archive, nullptr) << count;
   }
   FileLayerReset();
-  WriteFile(ARCHIVE_FILE_NAME, Bytes("short"));
+  WriteFile(ARCHIVE_FILE_NAME, TextBytes("short"));
   EXPECT_EQ(FileOpen("m", "rb"), nullptr);
   EXPECT_EQ(fileLayer.archive, nullptr);
 }

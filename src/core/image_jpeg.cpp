@@ -1,0 +1,118 @@
+// JPEG reading on libjpeg (version-62 interface). The whole file is read
+// through the file layer first and decoded from memory, so archive members
+// work whether stored or compressed. Library errors return here through a
+// non-local jump; truncated data and corrupt-data warnings give no image.
+#include <csetjmp>
+#include <cstdio>
+
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include "core/file.h"
+#include "core/image.h"
+#include "core/stackheap.h"
+
+namespace {
+
+struct JpegErrorManager {
+  jpeg_error_mgr library;
+  std::jmp_buf jump;
+};
+
+void ReturnToReader(j_common_ptr cinfo) {
+  (*cinfo->err->output_message)(cinfo);
+  std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void SourceInit(j_decompress_ptr) {}
+void SourceTerm(j_decompress_ptr) {}
+
+// All bytes are in the buffer from the start: asking for more means the file was cut short.
+boolean SourceFill(j_decompress_ptr cinfo) {
+  ERREXIT(cinfo, JERR_INPUT_EOF);
+  return FALSE;
+}
+
+void SourceSkip(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  if (count <= 0) return;
+  if (static_cast<size_t>(count) > src->bytes_in_buffer) ERREXIT(cinfo, JERR_INPUT_EOF);
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void ConvertRow(const JSAMPLE* row, int components, JDIMENSION width, uint32_t* out) {
+  if (components == 1) {
+    for (JDIMENSION x = 0; x < width; ++x) out[x] = row[x] * 0x010101u;
+    return;
+  }
+  for (JDIMENSION x = 0; x < width; ++x, row += 3)
+    out[x] = row[2] | static_cast<uint32_t>(row[1]) << 8 | static_cast<uint32_t>(row[0]) << 16;
+}
+
+// Holds no object with a destructor: a library error jumps out of it.
+uint32_t* DecodeJpeg(const unsigned char* bytes, int32_t length, int32_t* width, int32_t* height) {
+  jpeg_decompress_struct cinfo{};
+  JpegErrorManager errors;
+  jpeg_source_mgr source{};
+  uint32_t* volatile image = nullptr;
+  cinfo.err = jpeg_std_error(&errors.library);
+  errors.library.error_exit = ReturnToReader;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    if (image) pfree(image);
+    return nullptr;
+  }
+  jpeg_CreateDecompress(&cinfo, 62, sizeof(jpeg_decompress_struct));
+  source.init_source = SourceInit;
+  source.fill_input_buffer = SourceFill;
+  source.skip_input_data = SourceSkip;
+  source.resync_to_restart = jpeg_resync_to_restart;
+  source.term_source = SourceTerm;
+  source.next_input_byte = bytes;
+  source.bytes_in_buffer = static_cast<size_t>(length);
+  cinfo.src = &source;
+  jpeg_read_header(&cinfo, TRUE);
+  if (cinfo.jpeg_color_space == JCS_GRAYSCALE)
+    cinfo.out_color_space = JCS_GRAYSCALE;
+  else if (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB)
+    cinfo.out_color_space = JCS_RGB;
+  else
+    ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);  // CMYK and other spaces
+  jpeg_start_decompress(&cinfo);
+  const JDIMENSION w = cinfo.output_width, h = cinfo.output_height;
+  const int components = cinfo.output_components;
+  if (!ImageSizeFits(w, h, 4) || (components != 1 && components != 3)) ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
+  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                              w * static_cast<JDIMENSION>(components), 1);
+  image = static_cast<uint32_t*>(pmalloc(static_cast<int32_t>(w * h * 4)));
+  if (!image) ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
+  while (cinfo.output_scanline < h) {
+    const JDIMENSION y = cinfo.output_scanline;
+    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) ERREXIT(&cinfo, JERR_INPUT_EOF);
+    ConvertRow(row[0], components, w, image + static_cast<size_t>(y) * w);
+  }
+  jpeg_finish_decompress(&cinfo);
+  // Corrupt entropy data only warn inside the library; such an image is damaged.
+  if (errors.library.num_warnings > 0) ERREXIT(&cinfo, JERR_BAD_LENGTH);
+  jpeg_destroy_decompress(&cinfo);
+  *width = static_cast<int32_t>(w);
+  *height = static_cast<int32_t>(h);
+  return image;
+}
+
+}  // namespace
+
+uint32_t* ReadJpeg(const char* name, int32_t* width, int32_t* height) {
+  FileHandle* f = FileOpen(name, "rb");
+  if (!f) return nullptr;
+  int32_t length = 0;
+  unsigned char* bytes = FileReadAll(f, &length);
+  FileClose(f);
+  if (!bytes) return nullptr;
+  uint32_t* image = DecodeJpeg(bytes, length, width, height);
+  pfree(bytes);
+  return image;
+}

@@ -1,0 +1,304 @@
+// BMP and JPEG readers: files from other tools with their reference decodes,
+// generated files for layouts and sampling, and damaged files.
+#include "core/image.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core_test_env.h"
+#include "lib/bmp_writer.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const std::filesystem::path kImages = std::filesystem::path(VELMORA_TESTDATA_DIR) / "img";
+
+Bytes ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A binary PPM (P6) or PGM (P5) as frame-buffer pixels.
+struct Reference {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+Reference ReadNetpbm(const std::filesystem::path& path) {
+  const Bytes bytes = ReadAll(path);
+  std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 32));
+  std::istringstream in(head);
+  std::string magic;
+  int maxValue = 0;
+  Reference ref;
+  in >> magic >> ref.width >> ref.height >> maxValue;
+  const size_t start = static_cast<size_t>(in.tellg()) + 1;
+  const int channels = magic == "P6" ? 3 : 1;
+  for (size_t i = 0; i < static_cast<size_t>(ref.width) * ref.height; ++i) {
+    const unsigned char* p = &bytes[start + i * channels];
+    ref.pixels.push_back(channels == 3 ? (p[0] << 16 | p[1] << 8 | p[2]) : p[0] * 0x010101u);
+  }
+  return ref;
+}
+
+class ImageTest : public CoreFileTest {
+ protected:
+  void RequireImages() {
+    if (!std::filesystem::is_directory(kImages)) GTEST_SKIP() << "no " << kImages;
+  }
+  // Copies a test file into the current folder under name.
+  static void Place(const char* file, const std::string& name) { WriteFile(name, ReadAll(kImages / file)); }
+
+  static void ExpectPixels(const uint32_t* image, int32_t w, int32_t h, const Reference& ref, const char* what) {
+    ASSERT_NE(image, nullptr) << what;
+    ASSERT_EQ(w, ref.width) << what;
+    ASSERT_EQ(h, ref.height) << what;
+    int wrong = 0;
+    for (size_t i = 0; i < ref.pixels.size(); ++i) wrong += image[i] != ref.pixels[i];
+    EXPECT_EQ(wrong, 0) << what << ": pixels differ from the reference";
+  }
+};
+
+TEST_F(ImageTest, BmpFilesMatchTheirReferencePixels) {
+  RequireImages();
+  struct Case {
+    const char* bmp;
+    const char* ref;
+  };
+  for (const Case c : {Case{"bmp24_256x256.bmp", "src_256x256.ppm"}, Case{"bmp24_37x23_pad.bmp", "src_37x23.ppm"},
+                       Case{"bmp8_128x128.bmp", "bmp8_128x128.ref.ppm"}}) {
+    Place(c.bmp, "t.bmp");
+    int32_t w = 0, h = 0;
+    uint32_t* image = ReadBmp("t.bmp", &w, &h);
+    ExpectPixels(image, w, h, ReadNetpbm(kImages / c.ref), c.bmp);
+    if (image) pfree(image);
+  }
+}
+
+TEST_F(ImageTest, FirstPixelComesFromTheLastStoredRow) {
+  RequireImages();
+  const Bytes file = ReadAll(kImages / "bmp24_256x256.bmp");
+  Place("bmp24_256x256.bmp", "t.bmp");
+  int32_t w = 0, h = 0;
+  uint32_t* image = ReadBmp("t.bmp", &w, &h);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(w * h, 65536);
+  const unsigned char* last = &file[54 + 255 * 256 * 3];
+  EXPECT_EQ(image[0], static_cast<uint32_t>(last[0] | last[1] << 8 | last[2] << 16));
+  EXPECT_EQ(image[0] >> 24, 0u);
+  pfree(image);
+}
+
+TEST_F(ImageTest, Bmp8GivesPaletteIndicesOrGrey) {
+  RequireImages();
+  const Bytes file = ReadAll(kImages / "bmp8_128x128.bmp");
+  const Reference ref = ReadNetpbm(kImages / "bmp8_128x128.ref.ppm");
+  Place("bmp8_128x128.bmp", "m.bmp");
+  int32_t w = 0, h = 0, uw = 0, uh = 0;
+  unsigned char* map = ReadBmp8("m.bmp", &w, &h);
+  unsigned char* unchecked = ReadBmp8Unchecked("m.bmp", &uw, &uh);
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(unchecked, nullptr);
+  ASSERT_EQ(w, 128);
+  ASSERT_EQ(h, 128);
+  EXPECT_EQ(uw, w);
+  int wrong = 0;
+  for (int32_t i = 0; i < w * h; ++i) {
+    const unsigned char* entry = &file[54 + 4 * map[i]];
+    wrong += static_cast<uint32_t>(entry[2] << 16 | entry[1] << 8 | entry[0]) != ref.pixels[i];
+    wrong += unchecked[i] != map[i];
+  }
+  EXPECT_EQ(wrong, 0);
+  pfree(unchecked);
+  pfree(map);
+
+  // A 24-bit file gives one grey byte per pixel.
+  Place("bmp24_256x256.bmp", "c.bmp");
+  int32_t cw = 0, ch = 0;
+  uint32_t* colour = ReadBmp("c.bmp", &cw, &ch);
+  unsigned char* grey = ReadBmp8("c.bmp", &w, &h);
+  ASSERT_NE(colour, nullptr);
+  ASSERT_NE(grey, nullptr);
+  EXPECT_EQ(w, cw);
+  wrong = 0;
+  for (int32_t i = 0; i < w * h; ++i) wrong += grey[i] != GreyOfPixel(colour[i]);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(GreyOfPixel(0xFFFFFF), 255);
+  EXPECT_EQ(GreyOfPixel(0x0000FF), 29);  // blue weighs least
+  pfree(grey);
+  pfree(colour);
+}
+
+TEST_F(ImageTest, JpegFilesMatchLibjpegDecodes) {
+  RequireImages();
+  struct Case {
+    const char* jpg;
+    const char* ref;
+  };
+  for (const Case c : {Case{"jpeg_baseline_64.jpg", "jpeg_baseline_64.ref.ppm"},
+                       Case{"jpeg_progressive_64.jpg", "jpeg_progressive_64.ref.ppm"},
+                       Case{"jpeg_gray_64.jpg", "jpeg_gray_64.ref.pgm"}, Case{"cat.jpg", "cat.djpeg.ref.pgm"}}) {
+    Place(c.jpg, "t.jpg");
+    int32_t w = 0, h = 0;
+    uint32_t* image = ReadJpeg("t.jpg", &w, &h);
+    ExpectPixels(image, w, h, ReadNetpbm(kImages / c.ref), c.jpg);
+    if (image) pfree(image);
+  }
+}
+
+TEST_F(ImageTest, ArchiveMembersReadLikeDiskFiles) {
+  RequireImages();
+  const Bytes jpg = ReadAll(kImages / "jpeg_baseline_64.jpg"), bmp = ReadAll(kImages / "bmp24_37x23_pad.bmp");
+  WriteArchive({{"stored.jpg", jpg, ArchiveMethodChoice::Stored},
+                {"packed.jpg", jpg, ArchiveMethodChoice::Lzrw3},
+                {"packed.bmp", bmp, ArchiveMethodChoice::Lzrw3}});
+  const Reference jref = ReadNetpbm(kImages / "jpeg_baseline_64.ref.ppm");
+  for (const char* name : {"stored.jpg", "PACKED.JPG"}) {
+    int32_t w = 0, h = 0;
+    uint32_t* image = ReadJpeg(name, &w, &h);
+    ExpectPixels(image, w, h, jref, name);
+    if (image) pfree(image);
+  }
+  int32_t w = 0, h = 0;
+  uint32_t* image = ReadBmp("packed.bmp", &w, &h);
+  ExpectPixels(image, w, h, ReadNetpbm(kImages / "src_37x23.ppm"), "packed.bmp");
+  if (image) pfree(image);
+}
+
+std::vector<uint32_t> Pattern(int32_t w, int32_t h) {
+  std::vector<uint32_t> p;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) p.push_back(static_cast<uint32_t>(x | y << 10));
+  return p;
+}
+
+TEST_F(ImageTest, TopDownAndBottomUpReadTheSame) {
+  const std::vector<uint32_t> pixels = Pattern(6, 5);  // 18-byte rows: padded
+  std::vector<unsigned char> indices;
+  for (uint32_t p : pixels) indices.push_back(static_cast<unsigned char>(p * 7));
+  std::vector<uint32_t> palette(256);
+  for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010203u;
+  for (bool topDown : {false, true}) {
+    WriteFile("c.bmp", BuildBmp24(6, 5, pixels, topDown));
+    WriteFile("m.bmp", BuildBmp8(6, 5, indices, palette, topDown));
+    int32_t w = 0, h = 0;
+    uint32_t* image = ReadBmp("c.bmp", &w, &h);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(image, image + w * h), pixels) << topDown;
+    EXPECT_EQ(h, 5);
+    pfree(image);
+    unsigned char* map = ReadBmp8("m.bmp", &w, &h);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(map, map + w * h), indices) << topDown;
+    pfree(map);
+    image = ReadBmp("m.bmp", &w, &h);
+    ASSERT_NE(image, nullptr);
+    for (int32_t i = 0; i < w * h; ++i) EXPECT_EQ(image[i], palette[indices[i]]) << i;
+    pfree(image);
+  }
+}
+
+TEST_F(ImageTest, ScaledReadersSampleBySteps) {
+  WriteFile("big.bmp", BuildBmp24(640, 480, Pattern(640, 480)));
+  WriteFile("small.bmp", BuildBmp24(320, 240, Pattern(320, 240)));
+  uint32_t* half = ReadBmpScaled("big.bmp", 320, 240);
+  uint32_t* twice = ReadBmpScaled("small.bmp", 640, 480);
+  uint32_t* same = ReadBmpScaled("small.bmp", 320, 240);
+  ASSERT_NE(half, nullptr);
+  ASSERT_NE(twice, nullptr);
+  ASSERT_NE(same, nullptr);
+  int wrong = 0;
+  for (uint32_t y = 0; y < 240; ++y)
+    for (uint32_t x = 0; x < 320; ++x) {
+      wrong += half[y * 320 + x] != ((2 * x) | (2 * y) << 10);
+      wrong += same[y * 320 + x] != (x | y << 10);
+    }
+  for (uint32_t y = 0; y < 480; ++y)
+    for (uint32_t x = 0; x < 640; ++x) wrong += twice[y * 640 + x] != ((x / 2) | (y / 2) << 10);
+  EXPECT_EQ(wrong, 0);
+  pfree(same);
+  pfree(twice);
+  pfree(half);
+
+  // A step that is not a whole number: 5 columns to 3 takes 0, 1 (1.67), 3 (3.33).
+  std::vector<unsigned char> indices = {0, 1, 2, 3, 4, 10, 11, 12, 13, 14};
+  WriteFile("m.bmp", BuildBmp8(5, 2, indices, std::vector<uint32_t>(256, 0)));
+  unsigned char* map = ReadBmp8Scaled("m.bmp", 3, 1);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(std::vector<unsigned char>(map, map + 3), (std::vector<unsigned char>{0, 1, 3}));
+  pfree(map);
+  EXPECT_EQ(ReadBmpScaled("small.bmp", 0, 10), nullptr);
+}
+
+TEST_F(ImageTest, DamagedFilesGiveNoImage) {
+  const Bytes good = BuildBmp24(8, 8, Pattern(8, 8));
+  Bytes notBm = good;
+  notBm[0] = 'X';
+  Bytes compressed = good;
+  compressed[30] = 1;  // RLE
+  Bytes hugeWidth = good;
+  StoreLe32(&hugeWidth[18], 0x7FFFFFFF);
+  Bytes zeroWidth = good;
+  StoreLe32(&zeroWidth[18], 0);
+  Bytes oddDepth = good;
+  oddDepth[28] = 16;
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"not BM", notBm},
+      {"truncated pixel data", Bytes(good.begin(), good.end() - 10)},
+      {"only the header", Bytes(good.begin(), good.begin() + 54)},
+      {"shorter than the header", Bytes(good.begin(), good.begin() + 20)},
+      {"compressed", compressed},
+      {"huge width", hugeWidth},
+      {"zero width", zeroWidth},
+      {"16 bits per pixel", oddDepth},
+  };
+  int32_t w = 0, h = 0;
+  for (const auto& c : cases) {
+    WriteFile("bad.bmp", c.bytes);
+    EXPECT_EQ(ReadBmp("bad.bmp", &w, &h), nullptr) << c.what;
+    EXPECT_EQ(ReadBmp8("bad.bmp", &w, &h), nullptr) << c.what;
+    EXPECT_EQ(ReadBmpScaled("bad.bmp", 4, 4), nullptr) << c.what;
+  }
+  EXPECT_EQ(ReadBmp("missing.bmp", &w, &h), nullptr);
+  EXPECT_EQ(ReadJpeg("missing.jpg", &w, &h), nullptr);
+}
+
+TEST_F(ImageTest, DamagedJpegsGiveNoImage) {
+  RequireImages();
+  const Bytes jpg = ReadAll(kImages / "jpeg_baseline_64.jpg");
+  Bytes badMarker = jpg;  // a marker that does not belong in the middle of the scan
+  badMarker[jpg.size() / 2] = 0xFF;
+  badMarker[jpg.size() / 2 + 1] = 0x99;
+  Bytes badFrame = jpg;  // image height 0 in the frame header
+  for (size_t i = 0; i + 8 < jpg.size(); ++i)
+    if (jpg[i] == 0xFF && jpg[i + 1] == 0xC0) {
+      badFrame[i + 5] = 0;
+      badFrame[i + 6] = 0;
+      break;
+    }
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"truncated in the scan", Bytes(jpg.begin(), jpg.begin() + static_cast<std::ptrdiff_t>(jpg.size() * 2 / 3))},
+      {"truncated in the header", Bytes(jpg.begin(), jpg.begin() + 100)},
+      {"stray marker in the scan", badMarker},
+      {"frame header of height 0", badFrame},
+      {"not a JPEG", Bytes(500, 0x42)},
+      {"empty", {}},
+  };
+  testing::internal::CaptureStderr();  // the library's own messages
+  int32_t w = 0, h = 0;
+  for (const auto& c : cases) {
+    WriteFile("bad.jpg", c.bytes);
+    EXPECT_EQ(ReadJpeg("bad.jpg", &w, &h), nullptr) << c.what;
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
