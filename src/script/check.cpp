@@ -43,12 +43,10 @@ void CheckEntry(int32_t i) {
 }  // namespace
 
 void CheckProblem(const char* format, ...) {
-  char message[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
+  ScriptExceptionv(format, args);
   va_end(args);
-  ScriptException(message);
 }
 
 int ScriptFileExists(const char* name) {

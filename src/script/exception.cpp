@@ -26,11 +26,15 @@ void ScriptException(const char* message) {
   FatalExit(text);
 }
 
-void ScriptExceptionf(const char* format, ...) {
+void ScriptExceptionv(const char* format, va_list args) {
   char message[256];
+  std::vsnprintf(message, sizeof message, format, args);
+  ScriptException(message);
+}
+
+void ScriptExceptionf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
+  ScriptExceptionv(format, args);
   va_end(args);
-  ScriptException(message);
 }

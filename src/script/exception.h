@@ -3,5 +3,8 @@
 // setting terminate. It also names on standard error the script file and line
 // of the command that failed. In check mode it records a problem instead.
 
+#include <cstdarg>
+
 void ScriptException(const char* message);
 void ScriptExceptionf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ScriptExceptionv(const char* format, va_list args);
