@@ -503,6 +503,7 @@ TEST_F(SoundKitDeviceTest, SelectionAndFailuresPickTheDevice) {
 }
 
 TEST_F(SoundKitDeviceTest, SdlDeviceIsDetectedFirstAndKeepsItsQueueFilled) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card needed, unless another driver is asked for
   SoundKitSetDefaults();
   if (SoundKitInit() != 0) GTEST_SKIP() << "no SDL audio driver can open here";
   ASSERT_EQ(SoundKitCurrentDevice(), SOUND_DEVICE_SDL);
