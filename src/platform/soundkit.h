@@ -59,6 +59,7 @@ int SoundKitSetVolume(int channel, int32_t volume);   // 0..63
 int SoundKitSetPanning(int channel, int32_t panning); // -64 (left) .. 63 (right)
 int SoundKitStopSound(int channel);
 
+// Stops and closes the channels and the device and releases every sample.
 int SoundKitClose();
 
 // Offline device only: mix the next `frames` frames (running the ticks due in

@@ -93,6 +93,7 @@ int SoundKitClose() {
     soundKit.channels[c].tail.active = false;
   }
   soundKit.channelCount = 0;
+  for (KitSample& sample : soundKit.samples) sample = KitSample{};  // the kit is released
   soundKit.tick = nullptr;
   soundKit.updateRate = 0;
   CloseDevice();

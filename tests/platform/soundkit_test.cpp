@@ -446,6 +446,7 @@ TEST_F(SoundKitTest, BadArgumentsAreRefused) {
 
   SoundKitClose();
   EXPECT_EQ(SoundKitSetVolume(0, 10), SOUNDKIT_ERR_CHANNEL);  // channels closed
+  EXPECT_EQ(SoundKitRemoveSample(h), SOUNDKIT_ERR_HANDLE);    // samples released
   EXPECT_EQ(SoundKitOfflineMix(10), SOUNDKIT_ERR_NOT_OPEN);
   EXPECT_EQ(SoundKitPoll(), SOUNDKIT_ERR_NOT_OPEN);
   EXPECT_EQ(SoundKitOpenChannels(32), SOUNDKIT_ERR_NOT_OPEN);
