@@ -1,0 +1,121 @@
+// The archive tool, run as a program: create, list, extract, verify, refusals.
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core_test_env.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string output;  // standard output and error together
+};
+
+ToolRun Vmpack(const std::string& args) {
+  const std::string command = std::string(VELMORA_BINARY_DIR) + "/tools/vmpack/vmpack " + args + " 2>&1";
+  ToolRun run{-1, ""};
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class VmpackTest : public CoreFileTest {};
+
+TEST_F(VmpackTest, CreateListExtractVerify) {
+  std::filesystem::create_directories("show/sub");
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "FxOn(fade, white, 0, 100, 2)\n";
+  WriteFile("show/test.scr", TextBytes(text));
+  WriteFile("show/sub/noise.bin", {0x13, 0x77, 0x01, 0xF0, 0x44});
+  WriteFile("extra.txt", TextBytes("loose"));
+
+  ToolRun run = Vmpack("create pack.vm show extra.txt");
+  ASSERT_EQ(run.status, 0) << run.output;
+  run = Vmpack("list pack.vm");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("     3 "), std::string::npos) << run.output;  // the script compresses
+  EXPECT_NE(run.output.find("     0          5          5  sub/noise.bin"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("extra.txt"), std::string::npos);
+  EXPECT_EQ(Slurp("pack.vm").substr(0, 8), "VMPACK01");
+
+  run = Vmpack("verify pack.vm");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("3 members OK"), std::string::npos) << run.output;
+
+  run = Vmpack("extract pack.vm out");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Slurp("out/test.scr"), text);
+  EXPECT_EQ(Slurp("out/sub/noise.bin"), Slurp("show/sub/noise.bin"));
+  EXPECT_EQ(Slurp("out/extra.txt"), "loose");
+
+  // The engine finds the members under "data.vm".
+  std::filesystem::rename("pack.vm", ARCHIVE_FILE_NAME);
+  FileHandle* h = FileOpen("TEST.SCR", "rb");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->length, static_cast<int32_t>(text.size()));
+  FileClose(h);
+}
+
+TEST_F(VmpackTest, BadInputNamesTheFileAndTheProblem) {
+  const std::string longName(64, 'n');
+  WriteFile(longName, TextBytes("x"));
+  WriteFile("a.txt", TextBytes("x"));
+  WriteFile("A.TXT", TextBytes("y"));
+  WriteFile("junk.vm", TextBytes("not an archive at all"));
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"create x.vm " + longName, "'" + longName + "': member name longer than 63 characters"},
+      {"create x.vm ../" + dir_.filename().string() + "/a.txt", "would escape the target folder"},
+      {"create x.vm missing.txt", "'missing.txt': no such file or folder"},
+      {"create x.vm a.txt A.TXT", "same member name"},
+      {"list junk.vm", "'junk.vm': not an archive"},
+      {"verify nowhere.vm", "'nowhere.vm': cannot open"},
+      {"shrink x.vm", "'shrink': unknown command"},
+      {"list", "missing arguments"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Vmpack(c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << ": " << run.output;
+  }
+  const ToolRun help = Vmpack("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("Usage: vmpack"), std::string::npos);
+}
+
+TEST_F(VmpackTest, DamageAndEscapingNamesAreRefused) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i % 10) + " of a text\n";
+  WriteArchive({{"good.txt", TextBytes(text)}, {"../evil.txt", TextBytes("evil")}, {"/abs.txt", TextBytes("abs")}});
+  ToolRun run = Vmpack(std::string("extract ") + ARCHIVE_FILE_NAME + " out");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("'../evil.txt': member name with '..' would escape the target folder"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("'/abs.txt': absolute member name"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists("evil.txt"));
+  EXPECT_EQ(Slurp("out/good.txt"), text);
+
+  // Damage the compressed member: its stored bytes start right after the header.
+  std::string bytes = Slurp(ARCHIVE_FILE_NAME);
+  bytes.replace(ARCHIVE_HEADER_SIZE + 40, 60, 60, '\xFF');
+  WriteFile(ARCHIVE_FILE_NAME, {bytes.begin(), bytes.end()});
+  run = Vmpack(std::string("verify ") + ARCHIVE_FILE_NAME);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("member 'good.txt': LZRW3 data corrupt"), std::string::npos) << run.output;
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// vmpack: builds, lists, extracts and verifies "data.vm" archives.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/archive.h"
+#include "core/stackheap.h"
+#include "lib/archive_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kUsage[] =
+    "Usage: vmpack COMMAND ARCHIVE [ARGS]\n"
+    "Builds and reads \"data.vm\" archives for the Velmora show engine.\n"
+    "\n"
+    "  vmpack create ARCHIVE PATH...  pack files and folders (folders recursively; member\n"
+    "                                 names are relative to the folder, or the file path as given)\n"
+    "  vmpack list ARCHIVE            show every member: method, packed and unpacked size, name\n"
+    "  vmpack extract ARCHIVE [DIR]   unpack every member below DIR (default: current folder)\n"
+    "  vmpack verify ARCHIVE          unpack every member in memory and report damage\n"
+    "  vmpack --help                  this text\n"
+    "\n"
+    "Members are LZRW3-compressed (method 3) when that is smaller, else stored (method 0).\n"
+    "Member names have at most 63 characters. Exit status: 0 on success, 1 on any error.\n";
+
+int Fail(const std::string& what, const std::string& problem) {
+  std::fprintf(stderr, "vmpack: '%s': %s\n", what.c_str(), problem.c_str());
+  return 1;
+}
+
+bool Refuse(const std::string& what, const std::string& problem) {
+  Fail(what, problem);
+  return false;
+}
+
+// The StackHeap announces itself on standard output; keep listings clean.
+void QuietHeapInit() {
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const int null = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && null >= 0) dup2(null, 1);
+  StackHeapInit(STACK_HEAP_SIZE);
+  std::fflush(stdout);
+  if (saved >= 0) {
+    dup2(saved, 1);
+    close(saved);
+  }
+  if (null >= 0) close(null);
+}
+
+// Why a member name may not be written below a target folder, or null.
+const char* ExtractionProblem(const std::string& name) {
+  if (name.empty()) return "empty member name";
+  if (name.front() == '/') return "absolute member name would escape the target folder";
+  const fs::path path(name);
+  for (const fs::path& part : path)
+    if (part == "..") return "member name with '..' would escape the target folder";
+  return nullptr;
+}
+
+bool ReadWholeFile(const fs::path& path, std::vector<unsigned char>* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Collects the members for one command-line path.
+bool AddPath(const std::string& arg, const fs::path& archivePath, std::vector<ArchiveInput>* members) {
+  std::error_code ec;
+  auto add = [&](const fs::path& file, const std::string& name) {
+    if (fs::equivalent(file, archivePath, ec)) return true;  // never pack the archive into itself
+    if (const char* problem = ArchiveNameProblem(name)) return Refuse(file.string(), problem);
+    if (const char* problem = ExtractionProblem(name)) return Refuse(file.string(), problem);
+    ArchiveInput member;
+    member.name = name;
+    if (!ReadWholeFile(file, &member.contents)) return Refuse(file.string(), "cannot be read");
+    if (member.contents.size() > static_cast<size_t>(INT32_MAX / 2)) return Refuse(file.string(), "too large");
+    members->push_back(std::move(member));
+    return true;
+  };
+  const fs::path path(arg);
+  if (fs::is_directory(path, ec)) {
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec)) files.push_back(it->path());
+    if (ec) return Refuse(arg, "folder cannot be read: " + ec.message());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+      if (!add(file, file.lexically_relative(path).generic_string())) return false;
+    return true;
+  }
+  if (!fs::is_regular_file(path, ec)) return Refuse(arg, "no such file or folder");
+  return add(path, path.lexically_normal().generic_string());
+}
+
+int Create(const std::vector<std::string>& args) {
+  if (args.size() < 2) return Fail("create", "needs an archive name and at least one file or folder");
+  const fs::path archivePath(args[0]);
+  std::vector<ArchiveInput> members;
+  for (size_t i = 1; i < args.size(); ++i)
+    if (!AddPath(args[i], archivePath, &members)) return 1;
+  for (size_t i = 0; i < members.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (NamesEqualCaseBlind(members[i].name.c_str(), members[j].name.c_str()))
+        return Fail(members[i].name, "same member name as '" + members[j].name + "' (letter case is ignored)");
+  std::string error;
+  if (!WriteArchiveFile(args[0], members, &error)) {
+    std::fprintf(stderr, "vmpack: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu members\n", args[0].c_str(), members.size());
+  return 0;
+}
+
+// An open archive with its directory read; closes itself.
+struct OpenArchive {
+  std::FILE* stream = nullptr;
+  ArchiveDirectory directory{};
+  ~OpenArchive() {
+    if (stream) std::fclose(stream);
+    ArchiveFreeDirectory(&directory);
+  }
+  bool Open(const std::string& path) {
+    stream = std::fopen(path.c_str(), "rb");
+    if (!stream) return Refuse(path, std::string("cannot open: ") + std::strerror(errno));
+    if (const char* why = ArchiveReadDirectory(stream, &directory)) return Refuse(path, std::string("not an archive: ") + why);
+    return true;
+  }
+};
+
+int List(const std::vector<std::string>& args) {
+  OpenArchive archive;
+  if (!archive.Open(args[0])) return 1;
+  std::printf("method     packed   unpacked  name\n");
+  ArchiveRecord record;
+  for (int32_t i = 0; i < archive.directory.header.memberCount; ++i) {
+    ArchiveRecordAt(archive.directory, i, &record);
+    std::printf("%6d %10d %10d  %s\n", record.method,
+                record.method == ARCHIVE_METHOD_LZRW3 ? record.packedSize : record.unpackedSize, record.unpackedSize,
+                record.name);
+  }
+  return 0;
+}
+
+// Unpacks every member and hands it to use(record, bytes); reports every failure.
+template <typename Use>
+int EachMember(const std::string& path, Use use) {
+  OpenArchive archive;
+  if (!archive.Open(path)) return 1;
+  static Lzrw3Table table;
+  int failures = 0;
+  ArchiveRecord record;
+  for (int32_t i = 0; i < archive.directory.header.memberCount; ++i) {
+    ArchiveRecordAt(archive.directory, i, &record);
+    const char* why = nullptr;
+    unsigned char* data = ArchiveLoadMember(archive.stream, archive.directory, record, table, &why);
+    if (why) {
+      failures += Fail(path + "' member '" + record.name, why);
+      continue;
+    }
+    failures += use(record, data) ? 0 : 1;
+    if (data) pfree(data);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+int Extract(const std::vector<std::string>& args) {
+  const fs::path target = args.size() > 1 ? fs::path(args[1]) : fs::path(".");
+  return EachMember(args[0], [&](const ArchiveRecord& record, const unsigned char* data) {
+    if (const char* problem = ExtractionProblem(record.name)) return Refuse(record.name, problem);
+    const fs::path out = target / fs::path(record.name);
+    std::error_code ec;
+    if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
+    std::ofstream file(out, std::ios::binary);
+    if (file && record.unpackedSize > 0) file.write(reinterpret_cast<const char*>(data), record.unpackedSize);
+    if (!file) return Refuse(out.string(), "cannot be written");
+    return true;
+  });
+}
+
+int Verify(const std::vector<std::string>& args) {
+  int32_t members = 0;
+  const int status = EachMember(args[0], [&](const ArchiveRecord&, const unsigned char*) {
+    ++members;
+    return true;
+  });
+  if (status == 0) std::printf("%s: %d members OK\n", args[0].c_str(), members);
+  return status;
+}
+
+struct Command {
+  const char* name;
+  size_t minArgs;
+  int (*run)(const std::vector<std::string>& args);
+};
+
+constexpr Command kCommands[] = {
+    {"create", 2, Create},
+    {"list", 1, List},
+    {"extract", 1, Extract},
+    {"verify", 1, Verify},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kUsage, argc < 2 ? stderr : stdout);
+    return argc < 2 ? 1 : 0;
+  }
+  QuietHeapInit();
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  for (const Command& c : kCommands) {
+    if (std::strcmp(argv[1], c.name) != 0) continue;
+    if (args.size() < c.minArgs) return Fail(c.name, "missing arguments (see vmpack --help)");
+    return c.run(args);
+  }
+  return Fail(argv[1], "unknown command (see vmpack --help)");
+}
