@@ -16,5 +16,8 @@ void DialogWindowShow(const uint32_t* pixels, int32_t width, int32_t height);
 int DialogWindowReadPixels(uint32_t* pixels, int32_t width, int32_t height);
 void DialogWindowClose();
 
+// Queues input ahead of the window system's (for tests that drive the real dialog).
+void DialogWindowInjectEvent(const DialogEvent& event);
+
 // The desktop size the dialog is centred on.
 void DialogDesktopSize(int32_t* width, int32_t* height);

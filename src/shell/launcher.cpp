@@ -27,7 +27,7 @@ constexpr DialogControlTemplate launcherControls[] = {
     {DIALOG_NO_ID, DIALOG_STATIC_TEXT, "Released at ", 100, 16, 56, 8, GROUP},
     {DIALOG_NO_ID, DIALOG_STATIC_BITMAP, "", 166, 11, 85, 39, 0},
     {DIALOG_NO_ID, DIALOG_STATIC_TEXT, "Linux release 0.1", 100, 26, 58, 8, GROUP},
-    {DIALOG_NO_ID, DIALOG_STATIC_TEXT, "by the Velmora team", 100, 36, 59, 8, GROUP},
+    {DIALOG_NO_ID, DIALOG_STATIC_TEXT, "see README.md", 100, 36, 59, 8, GROUP},
 };
 
 constexpr DialogTemplate launcherTemplate = {

@@ -7,8 +7,12 @@
 
 namespace {
 
+constexpr int INJECTED_MAX = 16;
+
 struct SdlDialogState {
   SDL_Window* window = nullptr;
+  DialogEvent injected[INJECTED_MAX]{};
+  int injectedCount = 0;
 };
 
 SdlDialogState sdlDialog;
@@ -75,7 +79,17 @@ int DialogWindowOpen(const char* caption, int32_t left, int32_t top, int32_t wid
   return 1;
 }
 
+void DialogWindowInjectEvent(const DialogEvent& event) {
+  if (sdlDialog.injectedCount < INJECTED_MAX) sdlDialog.injected[sdlDialog.injectedCount++] = event;
+}
+
 int DialogWindowPoll(DialogEvent* event) {
+  if (sdlDialog.injectedCount > 0) {
+    *event = sdlDialog.injected[0];
+    for (int i = 1; i < sdlDialog.injectedCount; i++) sdlDialog.injected[i - 1] = sdlDialog.injected[i];
+    sdlDialog.injectedCount--;
+    return 1;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (Translate(e, event)) return 1;

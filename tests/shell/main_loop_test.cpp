@@ -1,0 +1,145 @@
+#include "shell/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A show the test drives: its own music clock, a drawing cost in clock
+// units, and a record of what ran when.
+struct FakeShow {
+  int32_t clock = 0;
+  int32_t advancePerWait = 1000;  // the clock's progress while the loop waits
+  int32_t drawCost = 0;           // how far the clock moves while a frame is drawn
+  int32_t framesToRun = 10;
+  int32_t terminateAtStep = -1;
+  int32_t runToWaitsEvery = 1;    // RunTo returns 1 on every n-th call
+  int32_t runToCalls = 0;
+  int32_t steps = 0;
+  int32_t waits = 0;
+  int32_t fatalExits = 0;
+  bool quit = false;
+  float scriptTime = 0.0f;
+  std::vector<int32_t> stepsPerFrame;
+  std::vector<int32_t> clockAtFrame;
+  std::vector<float> scriptTimes;
+  int32_t stepsAtLastFrame = 0;
+};
+
+FakeShow show;
+
+int Pump() { return show.quit ? 0 : 1; }
+int32_t Clock() { return show.clock; }
+void Wait(int32_t) {
+  show.waits++;
+  show.clock += show.advancePerWait;
+}
+void Step() { show.steps++; }
+int RunToFake() { return ++show.runToCalls % show.runToWaitsEvery == 0; }
+void SetTime(float t) { show.scriptTimes.push_back(t); }
+bool Terminated() { return show.terminateAtStep >= 0 && show.steps >= show.terminateAtStep; }
+void Draw() {
+  show.stepsPerFrame.push_back(show.steps - show.stepsAtLastFrame);
+  show.stepsAtLastFrame = show.steps;
+  show.clockAtFrame.push_back(show.clock);
+  show.clock += show.drawCost;
+  if (static_cast<int32_t>(show.stepsPerFrame.size()) >= show.framesToRun) show.quit = true;
+}
+void Fatal(const char* message) {
+  EXPECT_EQ(message, nullptr);
+  show.fatalExits++;
+  show.quit = true;
+}
+
+MainLoopHooks FakeHooks(int32_t maxSteps = 0) {
+  return MainLoopHooks{Pump, Clock, Wait, Step, RunToFake, SetTime, Terminated, Draw, Fatal, nullptr, maxSteps};
+}
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { show = FakeShow{}; }
+};
+
+TEST_F(MainLoopTest, SlowDrawingRunsSeveralStepsPerFrame) {
+  show.drawCost = STEP_TICKS * 7 / 2;  // 3.5 steps of music per frame
+  show.framesToRun = 20;
+  MainLoopState loop;
+  RunMainLoop(FakeHooks(), loop);
+  ASSERT_EQ(show.stepsPerFrame.size(), 20u);
+  EXPECT_EQ(show.stepsPerFrame[0], 1);  // the clock starts at 0: one step, then the first frame
+  for (size_t i = 1; i < show.stepsPerFrame.size(); i++) {
+    EXPECT_GE(show.stepsPerFrame[i], 3) << i;
+    EXPECT_LE(show.stepsPerFrame[i], 4) << i;
+  }
+  // The steps have caught up with the clock: the step position is at least the clock.
+  EXPECT_GE(loop.stepPosition, show.clockAtFrame.back());
+  EXPECT_EQ(loop.steps, show.steps);
+  EXPECT_EQ(loop.frames, 20);
+}
+
+TEST_F(MainLoopTest, FastDrawingWaitsForTheClockBeforeTheNextFrame) {
+  show.advancePerWait = 1000;
+  show.framesToRun = 6;
+  MainLoopState loop;
+  RunMainLoop(FakeHooks(), loop);
+  ASSERT_EQ(show.stepsPerFrame.size(), 6u);
+  for (size_t i = 0; i < show.stepsPerFrame.size(); i++) {
+    EXPECT_EQ(show.stepsPerFrame[i], 1) << i;
+    // Frame i follows step i, which starts only once the clock reached i steps.
+    EXPECT_GE(show.clockAtFrame[i], static_cast<int32_t>(i) * STEP_TICKS) << i;
+    EXPECT_LT(show.clockAtFrame[i], static_cast<int32_t>(i) * STEP_TICKS + 1000) << i;
+  }
+  EXPECT_EQ(show.waits, (5 * STEP_TICKS + 999) / 1000);
+}
+
+TEST_F(MainLoopTest, ScriptClockFollowsTheStepPositionFromTheBaseTime) {
+  show.drawCost = STEP_TICKS * 2;
+  show.framesToRun = 4;
+  MainLoopState loop;
+  loop.baseTime = 1.25f;
+  RunMainLoop(FakeHooks(), loop);
+  ASSERT_EQ(static_cast<int64_t>(show.scriptTimes.size()), loop.steps);
+  for (size_t i = 0; i < show.scriptTimes.size(); i++) {
+    float expected = static_cast<float>(1.25 + (i + 1) * STEP_TICKS * 9.5367431640625e-07);
+    EXPECT_EQ(show.scriptTimes[i], expected) << i;
+  }
+  EXPECT_EQ(StepScriptTime(0.0f, 50 * STEP_TICKS), static_cast<float>(50 * 20971 / 1048576.0));
+}
+
+TEST_F(MainLoopTest, RunToIsCalledUntilItWaits) {
+  show.runToWaitsEvery = 3;
+  show.framesToRun = 2;
+  MainLoopState loop;
+  RunMainLoop(FakeHooks(), loop);
+  EXPECT_EQ(show.runToCalls, 3 * show.steps);
+}
+
+TEST_F(MainLoopTest, TerminateEndsWithoutAnotherFrame) {
+  show.drawCost = STEP_TICKS;
+  show.terminateAtStep = 3;
+  show.framesToRun = 100;
+  MainLoopState loop;
+  RunMainLoop(FakeHooks(), loop);
+  EXPECT_EQ(show.fatalExits, 1);
+  EXPECT_EQ(show.stepsAtLastFrame, 2);  // the frame after step 3 is never drawn
+}
+
+TEST_F(MainLoopTest, CaptureTakesOneFrameForEveryStep) {
+  show.drawCost = STEP_TICKS * 5;  // far behind the clock: still one step per frame
+  show.framesToRun = 8;
+  MainLoopState loop;
+  RunMainLoop(FakeHooks(1), loop);
+  for (int32_t n : show.stepsPerFrame) EXPECT_EQ(n, 1);
+  EXPECT_EQ(loop.steps, 8);
+}
+
+TEST_F(MainLoopTest, QuitBeforeAnythingRunsNothing) {
+  show.quit = true;
+  MainLoopState loop;
+  RunMainLoop(FakeHooks(), loop);
+  EXPECT_EQ(show.steps, 0);
+  EXPECT_TRUE(show.stepsPerFrame.empty());
+}
+
+}  // namespace

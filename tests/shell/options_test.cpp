@@ -1,0 +1,81 @@
+#include "shell/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ParseResult {
+  int ok;
+  ShellOptions options;
+  std::string error;
+};
+
+ParseResult Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "velmora");
+  ParseResult r;
+  char error[256] = "";
+  r.ok = ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), &r.options, error, sizeof error);
+  r.error = error;
+  return r;
+}
+
+TEST(Options, NoArgumentsMeanTheDialogWithTheDefaults) {
+  ParseResult r = Parse({});
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.options.mode, SHOW_MODE_NORMAL);
+  EXPECT_TRUE(r.options.showDialog);
+  EXPECT_EQ(r.options.settings.screenWidth, 320);
+  EXPECT_EQ(r.options.settings.windowed, 1);
+  EXPECT_LT(r.options.seconds, 0.0);
+}
+
+struct GoodCase {
+  std::vector<const char*> args;
+  int32_t mode, showDialog, width, height, bpp, windowed;
+};
+
+TEST(Options, DisplayAndModeOptions) {
+  const GoodCase cases[] = {
+      {{"--window"}, SHOW_MODE_NORMAL, 0, 320, 240, 32, 1},
+      {{"--fullscreen", "--size", "640x480", "--bpp", "16"}, SHOW_MODE_NORMAL, 0, 640, 480, 16, 0},
+      {{"--size", "400x300"}, SHOW_MODE_NORMAL, 0, 400, 300, 32, 1},
+      {{"-C", "somewhere"}, SHOW_MODE_NORMAL, 1, 320, 240, 32, 1},  // -C alone keeps the dialog
+      {{"--headless", "--fullscreen"}, SHOW_MODE_HEADLESS, 0, 320, 240, 32, 1},
+      {{"--capture", "out", "--seconds", "2.5", "--size", "640x480"}, SHOW_MODE_CAPTURE, 0, 640, 480, 32, 1},
+      {{"--check"}, SHOW_MODE_CHECK, 1, 320, 240, 32, 1},
+      {{"--window", "--help"}, SHOW_MODE_HELP, 0, 320, 240, 32, 1},
+  };
+  for (const GoodCase& c : cases) {
+    ParseResult r = Parse(c.args);
+    ASSERT_TRUE(r.ok) << c.args[0] << ": " << r.error;
+    const ShellOptions& o = r.options;
+    EXPECT_EQ(o.mode, c.mode) << c.args[0];
+    EXPECT_EQ(o.showDialog, c.showDialog) << c.args[0];
+    EXPECT_EQ(o.settings.screenWidth, c.width) << c.args[0];
+    EXPECT_EQ(o.settings.screenHeight, c.height) << c.args[0];
+    EXPECT_EQ(o.settings.screenBpp, c.bpp) << c.args[0];
+    EXPECT_EQ(o.settings.windowed, c.windowed) << c.args[0];
+  }
+  ParseResult capture = Parse({"--capture", "out", "--seconds", "2.5", "-C", "show"});
+  EXPECT_STREQ(capture.options.captureDir, "out");
+  EXPECT_STREQ(capture.options.directory, "show");
+  EXPECT_DOUBLE_EQ(capture.options.seconds, 2.5);
+}
+
+TEST(Options, BadCommandLinesAreRefusedWithAReason) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--size", "800x600"}, {"--size"},          {"--bpp", "24"},      {"--seconds", "0"},
+      {"--seconds", "-1"},   {"--seconds", "2x"}, {"--frobnicate"},     {"--headless", "--capture", "x"},
+      {"--check", "--headless"}, {"test.scr"},
+  };
+  for (const auto& args : cases) {
+    ParseResult r = Parse(args);
+    EXPECT_FALSE(r.ok) << args[0];
+    EXPECT_FALSE(r.error.empty()) << args[0];
+  }
+}
+
+}  // namespace
