@@ -1,8 +1,11 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/stackheap.h"
 #include "script/script.h"
+#include "script/universe.h"
 #include "script/script_state.h"
 #include "script_fixture.h"
 
@@ -149,6 +152,42 @@ TEST_F(LoaderTest, TopLevelLoadResetsTheTimeline) {
   EXPECT_EQ(scriptState.currentEntry, 0);
   EXPECT_EQ(ScriptTime(), 0.0f);
   EXPECT_FALSE(ScriptTerminated());
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts made of random pieces of the syntax load and run without reading or
+// writing outside their tables (the sanitizer builds catch what a crash does not).
+TEST_F(LoaderTest, RandomScriptsLoadAndRunCleanly) {
+  const char* pieces[] = {"(", ")", "[", "]", "/*", "*/", "//", "/", " ", "\n", "\r", "\t", ",", "\xff",
+                          "1.5", "-2", "0", "e7", "Goto", "Slide", "SyncMidi", "Terminate", "Include",
+                          "CreateUniverse", "SetFOV", "x", "loop", "test.scr", "(long word)"};
+  const std::string longWord(70, 'w');
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    int length = static_cast<int>(next() % 120);
+    for (int i = 0; i < length; ++i) {
+      uint32_t k = next() % (sizeof pieces / sizeof pieces[0]);
+      text += k == sizeof pieces / sizeof pieces[0] - 1 ? longWord : pieces[k];
+    }
+    SCOPED_TRACE(text);
+    reports.clear();
+    Restart();
+    ASSERT_EQ(Load(text), 1);
+    ASSERT_LE(scriptState.entryCount, SCRIPT_MAX_ENTRIES);
+    for (int32_t i = 0; i < scriptState.labelCount; ++i)
+      ASSERT_LE(scriptState.labels[i].entryIndex, scriptState.entryCount);
+    for (int32_t i = 0; i < scriptState.entryCount; ++i)
+      ASSERT_LT(std::strlen(scriptState.entries[i].text), static_cast<size_t>(SCRIPT_TEXT_SIZE));
+    testing::internal::CaptureStderr();
+    StartUp();
+    for (int step = 0; step < 20 && !ScriptTerminated(); ++step) Step();
+    testing::internal::GetCapturedStderr();
+  }
 }
 
 }  // namespace

@@ -44,12 +44,16 @@ void ScriptTest::SetUp() {
   FileLayerReset();
   activeReports = &reports;
   previousHandler_ = SetFatalExitHandler(RecordReport);
+  ScriptHooksReset();
+  CommandLog().clear();
+  Restart();
+}
+
+void ScriptTest::Restart() {
   StackHeapReset();
   testing::internal::CaptureStdout();
   StackHeapInit(STACK_HEAP_SIZE);
   testing::internal::GetCapturedStdout();
-  ScriptHooksReset();
-  CommandLog().clear();
   SetScriptFrameSize(kWidth, kHeight);
   auto* frame1 = static_cast<uint32_t*>(pmalloc(kWidth * kHeight * 4));
   auto* frame2 = static_cast<uint32_t*>(pmalloc(kWidth * kHeight * 4));

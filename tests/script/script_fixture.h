@@ -18,6 +18,8 @@ class ScriptTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // A fresh heap and script engine (the hooks stay).
+  void Restart();
   // Writes a file into the test directory.
   void WriteFile(const std::string& name, const std::string& contents);
   // Writes "test.scr" and loads it; returns LoadScript's result.
