@@ -1,0 +1,110 @@
+#pragma once
+// A clean engine in a scratch folder holding the fixed engine files, and
+// small builders of P3D files for the tests.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/file.h"
+#include "core/stackheap.h"
+#include "lib/bmp_writer.h"
+#include "lib/p3d_writer.h"
+#include "pd3d/pd3d.h"
+#include "pd3d/pd3d_state.h"
+#include "pd3d/texture.h"
+#include "raster/raster.h"
+
+class Pd3dFixture : public ::testing::Test {
+ protected:
+  std::filesystem::path previous;
+  std::filesystem::path folder;
+
+  void SetUp() override {
+    StackHeapReset();
+    FileLayerReset();
+    RasterReset();
+    Pd3dStateReset();
+    previous = std::filesystem::current_path();
+    char pattern[] = "/tmp/pd3d_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    std::filesystem::current_path(folder);
+    WriteEngineFiles();
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+    FileLayerReset();
+  }
+
+
+ public:
+  static void WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {
+    ASSERT_TRUE(WriteBytes(name, bytes, nullptr)) << name;
+  }
+
+  // A colour BMP whose pixel (x, y) is colour(x, y), 0x00RRGGBB.
+  template <typename Colour>
+  static void WriteBmp(const std::string& name, int32_t w, int32_t h, Colour colour) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = colour(x, y);
+    WriteFile(name, BuildBmp24(w, h, pixels));
+  }
+
+  static void WriteFlatBmp(const std::string& name, int32_t w, int32_t h, uint32_t colour) {
+    WriteBmp(name, w, h, [colour](int32_t, int32_t) { return colour; });
+  }
+
+  static void WriteMap(const std::string& name, int32_t w, int32_t h, unsigned char value) {
+    std::vector<unsigned char> indices(static_cast<size_t>(w) * h, value);
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
+    WriteFile(name, BuildBmp8(w, h, indices, palette));
+  }
+
+  static void WriteEngineFiles() {
+    WriteBmp("lens.bmp", 32, 32, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 8 + y * 2048); });
+    WriteMap("zs_mask.bmp", 256, 256, 7);
+  }
+
+  static void StartEngine(int width = 320, int height = 240) { ASSERT_EQ(Pd3dInit(width, height), 1); }
+
+  // A MODEL of one triangle (or more faces sharing its vertices).
+  static P3dOutObject Triangle(const std::string& texture, uint32_t flags = 0, float z = 20.0f) {
+    P3dOutObject o;
+    // Counter-clockwise on the screen: the side the engine draws.
+    o.vertices = {-10, -10, z, 10, -10, z, 0, 10, z};
+    P3dOutFace f;
+    f.vertex[0] = 0;
+    f.vertex[1] = 1;
+    f.vertex[2] = 2;
+    f.column[1] = 16;
+    f.row[2] = 16;
+    f.texture = texture;
+    f.flags = flags;
+    o.faces.push_back(f);
+    return o;
+  }
+
+  static P3dOutFile FileOf(std::vector<P3dOutObject> objects, uint32_t version = 0x200) {
+    P3dOutFile file;
+    file.version = version;
+    file.objects = std::move(objects);
+    return file;
+  }
+
+  // Loads the file's bytes as "set.p3d" and returns ReadP3dFile's result.
+  static int Load(pd3d_object& set, const P3dOutFile& file) {
+    WriteFile("set.p3d", BuildP3d(file));
+    return ReadP3dFile(&set, "set.p3d");
+  }
+
+  static Mesh& MeshAt(pd3d_object& set, int i) { return *static_cast<Mesh*>(set.objects[i].data); }
+};
