@@ -9,44 +9,84 @@ inline uint32_t LoadControl(const unsigned char* p) { return static_cast<uint32_
 
 inline void Enter(Lzrw3Table& table, const unsigned char* at) { table.slot[Lzrw3Hash(at)] = at; }
 
+// Copies one item's bytes. Where the source lies at least 18 bytes back (or in
+// the start text) a fixed 18-byte copy is used, which may write up to 15 bytes
+// past the item; the caller leaves room for that. Otherwise byte by byte, as
+// the source may overlap what is being written.
+inline void CopyItem(unsigned char* out, const unsigned char* from, int32_t length, bool roomForWide) {
+  if (roomForWide && reinterpret_cast<uintptr_t>(out) - reinterpret_cast<uintptr_t>(from) >= LZRW3_MAX_COPY) {
+    std::memcpy(out, from, LZRW3_MAX_COPY);
+    return;
+  }
+  for (int32_t k = 0; k < length; ++k) out[k] = from[k];
+}
+
+struct Decoder {
+  Lzrw3Table& table;
+  unsigned char* out;
+  int pending = 0;  // literals written but not yet entered into the table (0..2)
+
+  inline void Literal(unsigned char byte) {
+    *out++ = byte;
+    if (++pending == 3) {
+      Enter(table, out - 3);
+      pending = 2;
+    }
+  }
+
+  inline void Copy(const unsigned char* item, bool roomForWide) {
+    const uint32_t index = static_cast<uint32_t>(item[0] & 0xF0) << 4 | item[1];
+    const int32_t length = (item[0] & 0x0F) + LZRW3_MIN_COPY;
+    CopyItem(out, table.slot[index], length, roomForWide);
+    if (pending > 0) {
+      Enter(table, out - pending);
+      if (pending == 2) Enter(table, out - 1);
+      pending = 0;
+    }
+    table.slot[index] = out;
+    out += length;
+  }
+};
+
+// Bytes a full group may need: 16 items of 2 bytes; 16 copies of 18 bytes plus the wide-copy overshoot.
+constexpr int32_t kGroupInput = LZRW3_GROUP_ITEMS * 2;
+constexpr int32_t kGroupOutput = LZRW3_GROUP_ITEMS * LZRW3_MAX_COPY + LZRW3_MAX_COPY;
+
 bool DecompressItems(const unsigned char* src, const unsigned char* srcEnd, unsigned char* dst,
                      int32_t dstLength, Lzrw3Table& table) {
   for (auto& s : table.slot) s = LZRW3_START_TEXT;
-  unsigned char* out = dst;
+  Decoder d{table, dst};
   unsigned char* const outEnd = dst + dstLength;
-  int pending = 0;  // literals written but not yet entered into the table (0..2)
   while (src != srcEnd) {
     if (srcEnd - src < 2) return false;  // a lone byte where a control word belongs
     const uint32_t control = LoadControl(src);
     src += 2;
+    if (srcEnd - src >= kGroupInput && outEnd - d.out >= kGroupOutput) {
+      // Far from both ends: a whole group without per-item checks.
+      for (int bit = 0; bit < LZRW3_GROUP_ITEMS; ++bit) {
+        if ((control >> bit & 1) == 0) {
+          d.Literal(*src++);
+        } else {
+          d.Copy(src, true);
+          src += 2;
+        }
+      }
+      continue;
+    }
+    // Near an end: one item at a time, each checked.
     for (int bit = 0; bit < LZRW3_GROUP_ITEMS && src != srcEnd; ++bit) {
       if ((control >> bit & 1) == 0) {
-        if (out == outEnd) return false;
-        *out++ = *src++;
-        if (++pending == 3) {
-          Enter(table, out - 3);
-          pending = 2;
-        }
+        if (d.out == outEnd) return false;
+        d.Literal(*src++);
         continue;
       }
       if (srcEnd - src < 2) return false;
-      const uint32_t index = static_cast<uint32_t>(src[0] & 0xF0) << 4 | src[1];
-      const int32_t length = (src[0] & 0x0F) + LZRW3_MIN_COPY;
+      if (outEnd - d.out < (src[0] & 0x0F) + LZRW3_MIN_COPY) return false;
+      d.Copy(src, false);
       src += 2;
-      if (outEnd - out < length) return false;
-      // Byte by byte: the source may overlap what is being written.
-      const unsigned char* from = table.slot[index];
-      for (int32_t k = 0; k < length; ++k) out[k] = from[k];
-      if (pending > 0) {
-        Enter(table, out - pending);
-        if (pending == 2) Enter(table, out - 1);
-        pending = 0;
-      }
-      table.slot[index] = out;
-      out += length;
     }
   }
-  return out == outEnd;
+  return d.out == outEnd;
 }
 
 }  // namespace
