@@ -1,0 +1,28 @@
+#pragma once
+// The bank builder's text description. One statement per line, '#' starts a
+// comment; names of files are relative to the description's folder.
+//
+//   soundfont FILE.sf2 [programs N|N-M ...] [key N]
+//       imports General MIDI programs of bank 0 (all of them without "programs")
+//   instrument NAME
+//     sample FILE.wav        8- or 16-bit PCM, mono or stereo
+//     program N              MIDI program 0..127 served (default: none, -1)
+//     root N                 the MIDI note the sample sounds at its own rate, or
+//     rate HZ                the playback rate at which it sounds as note 69
+//     loop START END         loop in sample frames (default: no loop)
+//     envelope note-on|note-off T0 T1 T2 T3 T4 L0 L1 L2 L3 L4
+//                            five times in seconds, five levels 0..1
+//     decay SECONDS          seconds per volume step while held (0: none)
+//   end
+
+#include <string>
+#include <vector>
+
+#include "lib/ins_writer.h"
+
+// False with "line N: what is wrong" (or the imported file's own message) in *error.
+bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData>* instruments,
+                          std::string* error);
+
+// "0 5 10-12" style program lists.
+bool ParsePrograms(const std::vector<std::string>& words, size_t from, std::vector<int>* programs, size_t* next);
