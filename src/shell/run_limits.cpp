@@ -79,13 +79,18 @@ void RunLimitsAfterFrame(int32_t stepPosition) {
     ShowProgress(steps, done);
     l.progressShown = !done;
   }
-  if (done) DestroyOutputWindow();
+  if (done) {
+    l.reached = 1;
+    DestroyOutputWindow();
+  }
 }
 
 void CaptureFinishAudio() {
   RunLimits& l = shellState.limits;
   if (l.progressShown) std::fputc('\n', stderr), l.progressShown = 0;
-  while (l.audioFramesWanted > l.audioFramesMixed) {
+  // A run cut at --seconds has exactly that much sound; a show that ended
+  // earlier keeps what was mixed up to its end.
+  while (l.reached && l.audioFramesWanted > l.audioFramesMixed) {
     int64_t frames = l.audioFramesWanted - l.audioFramesMixed;
     if (!Mix(static_cast<int32_t>(frames > MIX_BLOCK_MAX ? MIX_BLOCK_MAX : frames))) return;
   }

@@ -46,6 +46,7 @@ struct RunLimits {
   int64_t audioFramesWanted = -1;  // capture: --seconds × 44100
   int64_t audioFramesMixed = 0;
   int32_t showProgress = 0;
+  int32_t reached = 0;  // the run ended at its limit (not by the show's own end)
   int32_t progressShown = 0;
 };
 

@@ -1,0 +1,94 @@
+// Whole runs of the program on a small show: capture to files, headless.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "lib/bmp_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::vector<unsigned char> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+int RunProgram(const fs::path& dir, const std::string& args) {
+  std::string command = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                        std::string(VELMORA_BINARY_DIR) + "/velmora' " + args + " >/dev/null 2>&1";
+  int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+int CountFrames(const fs::path& dir) {
+  int n = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) n += entry.path().extension() == ".png";
+  return n;
+}
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(VELMORA_BINARY_DIR) / "tests/shell/capture" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The 3D engine's fixed pictures, and a script that ends the show after `endAt` seconds.
+    WriteFile(dir / "lens.bmp", BuildBmp24(16, 16, std::vector<uint32_t>(256, 0x808080)));
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; i++) palette[i] = i * 0x010101;
+    WriteFile(dir / "zs_mask.bmp", BuildBmp8(16, 16, std::vector<unsigned char>(256, 128), palette));
+  }
+  void Script(const char* text) { std::ofstream(dir / "test.scr") << text; }
+  fs::path dir;
+};
+
+TEST_F(CaptureTest, FramesEveryStepAndExactSoundLengthByteForByteTheSameEachRun) {
+  Script("10.0\nTerminate()\n");
+  for (const char* out : {"a", "b"}) {
+    fs::create_directories(dir / out);
+    ASSERT_EQ(RunProgram(dir, std::string("--capture ") + out + " --seconds 0.3 --size 320x240"), 0);
+  }
+  EXPECT_EQ(CountFrames(dir / "a"), 15);  // 0.3 s at 50 steps per second
+  EXPECT_TRUE(fs::exists(dir / "a/frame_000001.png"));
+  EXPECT_TRUE(fs::exists(dir / "a/frame_000015.png"));
+  std::vector<unsigned char> wav = ReadFile(dir / "a/audio.wav");
+  EXPECT_EQ(wav.size(), 44u + 13230u * 4u);  // 0.3 s of 44.1 kHz 16-bit stereo
+  for (const auto& entry : fs::directory_iterator(dir / "a"))
+    EXPECT_EQ(ReadFile(entry.path()), ReadFile(dir / "b" / entry.path().filename())) << entry.path();
+  // The PNG holds the captured size.
+  std::vector<unsigned char> png = ReadFile(dir / "a/frame_000001.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ((png[16] << 24) | (png[17] << 16) | (png[18] << 8) | png[19], 320);
+  EXPECT_EQ((png[20] << 24) | (png[21] << 16) | (png[22] << 8) | png[23], 240);
+}
+
+TEST_F(CaptureTest, TheShowEndingFirstEndsTheCaptureNormally) {
+  Script("0.2\nTerminate()\n");
+  fs::create_directories(dir / "out");
+  EXPECT_EQ(RunProgram(dir, "--capture out --seconds 30"), 0);
+  int frames = CountFrames(dir / "out");
+  EXPECT_GE(frames, 10);
+  EXPECT_LE(frames, 12);
+  EXPECT_LT(fs::file_size(dir / "out/audio.wav"), 44u + 44100u * 4u);
+}
+
+TEST_F(CaptureTest, HeadlessRunsInRealTimeToTheEnd) {
+  Script("0.1\nTerminate()\n");
+  EXPECT_EQ(RunProgram(dir, "--headless"), 0);
+  Script("10.0\nTerminate()\n");
+  EXPECT_EQ(RunProgram(dir, "--headless --seconds 0.1"), 0);
+}
+
+}  // namespace
