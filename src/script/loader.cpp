@@ -1,5 +1,6 @@
 #include "script/loader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/file.h"
@@ -201,20 +202,19 @@ int LoadScript(const char* fileName) {
   FileSeek(file, 0, 0);
   if (size < 0) size = 0;
 
-  auto* raw = static_cast<unsigned char*>(pmalloc(size + 1));
-  auto* cleaned = static_cast<char*>(pmalloc(size + 2));
-  auto* lines = static_cast<int32_t*>(pmalloc((size + 2) * static_cast<int32_t>(sizeof(int32_t))));
-  if (!raw || !cleaned || !lines) {
-    if (lines) pfree(lines);
-    if (cleaned) pfree(cleaned);
-    if (raw) pfree(raw);
+  // One block: the line of every cleaned character, the cleaned text, the raw text.
+  const int32_t limit = (INT32_MAX - 16) / 6;
+  unsigned char* block = size <= limit ? static_cast<unsigned char*>(pmalloc(6 * size + 12)) : nullptr;
+  if (!block) {
     ScriptException("Out of mem (LoadScript)!");
     FileClose(file);
     return 0;
   }
+  auto* lines = reinterpret_cast<int32_t*>(block);
+  char* cleaned = reinterpret_cast<char*>(block + 4 * (size + 2));
+  unsigned char* raw = block + 5 * size + 12;
   int32_t got = FileRead(raw, 1, size, file);
   CleanScriptText(raw, got > 0 ? got : 0, cleaned, lines);
-  pfree(raw);
 
   LoaderContext outer = SaveContext();
   s.text = cleaned;
@@ -224,8 +224,7 @@ int LoadScript(const char* fileName) {
   GetEntries();
   RestoreContext(outer);
 
-  pfree(lines);
-  pfree(cleaned);
+  pfree(block);
   FileClose(file);
   return 1;
 }

@@ -191,3 +191,15 @@ TEST_F(LoaderTest, RandomScriptsLoadAndRunCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, NoMemoryForTheText) {
+  WriteFile("test.scr", std::string(4000, ' ') + "CreateUniverse(a)");
+  ASSERT_NE(pmalloc(stackHeap.heapSize - stackHeap.maxFill - 20000), nullptr);
+  EXPECT_EQ(LoadScript("test.scr"), 0);
+  EXPECT_EQ(Exceptions(), std::vector<std::string>{"Out of mem (LoadScript)!"});
+  EXPECT_EQ(scriptState.entryCount, 0);
+}
+
+}  // namespace
