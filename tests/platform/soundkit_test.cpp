@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -501,6 +503,43 @@ TEST_F(SoundKitDeviceTest, SelectionAndFailuresPickTheDevice) {
   // The offline device is never detected and needs its WAV file.
   ASSERT_EQ(SoundKitSelectDevice(SOUND_DEVICE_OFFLINE), 0);
   EXPECT_EQ(SoundKitInit(), SOUNDKIT_ERR_DEVICE);
+}
+
+// Sample upload and removal on one thread while another polls and its ticks
+// play those samples: the kit's lock keeps them apart (run under the thread
+// sanitizer to see races).
+TEST_F(SoundKitDeviceTest, UploadAndRemovalBesideATickingPollThread) {
+  SoundKitRequestDevice(SOUND_DEVICE_SILENT);
+  ASSERT_EQ(SoundKitInit(), 0);
+  ASSERT_EQ(SoundKitOpenChannels(SOUNDKIT_CHANNELS), 0);
+  static std::atomic<int> ticks{0};
+  ticks = 0;
+  SoundKitSetTick([] {
+    int t = ticks.fetch_add(1);
+    SampleHandle h = 1 + t % 4;
+    SoundKitSetSample(t % 32, h);  // may be a handle being replaced right now
+    SoundKitPlaySound(t % 32, 22050);
+    SoundKitStopSound((t + 16) % 32);
+  });
+  SoundKitSetUpdateRate(100000);  // 1000 Hz, so many ticks run in a short test
+  std::atomic<bool> stop{false};
+  std::thread player([&] {
+    while (!stop) {
+      SoundKitPoll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  std::vector<uint8_t> data = Constant16(256, 1000);
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int round = 0; round < 200 || (ticks < 50 && std::chrono::steady_clock::now() < giveUp);
+       ++round) {
+    SampleHandle h = 0;
+    ASSERT_EQ(SoundKitAddSample(data.data(), SAMPLE_16BIT_MONO, 256, SAMPLE_LOOP, 0, 256, &h), 0);
+    ASSERT_EQ(SoundKitRemoveSample(h), 0);
+  }
+  stop = true;
+  player.join();
+  EXPECT_GE(ticks.load(), 50);
 }
 
 TEST_F(SoundKitDeviceTest, SdlDeviceIsDetectedFirstAndKeepsItsQueueFilled) {
