@@ -1,0 +1,154 @@
+// Camera-space polygon drivers: near clip, projection, back-face test, window
+// tests and edge clips, then the filler of the driver's vertex format.
+
+#include "raster/drivers.h"
+
+#include <utility>
+
+#include "raster/clip.h"
+#include "raster/project.h"
+#include "raster/fillers.h"
+#include "raster/glow.h"
+
+namespace {
+
+constexpr const char* kTooManyVertices = "Wrong number of vertexes in PdDrawPoly!";
+
+// The common camera-space steps: near count and clip, back-face test,
+// projection, window tests and edge clips. Fills p and returns true when
+// something is left to draw.
+bool PrepareCamera(const CameraInput& in, int n, Form form, bool backFaceTest, ScreenPoly& p) {
+  if (n > CLIP_CAPACITY) TriException(kTooManyVertices);
+  if (n < 3) return false;
+  float a[CLIP_FLOATS], b[CLIP_FLOATS];
+  const int k = CameraRecordSize(in);
+  PackCamera(in, n, a);
+  const int behind = CountBehind(a, n, k);
+  if (behind == n) return false;
+  if (backFaceTest && IsBackFace(a, k)) return false;
+  float* poly = a;
+  float* scratch = b;
+  if (behind > 0) {
+    n = ClipNearPlane(a, n, k, b);
+    poly = b;
+    scratch = a;
+    if (n < 3) return false;
+  }
+  const bool light = in.light != nullptr;
+  Project(poly, n, k, light, form, scratch);
+  std::swap(poly, scratch);
+  n = ClipScreen(&poly, &scratch, n, k);
+  if (n == 0) return false;
+  Unpack(poly, n, k, in.pairs != nullptr, in.pairs2 != nullptr, true, light, p);
+  return true;
+}
+
+}  // namespace
+
+void DispatchFace(uint32_t* dest, int n, const float* camera, const float* pairs,
+                  const uint32_t* texture, int width, int height, uint32_t flags) {
+  if (flags & FACE_HIDDEN) return;
+  if ((flags & FACE_MIRROR) && !(flags & FACE_HALF)) return;
+  if (flags & (FACE_AFFINE | FACE_HALF | FACE_ADD)) {
+    PolyAffine(dest, n, camera, pairs, texture, width, height, flags);
+    if (flags & FACE_WIRE) PolyWire(dest, n, camera);
+  } else if (flags & FACE_WIRE) {
+    PolyWire(dest, n, camera);
+  } else {
+    PolyPersp(dest, n, camera, pairs, texture, width, height);
+  }
+}
+
+void PolyPersp(uint32_t* dest, int n, const float* camera, const float* pairs,
+               const uint32_t* texture, int width, int height) {
+  ScreenPoly p;
+  if (!PrepareCamera({camera, pairs, nullptr, nullptr}, n, Form::Perspective, true, p)) return;
+  PdDrawPoly(dest, p.n, p.xy, p.uv, p.depth, width, height, texture);
+}
+
+void PolyAffine(uint32_t* dest, int n, const float* camera, const float* pairs,
+                const uint32_t* texture, int width, int height, uint32_t flags) {
+  ScreenPoly p;
+  if (!PrepareCamera({camera, pairs, nullptr, nullptr}, n, Form::Affine, true, p)) return;
+  auto* fill = (flags & FACE_HALF)  ? PdDrawPolyHalf
+               : (flags & FACE_ADD) ? PdDrawPolyAdd
+                                    : PdDrawPolyLin;
+  fill(dest, p.n, p.xy, p.uv, p.depth, width, height, texture);
+}
+
+void PolyTwoMap(uint32_t* dest, int n, const float* camera, const float* pairs,
+                const float* pairs2, const uint32_t* texture, int width, int height,
+                const void* map, int mapWidth, int mapHeight, uint32_t flags) {
+  ScreenPoly p;
+  if (!PrepareCamera({camera, pairs, pairs2, nullptr}, n, Form::Affine, true, p)) return;
+  const auto* bytes = static_cast<const uint8_t*>(map);
+  const auto* texels = static_cast<const uint32_t*>(map);
+  if (flags & FACE_SUB_BYTE) {
+    PdDrawPolySubByte(dest, p.n, p.xy, p.uv, p.uv2, p.depth, width, height, texture, mapWidth,
+                      mapHeight, bytes);
+  } else if (flags & FACE_ADD_MAP) {
+    PdDrawPolyAddMap(dest, p.n, p.xy, p.uv, p.uv2, p.depth, width, height, texture, mapWidth,
+                     mapHeight, texels);
+  } else if (flags & FACE_SUB_MAP) {
+    PdDrawPolySubMap(dest, p.n, p.xy, p.uv, p.uv2, p.depth, width, height, texture, mapWidth,
+                     mapHeight, texels);
+  } else {
+    PdDrawPolyAddByte(dest, p.n, p.xy, p.uv, p.uv2, p.depth, width, height, texture, mapWidth,
+                      mapHeight, bytes);
+  }
+}
+
+void PolyShadowed(uint32_t* dest, int n, const float* camera, const float* pairs,
+                  const float* pairs2, const float* lightDepths, const uint32_t* texture,
+                  int width, int height, const int16_t* depthMap, int mapWidth, int mapHeight) {
+  ScreenPoly p;
+  if (!PrepareCamera({camera, pairs, pairs2, lightDepths}, n, Form::Affine, true, p)) return;
+  PdDrawPolyShadow(dest, p.n, p.xy, p.uv, p.uv2, p.depth, p.light, width, height, texture,
+                   mapWidth, mapHeight, depthMap);
+}
+
+void PolyDepth(int16_t* depthBuffer, int n, const float* camera, float* outXY, float* outDepth) {
+  for (int j = 0; j < n; ++j) {
+    outXY[2 * j] = outXY[2 * j + 1] = 0.0f;
+    outDepth[j] = 0.0f;
+  }
+  if (n > CLIP_CAPACITY) TriException(kTooManyVertices);
+  if (n < 3) return;
+  int behind = 0;
+  for (int j = 0; j < n; ++j) behind += BehindNearPlane(camera[3 * j + 2]) ? 1 : 0;
+  if (behind == n) return;
+  const float F = raster.projectionFactor;
+  if (behind == 0) {
+    for (int j = 0; j < n; ++j) {
+      const float z = camera[3 * j + 2];
+      outXY[2 * j] = camera[3 * j] * F / z;
+      outXY[2 * j + 1] = -camera[3 * j + 1] * F / z;
+      outDepth[j] = Z_SCALE / z;
+    }
+  }
+  ScreenPoly p;
+  const Form form = behind == 0 ? Form::DepthBiased : Form::DepthPlain;
+  if (!PrepareCamera({camera, nullptr, nullptr, nullptr}, n, form, true, p)) return;
+  PdDrawPolyZ(p.n, p.xy, depthBuffer, p.depth);
+}
+
+void PolyScreen(uint32_t* dest, int n, const float* screen, const float* pairs,
+                const uint32_t* texture, int width, int height) {
+  if (n > CLIP_CAPACITY) TriException(kTooManyVertices);
+  if (n < 3) return;
+  constexpr int k = 4;  // x, y, texture pair
+  float a[CLIP_FLOATS], b[CLIP_FLOATS];
+  for (int j = 0; j < n; ++j) {
+    a[j * k] = screen[2 * j];
+    a[j * k + 1] = screen[2 * j + 1];
+    a[j * k + 2] = pairs[2 * j] * TEX_SCALE;
+    a[j * k + 3] = pairs[2 * j + 1] * TEX_SCALE;
+  }
+  float* poly = a;
+  float* scratch = b;
+  n = ClipScreen(&poly, &scratch, n, k);
+  if (n == 0) return;
+  ScreenPoly p;
+  Unpack(poly, n, k, true, false, false, false, p);
+  PdDrawPolyNoZ(dest, p.n, p.xy, p.uv, width, height, texture);
+}

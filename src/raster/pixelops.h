@@ -1,0 +1,52 @@
+#pragma once
+// Per-pixel colour operations of the fillers. B, G, R are the three low bytes
+// of a pixel; the top byte (A) is handled as each operation says. The
+// saturating forms work on all three colour bytes at once inside one 32-bit
+// word; the plain per-byte forms below are their reference twins.
+
+#include <cstdint>
+
+constexpr uint32_t kRgbMask = 0x00FFFFFF;
+constexpr uint32_t kTopMask = 0xFF000000;
+
+// Per-byte min(255, a + b) on B, G, R; A from a.
+inline uint32_t AddSatRGB(uint32_t a, uint32_t b) {
+  const uint32_t x = a & kRgbMask, y = b & kRgbMask;
+  const uint32_t low = (x & 0x7F7F7F) + (y & 0x7F7F7F);  // no carry leaves a byte
+  const uint32_t high = (x ^ y) & 0x808080;
+  const uint32_t sum = low ^ high;                             // per-byte sum mod 256
+  const uint32_t carry = ((x & y) | (low & high)) & 0x808080;  // bytes that overflowed
+  const uint32_t saturated = (carry << 1) - (carry >> 7);      // 0xFF in each of them
+  return sum | saturated | (a & kTopMask);
+}
+
+// Per-byte max(0, a - b) on B, G, R; A from a. 255 - min(255, (255 - a) + b).
+inline uint32_t SubSatRGB(uint32_t a, uint32_t b) {
+  return (~AddSatRGB(~a, b) & kRgbMask) | (a & kTopMask);
+}
+
+// 50 % blend; A becomes 0.
+inline uint32_t HalfBlend(uint32_t a, uint32_t b) {
+  return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F);
+}
+
+inline uint32_t RepeatByte(uint32_t m) { return m * 0x010101u; }
+
+// Reference forms, one byte at a time.
+inline uint32_t AddSatRGBPlain(uint32_t a, uint32_t b) {
+  uint32_t r = a & kTopMask;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t s = ((a >> shift) & 255) + ((b >> shift) & 255);
+    r |= (s > 255 ? 255 : s) << shift;
+  }
+  return r;
+}
+
+inline uint32_t SubSatRGBPlain(uint32_t a, uint32_t b) {
+  uint32_t r = a & kTopMask;
+  for (int shift = 0; shift < 24; shift += 8) {
+    int s = int((a >> shift) & 255) - int((b >> shift) & 255);
+    r |= uint32_t(s < 0 ? 0 : s) << shift;
+  }
+  return r;
+}

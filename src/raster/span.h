@@ -1,0 +1,267 @@
+#pragma once
+// Span fillers: per scanline, find the first and last pixel, prestep the
+// interpolated values to the first pixel and run the pixel operation along
+// the scanline. Texture positions are 16.16 values shifted up so that the
+// texel index sits in their top bits: adding steps wraps around the texture
+// by 32-bit overflow. Internal to the rasterizer.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/fixmath.h"
+#include "raster/edgewalk.h"
+#include "raster/pixelops.h"
+#include "raster/raster.h"
+
+// Running positions of one scanline (only the ones a filler uses matter).
+struct SpanPos {
+  uint32_t u = 0, v = 0;    // texture row, column
+  uint32_t u2 = 0, v2 = 0;  // second map row, column
+  uint32_t z = 0;           // 16.16 depth
+  uint32_t l = 0;           // 16.16 light depth
+};
+using SpanSteps = SpanPos;
+
+// Everything a span filler reads, fixed once per polygon.
+struct SpanContext {
+  uint32_t* dest = nullptr;
+  int16_t* zbuf = nullptr;  // depth buffer tested and written
+  int64_t width = 0, offset = 0, size = 0;
+  const uint32_t* texture = nullptr;
+  int l1 = 1, l2 = 1;           // texture shifts: row length, row count
+  int rowTop = 31, colTop = 31;  // 32 - L2, 32 - L1: index = position >> these
+  int rowUp = 15, colUp = 15;    // 16 - L2, 16 - L1: 16.16 -> position
+  int rowUp2 = 15, colUp2 = 15;  // second map: 16 - L2b, 16 - L1b
+  const void* map = nullptr;
+  const uint8_t* mask = nullptr;
+  const int16_t* depthMap = nullptr;
+  float dudx = 0, dvdx = 0, dwdx = 0;
+  SpanSteps steps;
+
+  uint32_t Texel(const SpanPos& p) const {
+    return texture[((p.u >> rowTop) << l1) + (p.v >> colTop)];
+  }
+  uint32_t Map128Offset(const SpanPos& p) const { return ((p.u2 >> 25) << 7) + (p.v2 >> 25); }
+  uint32_t Map256Offset(const SpanPos& p) const { return ((p.u2 >> 24) << 8) + (p.v2 >> 24); }
+};
+
+inline uint32_t ToPosition(float q, int up) { return uint32_t(FloorToInt(q)) << up; }
+
+// Pixel operations. Each names the positions it uses.
+struct OpBase {
+  static constexpr bool kTex = true, kMap = false, kLight = false;
+};
+struct OpCopy : OpBase {
+  static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) { c.dest[i] = c.Texel(p); }
+};
+struct OpHalf : OpBase {
+  static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) {
+    c.dest[i] = HalfBlend(c.Texel(p), c.dest[i]);
+  }
+};
+struct OpAdd : OpBase {
+  static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) {
+    c.dest[i] = AddSatRGB(c.Texel(p), c.dest[i]);
+  }
+};
+struct OpMapBase : OpBase {
+  static constexpr bool kMap = true;
+};
+struct OpAddByte : OpMapBase {
+  static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) {
+    const uint8_t m = static_cast<const uint8_t*>(c.map)[c.Map128Offset(p)];
+    c.dest[i] = AddSatRGB(c.Texel(p), RepeatByte(m));
+  }
+};
+struct OpAddMap : OpMapBase {
+  static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) {
+    c.dest[i] = AddSatRGB(c.Texel(p), static_cast<const uint32_t*>(c.map)[c.Map128Offset(p)]);
+  }
+};
+struct OpSubMap : OpMapBase {
+  static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) {
+    c.dest[i] = SubSatRGB(c.Texel(p), static_cast<const uint32_t*>(c.map)[c.Map128Offset(p)]);
+  }
+};
+struct OpSubByte : OpMapBase {
+  static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) {
+    const uint8_t m = static_cast<const uint8_t*>(c.map)[c.Map128Offset(p)];
+    c.dest[i] = SubSatRGB(c.Texel(p), RepeatByte(m));
+  }
+};
+constexpr uint32_t kShadowDarken = 102;  // per channel, where the light is blocked
+struct OpShadow : OpMapBase {
+  static constexpr bool kLight = true;
+  static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) {
+    const uint32_t offset = c.Map256Offset(p);
+    const uint32_t texel = c.Texel(p);
+    if (c.depthMap[offset] > int16_t(p.l >> 16)) {
+      c.dest[i] = SubSatRGB(texel, RepeatByte(kShadowDarken));
+    } else {
+      const uint8_t m = c.mask[offset];
+      c.dest[i] = m == 0 ? texel : SubSatRGB(texel, RepeatByte(m));
+    }
+  }
+};
+struct OpDepthOnly {
+  static constexpr bool kTex = false, kMap = false, kLight = false;
+  static void Apply(const SpanContext&, int64_t, const SpanPos&) {}
+};
+
+template <class Op, bool kZ>
+inline void StepPos(SpanPos& p, const SpanSteps& st, uint32_t times) {
+  if constexpr (Op::kTex) { p.u += st.u * times; p.v += st.v * times; }
+  if constexpr (Op::kMap) { p.u2 += st.u2 * times; p.v2 += st.v2 * times; }
+  if constexpr (kZ) p.z += st.z * times;
+  if constexpr (Op::kLight) p.l += st.l * times;
+}
+
+// Draws count pixels from index i. Pixels outside the target buffer are
+// stepped over without being drawn, so a rounding slip at a clip edge can
+// never write outside the frame.
+template <class Op, bool kZ>
+inline void DrawRun(const SpanContext& c, const SpanSteps& st, int64_t i, int64_t count,
+                    SpanPos& p) {
+  if (i < 0) {
+    const int64_t skip = std::min(-i, count);
+    StepPos<Op, kZ>(p, st, uint32_t(skip));
+    i += skip;
+    count -= skip;
+  }
+  if (i + count > c.size) count = std::max<int64_t>(0, c.size - i);
+  uint32_t* const dest = c.dest;
+  int16_t* const zbuf = c.zbuf;
+  (void)dest;
+  for (int64_t end = i + count; i < end; ++i) {
+    if constexpr (kZ) {
+      const int16_t nz = int16_t(p.z >> 16);
+      if (zbuf[i] <= nz) {
+        zbuf[i] = nz;
+        Op::Apply(c, i, p);
+      }
+    } else {
+      Op::Apply(c, i, p);
+    }
+    StepPos<Op, kZ>(p, st, 1);
+  }
+}
+
+// Float attribute layout on the edge: u, v (texture), then u2, v2 (second
+// map); integer attributes: depth, then light depth.
+template <class Op, bool kZ>
+struct AffineLayout {
+  static constexpr int kNF = (Op::kTex ? 2 : 0) + (Op::kMap ? 2 : 0);
+  static constexpr int kNI = (kZ ? 1 : 0) + (Op::kLight ? 1 : 0);
+  static constexpr int kU2 = Op::kTex ? 2 : 0;
+  static constexpr int kL = kZ ? 1 : 0;
+};
+
+// Affine span filler: every value interpolated linearly in screen space.
+template <class Op, bool kZ>
+struct AffineSpan {
+  using Layout = AffineLayout<Op, kZ>;
+  static constexpr int NF = Layout::kNF, NI = Layout::kNI;
+  SpanContext& c;
+
+  void SetGradients(const Gradients<NF, NI>& g) {
+    if constexpr (Op::kTex) {
+      c.dudx = g.f[0];
+      c.dvdx = g.f[1];
+      c.steps.u = ToPosition(g.f[0], c.rowUp);
+      c.steps.v = ToPosition(g.f[1], c.colUp);
+    }
+    if constexpr (Op::kMap) {
+      c.steps.u2 = ToPosition(g.f[Layout::kU2], c.rowUp2);
+      c.steps.v2 = ToPosition(g.f[Layout::kU2 + 1], c.colUp2);
+    }
+    if constexpr (kZ) c.steps.z = uint32_t(FloorToInt(g.i[0]));
+    if constexpr (Op::kLight) c.steps.l = uint32_t(FloorToInt(g.i[Layout::kL]));
+  }
+
+  void Lines(EdgeState<NF, NI>& s, int32_t lines) {
+    for (; lines > 0; --lines) {
+      const int32_t xs = FloorToInt(s.xL), xe = FloorToInt(s.xR);
+      const int64_t count = int64_t{xe} - xs + 1;
+      if (count > 0) {
+        const int64_t i = int64_t{s.ycur} * c.width + xs + c.offset;
+        SpanPos p;
+        if constexpr (Op::kTex) {
+          const float px = float(int64_t{xs} + 1) - s.xL;
+          p.u = ToPosition(s.fL[0] + c.dudx * px, c.rowUp);
+          p.v = ToPosition(s.fL[1] + c.dvdx * px, c.colUp);
+        }
+        if constexpr (Op::kMap) {
+          p.u2 = ToPosition(s.fL[Layout::kU2], c.rowUp2);
+          p.v2 = ToPosition(s.fL[Layout::kU2 + 1], c.colUp2);
+        }
+        if constexpr (kZ) p.z = uint32_t(s.iL[0]);
+        if constexpr (Op::kLight) p.l = uint32_t(s.iL[Layout::kL]);
+        DrawRun<Op, kZ>(c, c.steps, i, count, p);
+      }
+      s.StepLine();
+    }
+  }
+};
+
+// Perspective span filler: u/z, v/z and 1/z on the edge; the true texture
+// position is computed every SPAN_RUN pixels and interpolated between.
+struct PerspSpan {
+  static constexpr int NF = 3, NI = 0;  // u/z, v/z, 1/z
+  SpanContext& c;
+
+  void SetGradients(const Gradients<NF, NI>& g) {
+    c.dudx = g.f[0];
+    c.dvdx = g.f[1];
+    c.dwdx = g.f[2];
+    c.steps.z = uint32_t(FloorToInt(g.f[2] * Z_SCALE));
+  }
+
+  uint32_t RunStep(float delta, int up) const { return uint32_t(FloorToInt(delta) >> 4) << up; }
+
+  void Lines(EdgeState<NF, NI>& s, int32_t lines) {
+    for (; lines > 0; --lines) {
+      const int32_t xs = FloorToInt(s.xL), xe = FloorToInt(s.xR);
+      const int64_t count = int64_t{xe} - xs + 1;
+      if (count > 0) Scanline(s, xs, count);
+      s.StepLine();
+    }
+  }
+
+  void Scanline(const EdgeState<NF, NI>& s, int32_t xs, int64_t count) {
+    int64_t i = int64_t{s.ycur} * c.width + xs + c.offset;
+    const float px = float(int64_t{xs} + 1) - s.xL;
+    float U = s.fL[0] + c.dudx * px, V = s.fL[1] + c.dvdx * px, W = s.fL[2] + c.dwdx * px;
+    float uf = U / W, vf = V / W;
+    SpanPos p;
+    p.u = ToPosition(uf, c.rowUp);
+    p.v = ToPosition(vf, c.colUp);
+    p.z = uint32_t(FloorToInt(W * Z_SCALE));
+    SpanSteps st = c.steps;
+    for (int64_t runs = count >> 4; runs > 0 && i < c.size; --runs) {
+      const float us = uf, vs = vf;
+      W += 16.0f * c.dwdx;
+      U += 16.0f * c.dudx;
+      V += 16.0f * c.dvdx;
+      uf = U / W;
+      vf = V / W;
+      st.u = RunStep(uf - us, c.rowUp);
+      st.v = RunStep(vf - vs, c.colUp);
+      DrawRun<OpCopy, true>(c, st, i, SPAN_RUN, p);
+      i += SPAN_RUN;
+    }
+    const int rest = int(count & 15);
+    if (rest > 0) {
+      const int k = rest - 1;
+      if (k > 0) {  // for a single pixel the step is never used
+        const float us = uf, vs = vf;
+        const float kf = float(k);
+        const float Wk = W + kf * c.dwdx;
+        uf = (U + kf * c.dudx) / Wk;
+        vf = (V + kf * c.dvdx) / Wk;
+        st.u = ToPosition((uf - us) / kf, c.rowUp);
+        st.v = ToPosition((vf - vs) / kf, c.colUp);
+      }
+      DrawRun<OpCopy, true>(c, st, i, rest, p);
+    }
+  }
+};
