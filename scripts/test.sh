@@ -6,4 +6,9 @@ scripts/setup.sh
 scripts/build.sh
 build=${VELMORA_BUILD_DIR:-build}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# The MIDI suite once more under ThreadSanitizer: the player thread's ticks
+# against the song and bank commands of the main thread.
+cmake -S . -B "$build-tsan" -G Ninja -DVELMORA_SANITIZE=thread -DVELMORA_BENCH=OFF >/dev/null
+cmake --build "$build-tsan" --target music_tests --parallel "$(nproc)"
+"$build-tsan/tests/sound/music_tests" --gtest_brief=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
