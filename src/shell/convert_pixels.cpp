@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "shell/shell_state.h"
 
 namespace {
@@ -12,20 +16,57 @@ void Copy32(void* destination, const uint32_t* source, int32_t n) {
 }
 
 // Green keeps only its top five bits: the mask is 0x07C0, so bit 5 stays 0.
+inline uint16_t Pixel565(uint32_t p) {
+  return static_cast<uint16_t>(((p >> 3) & 0x001F) | ((p >> 5) & 0x07C0) | ((p >> 8) & 0xF800));
+}
+
+inline uint16_t Pixel555(uint32_t p) {
+  return static_cast<uint16_t>(((p >> 3) & 0x001F) | ((p >> 6) & 0x03E0) | ((p >> 9) & 0x7C00));
+}
+
+#if defined(__SSE2__)
+// Eight pixels at a time; the same masks and shifts as the plain pixel
+// functions. The 32-bit results are packed to 16 bits with signed saturation,
+// so they are moved into the signed range first and back after.
+template <int GreenShift, int RedShift, uint32_t GreenMask, uint32_t RedMask>
+inline __m128i FourPixels(__m128i p) {
+  const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F));
+  const __m128i green = _mm_and_si128(_mm_srli_epi32(p, GreenShift), _mm_set1_epi32(GreenMask));
+  const __m128i red = _mm_and_si128(_mm_srli_epi32(p, RedShift), _mm_set1_epi32(RedMask));
+  return _mm_sub_epi32(_mm_or_si128(_mm_or_si128(blue, green), red), _mm_set1_epi32(0x8000));
+}
+
+template <int GreenShift, int RedShift, uint32_t GreenMask, uint32_t RedMask>
+int32_t Convert16Wide(uint16_t* out, const uint32_t* source, int32_t n) {
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i a = FourPixels<GreenShift, RedShift, GreenMask, RedMask>(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)));
+    __m128i b = FourPixels<GreenShift, RedShift, GreenMask, RedMask>(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i + 4)));
+    __m128i packed = _mm_xor_si128(_mm_packs_epi32(a, b), _mm_set1_epi16(static_cast<short>(0x8000)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+  }
+  return i;
+}
+#endif
+
 void To565(void* destination, const uint32_t* source, int32_t n) {
   auto* out = static_cast<uint16_t*>(destination);
-  for (int32_t i = 0; i < n; i++) {
-    uint32_t p = source[i];
-    out[i] = static_cast<uint16_t>(((p >> 3) & 0x001F) | ((p >> 5) & 0x07C0) | ((p >> 8) & 0xF800));
-  }
+  int32_t i = 0;
+#if defined(__SSE2__)
+  i = Convert16Wide<5, 8, 0x07C0, 0xF800>(out, source, n);
+#endif
+  for (; i < n; i++) out[i] = Pixel565(source[i]);
 }
 
 void To555(void* destination, const uint32_t* source, int32_t n) {
   auto* out = static_cast<uint16_t*>(destination);
-  for (int32_t i = 0; i < n; i++) {
-    uint32_t p = source[i];
-    out[i] = static_cast<uint16_t>(((p >> 3) & 0x001F) | ((p >> 6) & 0x03E0) | ((p >> 9) & 0x7C00));
-  }
+  int32_t i = 0;
+#if defined(__SSE2__)
+  i = Convert16Wide<6, 9, 0x03E0, 0x7C00>(out, source, n);
+#endif
+  for (; i < n; i++) out[i] = Pixel555(source[i]);
 }
 
 struct Converter {

@@ -60,3 +60,26 @@ TEST(ConvertPixels, ConvertsExactlyNPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wide path against the per-pixel rule, for every length up to a few blocks.
+TEST(ConvertPixels, EveryLengthMatchesThePerPixelRule) {
+  std::vector<uint32_t> source(67);
+  uint32_t seed = 7;
+  for (uint32_t& p : source) p = seed = seed * 1664525u + 1013904223u;
+  for (int32_t n = 0; n <= 67; n++) {
+    std::vector<uint16_t> out16(n + 1, 0x1234), out15(n + 1, 0x1234);
+    ConvertPixelsTo(16, out16.data(), source.data(), n);
+    ConvertPixelsTo(15, out15.data(), source.data(), n);
+    for (int32_t i = 0; i < n; i++) {
+      uint32_t p = source[i];
+      ASSERT_EQ(out16[i], ((p >> 3) & 0x1F) | ((p >> 5) & 0x07C0) | ((p >> 8) & 0xF800)) << n << " " << i;
+      ASSERT_EQ(out15[i], ((p >> 3) & 0x1F) | ((p >> 6) & 0x03E0) | ((p >> 9) & 0x7C00)) << n << " " << i;
+    }
+    EXPECT_EQ(out16[n], 0x1234);
+    EXPECT_EQ(out15[n], 0x1234);
+  }
+}
+
+}  // namespace
