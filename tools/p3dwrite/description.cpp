@@ -3,19 +3,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <sstream>
 
 #include "core/image.h"
 #include "core/stackheap.h"
+#include "model_build.h"
 #include "obj_import.h"
 #include "shapes.h"
 
 namespace {
 
-struct Material {
-  std::string texture, second;
-  uint32_t flags = 0;
-};
+using Material = FaceMaterial;  // sizes filled in when the material is used
 
 struct Parser {
   std::string path, textureDir;
@@ -49,34 +48,20 @@ struct Parser {
     return found == materials.end() ? nullptr : &found->second;
   }
 
-  bool AddTriangle(const int32_t* vertex, const float* u, const float* v, const Material& m, int32_t base) {
-    const auto [w, h] = TextureSize(m.texture);
-    if (w == 0) return Fail("size of texture '" + m.texture + "' unknown (no .bmp, no texture line)");
-    P3dOutFace f;
-    for (int k = 0; k < 3; ++k) {
-      f.vertex[k] = base + vertex[k];
-      f.row[k] = (1.0f - v[k]) * static_cast<float>(h);
-      f.column[k] = u[k] * static_cast<float>(w);
-    }
-    f.texture = m.texture;
-    f.second = m.second;
-    f.flags = m.flags;
-    model->faces.push_back(f);
-    return true;
+  // The material with its texture's size, or false when the size is unknown.
+  bool Sized(const Material& m, Material* sized) {
+    *sized = m;
+    std::tie(sized->width, sized->height) = TextureSize(m.texture);
+    if (sized->width != 0) return true;
+    return Fail("size of texture '" + m.texture + "' unknown (no .bmp, no texture line)");
   }
 
-  int32_t AppendVertices(const std::vector<float>& vertices) {
-    const int32_t base = static_cast<int32_t>(model->vertices.size() / 3);
-    for (size_t i = 0; i < vertices.size(); ++i) model->vertices.push_back(vertices[i] + offset[i % 3]);
-    return base;
-  }
-
-  bool AddShape(const ShapeMesh& shape, const std::string& materialName) {
+  bool AddShapeOf(const ShapeMesh& shape, const std::string& materialName) {
     const Material* m = FindMaterial(materialName);
     if (!m) return Fail("unknown material '" + materialName + "'");
-    const int32_t base = AppendVertices(shape.vertices);
-    for (const ShapeMesh::Triangle& t : shape.triangles)
-      if (!AddTriangle(t.vertex, t.u, t.v, *m, base)) return false;
+    Material sized;
+    if (!Sized(*m, &sized)) return false;
+    AddShape(*model, shape, sized, offset);
     return true;
   }
 
@@ -90,12 +75,14 @@ struct Parser {
         m.texture = texture.substr(0, texture.find_last_of('.'));
         materials[material] = m;
       }
-    const int32_t base = AppendVertices(obj.vertices);
+    const int32_t base = static_cast<int32_t>(model->vertices.size() / 3);
+    for (size_t i = 0; i < obj.vertices.size(); ++i) model->vertices.push_back(obj.vertices[i] + offset[i % 3]);
     for (const ObjTriangle& t : obj.triangles) {
       const Material* m = FindMaterial(t.material);
-      Material fallback;
+      Material fallback, sized;
       fallback.texture = t.material;
-      if (!AddTriangle(t.vertex, t.u, t.v, m ? *m : fallback, base)) return false;
+      if (!Sized(m ? *m : fallback, &sized)) return false;
+      AddTexturedTriangle(*model, t.vertex, t.u, t.v, sized, base);
     }
     return true;
   }
@@ -126,19 +113,19 @@ struct Parser {
     }
     if (key == "cube") {
       float size;
-      if (in >> size >> material) return AddShape(MakeCube(size), material);
+      if (in >> size >> material) return AddShapeOf(MakeCube(size), material);
     } else if (key == "sphere") {
       float r;
       int s, n;
-      if (in >> r >> s >> n >> material && s > 2 && n > 1) return AddShape(MakeSphere(r, s, n), material);
+      if (in >> r >> s >> n >> material && s > 2 && n > 1) return AddShapeOf(MakeSphere(r, s, n), material);
     } else if (key == "torus") {
       float r1, r2;
       int s, n;
-      if (in >> r1 >> r2 >> s >> n >> material && s > 2 && n > 2) return AddShape(MakeTorus(r1, r2, s, n), material);
+      if (in >> r1 >> r2 >> s >> n >> material && s > 2 && n > 2) return AddShapeOf(MakeTorus(r1, r2, s, n), material);
     } else if (key == "grid") {
       float w, d;
       int nx, nz;
-      if (in >> w >> d >> nx >> nz >> material && nx > 0 && nz > 0) return AddShape(MakeGrid(w, d, nx, nz), material);
+      if (in >> w >> d >> nx >> nz >> material && nx > 0 && nz > 0) return AddShapeOf(MakeGrid(w, d, nx, nz), material);
     } else if (key == "obj") {
       std::string name;
       if (in >> name) return AddObj(name);

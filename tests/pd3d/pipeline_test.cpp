@@ -1,0 +1,246 @@
+// The frame pipeline: matrices, projection, the passes of DrawSet and the
+// per-face decisions.
+
+#include <cmath>
+
+#include "pd3d/matrix.h"
+#include "pd3d/pipeline.h"
+#include "pd3d/viewport.h"
+#include "pd3d_fixture.h"
+
+namespace {
+
+constexpr int W = 320, H = 240;
+constexpr uint32_t BACKGROUND = 0x404040;
+
+class PipelineTest : public Pd3dFixture {
+ protected:
+  std::vector<uint32_t> frame = std::vector<uint32_t>(W * H, BACKGROUND);
+  pd3d_object set{};
+
+  void SetUp() override {
+    Pd3dFixture::SetUp();
+    WriteFlatBmp("white.bmp", 16, 16, 0xFFFFFF);
+    WriteFlatBmp("dot.bmp", 4, 4, 0x102030);
+    StartEngine(W, H);
+  }
+  void TearDown() override {
+    FreeSet(&set);
+    Pd3dShutdown();
+    Pd3dFixture::TearDown();
+  }
+
+  void Render(const P3dOutFile& file) {
+    ASSERT_EQ(Load(set, file), 1);
+    BuildViewMatrix(0, 0, 0, 0, 0, 0);
+    ClearZBuffer();
+    TransformSet(&set);
+    DrawSet(frame.data(), &set);
+  }
+
+  uint32_t At(int x, int y) const { return frame[static_cast<size_t>(y) * W + x]; }
+  int ChangedPixels() const {
+    int n = 0;
+    for (uint32_t p : frame) n += p != BACKGROUND;
+    return n;
+  }
+};
+
+// A triangle around screen point (cx, cy) relative to the centre, at depth 20.
+P3dOutObject TriangleAt(float cx, float cy, uint32_t flags, const char* texture = "white") {
+  P3dOutObject o = Pd3dFixture::Triangle(texture, flags);
+  for (size_t i = 0; i < o.vertices.size(); i += 3) {
+    o.vertices[i] = o.vertices[i] * 0.5f + cx / 8.0f;
+    o.vertices[i + 1] = o.vertices[i + 1] * 0.5f - cy / 8.0f;
+  }
+  return o;
+}
+
+P3dOutObject SpriteModel(std::vector<float> vertices, uint32_t flags = 0x200000) {
+  P3dOutObject o = Pd3dFixture::Triangle("dot", flags);
+  o.vertices = std::move(vertices);
+  o.faces[0].vertex[0] = o.faces[0].vertex[1] = o.faces[0].vertex[2] = 0;
+  return o;
+}
+
+TEST_F(PipelineTest, ViewMatrixTranslatesThenTurns) {
+  BuildViewMatrix(0, 0, 10, 0, 1.5707964f, 0);
+  const float p[3] = {1, 0, 0};
+  float q[3];
+  TransformPoint(q, p);
+  EXPECT_NEAR(q[0], 10.0f, 1e-5f);
+  EXPECT_NEAR(q[1], 0.0f, 1e-5f);
+  EXPECT_NEAR(q[2], -1.0f, 1e-5f);
+}
+
+TEST_F(PipelineTest, InverseObjectTransformUndoesTheObjectTransform) {
+  BuildViewMatrix(1, 2, 3, 0.1f, 0.2f, 0.3f);
+  const Matrix before = pd3dState.viewMatrix;
+  ObjectTransform(4, 5, 6, 0.7f, -0.4f, 1.1f);
+  InverseObjectTransform(-4, -5, -6, -0.7f, 0.4f, -1.1f);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(pd3dState.viewMatrix.m[i][j], before.m[i][j], 1e-5f);
+  const Matrix saved = pd3dState.viewMatrix;
+  SaveMatrix();
+  BuildViewMatrix(0, 0, 0, 0, 0, 0);
+  RestoreMatrix();
+  EXPECT_EQ(pd3dState.viewMatrix.m[3][0], saved.m[3][0]);
+}
+
+TEST_F(PipelineTest, SpriteLandsWhereTheProjectionPutsIt) {
+  // x F / z + width/2 = 10 x 160 / 20 + 160 = 240; the 4-texel sprite is scaled by 8.
+  Render(FileOf({SpriteModel({10, 0, 20})}));
+  EXPECT_EQ(At(224, 120), 0x506070u);
+  EXPECT_EQ(At(255, 104), 0x506070u);
+  EXPECT_EQ(At(223, 120), BACKGROUND);
+  EXPECT_EQ(At(256, 120), BACKGROUND);
+  EXPECT_EQ(ChangedPixels(), 32 * 32);
+}
+
+TEST_F(PipelineTest, NinetyDegreeFieldOfViewReachesTheRightBorder) {
+  // (z, 0, z) projects to column width: only the sprite's left half is inside.
+  Render(FileOf({SpriteModel({20, 0, 20})}));
+  EXPECT_EQ(At(319, 120), 0x506070u);
+  EXPECT_EQ(At(303, 120), BACKGROUND);
+  EXPECT_EQ(ChangedPixels(), 16 * 32);
+}
+
+TEST_F(PipelineTest, SpritesNeedDepthAboveTheNearPlane) {
+  Render(FileOf({SpriteModel({0, 0, 5.0f, 0, 0, 4.0f})}));
+  EXPECT_EQ(ChangedPixels(), 0);
+}
+
+TEST_F(PipelineTest, SpritesHiddenByNearerDepth) {
+  ASSERT_EQ(Load(set, FileOf({SpriteModel({0, 0, 20})})), 1);
+  BuildViewMatrix(0, 0, 0, 0, 0, 0);
+  int16_t* depth = raster.target.zBuffer;
+  for (int i = 0; i < W * H; ++i) depth[i] = 0x7FFF;
+  TransformSet(&set);
+  DrawSet(frame.data(), &set);
+  EXPECT_EQ(ChangedPixels(), 0);
+}
+
+TEST_F(PipelineTest, PlainFaceIsDrawnWithItsTexture) {
+  Render(FileOf({TriangleAt(0, 0, 0)}));
+  EXPECT_EQ(At(160, 120), 0xFFFFFFu);
+  EXPECT_GT(ChangedPixels(), 100);
+}
+
+TEST_F(PipelineTest, BackFacesAreNotDrawn) {
+  P3dOutObject o = TriangleAt(0, 0, 0);
+  std::swap(o.faces[0].vertex[1], o.faces[0].vertex[2]);
+  Render(FileOf({o}));
+  EXPECT_EQ(ChangedPixels(), 0);
+}
+
+TEST_F(PipelineTest, ObjectWithBit3IsOnlyBlendedInTheOverlayPass) {
+  // Face 0 blends 50 % (bit 3); face 1 has no bit 3 and is drawn by no pass.
+  P3dOutObject o = TriangleAt(-60, 0, 0x8);
+  P3dOutObject right = TriangleAt(60, 0, 0);
+  const int32_t base = static_cast<int32_t>(o.vertices.size() / 3);
+  o.vertices.insert(o.vertices.end(), right.vertices.begin(), right.vertices.end());
+  P3dOutFace second = right.faces[0];
+  for (int32_t& v : second.vertex) v += base;
+  o.faces.push_back(second);
+  Render(FileOf({o}));
+  EXPECT_EQ(At(100, 120), 0x9F9F9Fu);
+  EXPECT_EQ(At(220, 120), BACKGROUND);
+}
+
+TEST_F(PipelineTest, Bit3OnALaterFaceOnlyIsNeverDrawn) {
+  P3dOutObject o = TriangleAt(-60, 0, 0);
+  P3dOutObject right = TriangleAt(60, 0, 0x8);
+  const int32_t base = static_cast<int32_t>(o.vertices.size() / 3);
+  o.vertices.insert(o.vertices.end(), right.vertices.begin(), right.vertices.end());
+  P3dOutFace second = right.faces[0];
+  for (int32_t& v : second.vertex) v += base;
+  o.faces.push_back(second);
+  Render(FileOf({o}));
+  EXPECT_EQ(At(100, 120), 0xFFFFFFu);
+  EXPECT_EQ(At(220, 120), BACKGROUND);
+}
+
+TEST_F(PipelineTest, ObjectsThatNoPassDraws) {
+  // Bit 20 (z-shadow receivers), bit 15 (hidden face), bit 16 (bump target), bit 1 on face 0.
+  for (uint32_t flags : {0x100000u, 0x8000u, 0x10000u, 0x2u}) {
+    FreeSet(&set);
+    Render(FileOf({TriangleAt(0, 0, flags)}));
+    EXPECT_EQ(ChangedPixels(), 0) << std::hex << flags;
+  }
+}
+
+TEST_F(PipelineTest, AddOverlaySaturates) {
+  Render(FileOf({TriangleAt(0, 0, 0x40000)}));
+  EXPECT_EQ(At(160, 120), 0xFFFFFFu);
+}
+
+TEST_F(PipelineTest, FacePairAtTheLastFaceIsASingleFace) {
+  // A pair face with bit 3 is blended by DrawModel with flags 0x8.
+  Render(FileOf({TriangleAt(0, 0, 0x48)}));
+  EXPECT_EQ(At(160, 120), 0x9F9F9Fu);
+}
+
+TEST_F(PipelineTest, EnvironmentMappedFaceTakesItsTexelsFromTheNormals) {
+  WriteBmp("ramp.bmp", 16, 16, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 16 + y * 4096); });
+  // Facing the viewer, every normal is (0, 0, +-1): texel (row 8, column 8).
+  Render(FileOf({TriangleAt(0, 0, 0x4, "ramp")}));
+  EXPECT_EQ(At(160, 120), 8u * 16 + 8u * 4096);
+}
+
+TEST_F(PipelineTest, VertexNormalsAreUnitAndAreaWeighted) {
+  ASSERT_EQ(Load(set, FileOf({TriangleAt(0, 0, 0)})), 1);
+  BuildViewMatrix(0, 0, 0, 0, 0, 0);
+  TransformSet(&set);
+  Mesh& mesh = MeshAt(set, 0);
+  ComputeVertexNormals(mesh);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(mesh.normals[i * 3], 0.0f, 1e-6f);
+    EXPECT_NEAR(mesh.normals[i * 3 + 1], 0.0f, 1e-6f);
+    EXPECT_NEAR(std::fabs(mesh.normals[i * 3 + 2]), 1.0f, 1e-6f);
+  }
+}
+
+TEST_F(PipelineTest, TwoTextureFaceAddsTheMapByte) {
+  WriteMap("glow.bmp", 128, 128, 0x10);
+  P3dOutObject o = TriangleAt(0, 0, 0x200);
+  o.faces[0].texture = "dot";
+  o.faces[0].second = "glow";
+  Render(FileOf({o}));
+  EXPECT_EQ(At(160, 120), 0x203040u);
+}
+
+TEST_F(PipelineTest, TwoTextureFaceWithATooSmallMapIsDrawnWithItsFirstTexture) {
+  WriteMap("small.bmp", 16, 16, 0x10);
+  P3dOutObject o = TriangleAt(0, 0, 0x200);
+  o.faces[0].texture = "dot";
+  o.faces[0].second = "small";
+  Render(FileOf({o}));
+  EXPECT_EQ(At(160, 120), 0x102030u);
+}
+
+TEST_F(PipelineTest, ReflectiveObjectBlackensTheFirstPixel) {
+  Render(FileOf({TriangleAt(0, 0, 0x80)}));
+  EXPECT_EQ(At(0, 0), 0u);
+}
+
+TEST_F(PipelineTest, FacePairMirrorsTheOtherModels) {
+  // A mirror facing the viewer behind a triangle: the reflection runs through
+  // the private depth buffer and the reflected faces are drawn or culled
+  // without touching anything outside the frame.
+  P3dOutObject mirror = TriangleAt(0, 0, 0x40);
+  for (size_t i = 2; i < mirror.vertices.size(); i += 3) mirror.vertices[i] = 40;
+  Render(FileOf({mirror, TriangleAt(40, 0, 0)}));
+  EXPECT_EQ(CurrentDepthBuffer(), pd3dState.ownZBuffer);
+  EXPECT_EQ(At(200, 120), 0xFFFFFFu);
+}
+
+TEST_F(PipelineTest, RandomBelowRepeatsFromTheSameSeed) {
+  std::vector<int32_t> first;
+  for (int i = 0; i < 5; ++i) first.push_back(RandomBelow(1000));
+  Pd3dStateReset();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(RandomBelow(1000), first[i]);
+  EXPECT_EQ(RandomBelow(0), 0);
+  for (int i = 0; i < 100; ++i) EXPECT_LT(RandomBelow(32768 * 2), 32768);
+}
+
+}  // namespace
