@@ -1,0 +1,161 @@
+// midiconv: format 1 merged into one format 0 track in time order, markers
+// at beats and at times, bad input named, and the command line.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "../sound/midi_test_util.h"
+#include "midiconv/midi_merge.h"
+#include "sound/clock.h"
+#include "sound/midi_track.h"
+#include "sound/sequencer.h"
+
+namespace {
+
+const std::string kMidiDir = std::string(VELMORA_TESTDATA_DIR) + "/midi/";
+
+struct Decoded {
+  uint32_t tick;
+  MidiEvent event;
+};
+
+// The events of a format 0 file, through the engine's reader.
+std::vector<Decoded> Decode(const std::vector<uint8_t>& file) {
+  std::vector<Decoded> events;
+  MidiTrackCursor cursor = MidiTrackStart(file.data() + 22, int32_t(file.size() - 22));
+  uint32_t tick = 0;
+  int32_t delta;
+  MidiEvent e;
+  while (MidiReadVarLen(cursor, &delta) && MidiReadEvent(cursor, &e)) {
+    tick += uint32_t(delta);
+    events.push_back({tick, e});
+  }
+  EXPECT_EQ(cursor.position, cursor.length);
+  return events;
+}
+
+int Count(const std::vector<Decoded>& events, bool (*match)(const MidiEvent&)) {
+  int n = 0;
+  for (const Decoded& d : events) n += match(d.event);
+  return n;
+}
+
+bool IsNoteOn(const MidiEvent& e) { return (e.status & 0xF0) == 0x90 && e.data2 > 0; }
+bool IsTempo(const MidiEvent& e) { return e.status == 0xFF && e.metaType == 0x51; }
+bool IsMarker(const MidiEvent& e) { return (e.status & 0xF0) == 0xB0 && e.data1 == 13; }
+
+TEST(MidiConvTest, MergesATypeOneSongInTimeOrder) {
+  std::vector<uint8_t> original = ReadBytes(kMidiDir + "MainTheme.mid");
+  if (original.empty()) GTEST_SKIP() << "no test data";
+  std::vector<uint8_t> converted;
+  MidiMergeStats stats{};
+  std::string error;
+  ASSERT_TRUE(MergeToFormat0(original, {}, 0, &converted, &stats, &error)) << error;
+  std::vector<Decoded> events = Decode(converted);
+  ASSERT_FALSE(events.empty());
+  for (size_t i = 1; i < events.size(); i++) ASSERT_LE(events[i - 1].tick, events[i].tick);
+  EXPECT_EQ(events.back().event.metaType, MIDI_META_END_OF_TRACK);
+  EXPECT_EQ(Count(events, [](const MidiEvent& e) { return e.status == 0xFF && e.metaType == 0x2F; }), 1);
+
+  // The same counts as the tracks of the original, read track by track.
+  int notes = 0, tempos = 0;
+  size_t at = 14;
+  while (at + 8 <= original.size()) {
+    uint32_t length = MidiBigEndian(&original[at + 4], 4);
+    MidiTrackCursor cursor = MidiTrackStart(&original[at + 8], int32_t(length));
+    int32_t delta;
+    MidiEvent e;
+    while (MidiReadVarLen(cursor, &delta) && MidiReadEvent(cursor, &e)) {
+      notes += IsNoteOn(e);
+      tempos += IsTempo(e);
+    }
+    at += 8 + length;
+  }
+  EXPECT_GT(tempos, 1);
+  EXPECT_EQ(Count(events, IsNoteOn), notes);
+  EXPECT_EQ(Count(events, IsTempo), tempos);
+}
+
+TEST(MidiConvTest, MarkersAtBeatsAndTimes) {
+  InTempDir inTemp;
+  // Division 96: one beat per second until the tempo event at beat 2, then two a second.
+  std::vector<uint8_t> song = MidiEncodeFormat0(96, {NoteOn(0, 0, 60), Tempo(192, 500000), NoteOn(960, 0, 62)});
+  std::vector<uint8_t> converted;
+  MidiMergeStats stats{};
+  std::string error;
+  ASSERT_TRUE(MergeToFormat0(song, {{false, 1.5, 3}, {true, 4.0, 4}, {true, 1.0, 5}}, 2, &converted, &stats, &error))
+      << error;
+  std::vector<uint32_t> ticks;
+  for (const Decoded& d : Decode(converted))
+    if (IsMarker(d.event)) {
+      ticks.push_back(d.tick);
+      EXPECT_EQ(d.event.status & 15, 2);
+    }
+  // 1 s = tick 96, 1.5 beats = tick 144, 4 s = 2 s at 96 + 2 s at 192 = tick 576.
+  EXPECT_EQ(ticks, (std::vector<uint32_t>{96, 144, 576}));
+
+  // Played by the sequencer, the time marker arrives at its time, within one tick.
+  SoundStateReset();
+  StackHeapReset();
+  MidiStateReset();
+  MidiInstall();
+  midiState.sink = &EventRecorder::sink;
+  MidiSong played{};
+  ASSERT_EQ(LoadMidiSong(&played, WriteBytes("markers.mid", converted).c_str()), MIDI_LOAD_OK);
+  StartMidiSong(&played);
+  double seconds = 0, at4 = -1;
+  while (midiState.playing.load() && seconds < 20) {
+    RunSoundTick();
+    for (int32_t m; (m = PopSyncMarker()) != 0;)
+      if (m == 4) at4 = seconds;
+    seconds += double(soundState.tickDivider) / soundState.ticksPerSecond;
+  }
+  EXPECT_NEAR(at4, 4.0, 1.0 / 192 + 1e-9);
+  KillMidiSong(&played);
+}
+
+TEST(MidiConvTest, BadInputIsNamed) {
+  std::vector<uint8_t> good = MidiEncodeFormat0(96, {NoteOn(0, 0, 60)});
+  std::vector<uint8_t> format2 = good, smpte = good, cut(good.begin(), good.end() - 3), garbage = {'R', 'I', 'F', 'F'};
+  format2[9] = 2;
+  smpte[12] = 0xE7;
+  struct Case {
+    std::vector<uint8_t> bytes;
+    std::vector<SyncMarkerRequest> markers;
+    const char* message;
+  };
+  const Case cases[] = {
+      {garbage, {}, "not a MIDI file"},
+      {format2, {}, "format 2"},
+      {smpte, {}, "time division"},
+      {cut, {}, "past the end of the file"},
+      {good, {{false, 1, 0}}, "marker value 0"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out;
+    MidiMergeStats stats{};
+    std::string error;
+    EXPECT_FALSE(MergeToFormat0(c.bytes, c.markers, 0, &out, &stats, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(MidiConvTest, CommandLine) {
+  InTempDir inTemp;
+  const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/midiconv/midiconv";
+  EXPECT_EQ(std::system((tool + " --help > /dev/null").c_str()), 0);
+  std::string in = WriteBytes("in.mid", MidiEncodeFormat0(96, {NoteOn(0, 0, 60)}));
+  std::string out = TempFile("out.mid");
+  EXPECT_EQ(std::system((tool + " --marker-beat 2=7 " + in + " " + out + " > /dev/null").c_str()), 0);
+  EXPECT_EQ(Count(Decode(ReadBytes(out)), IsMarker), 1);
+  std::string bad = WriteBytes("bad.mid", {'x', 'y'});
+  std::string log = TempFile("log.txt");
+  EXPECT_NE(std::system((tool + " " + bad + " " + out + " 2> " + log).c_str()), 0);
+  std::vector<uint8_t> text = ReadBytes(log);
+  EXPECT_NE(std::string(text.begin(), text.end()).find(bad + ": not a MIDI file"), std::string::npos);
+}
+
+}  // namespace
