@@ -1,0 +1,153 @@
+// Golden frames: small scenes drawn through the engine's API at two frame
+// sizes, compared with the hashes in tests/golden/pd3d_frames.txt. A frame
+// that differs is written as a PNG next to the build for a person to look at;
+// VELMORA_UPDATE_GOLDEN=1 rewrites the stored hashes instead.
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "model_build.h"
+#include "pd3d/matrix.h"
+#include "pd3d_fixture.h"
+#include "platform/offline/png_writer.h"
+
+namespace {
+
+const std::string kGoldenFile = std::string(VELMORA_SOURCE_DIR) + "/tests/golden/pd3d_frames.txt";
+
+uint64_t HashFrame(const std::vector<uint32_t>& frame) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t p : frame)
+    for (int i = 0; i < 4; ++i) {
+      h ^= (p >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  return h;
+}
+
+std::map<std::string, std::string> ReadGolden() {
+  std::map<std::string, std::string> entries;
+  std::ifstream in(kGoldenFile);
+  for (std::string key, hash; in >> key >> hash;) entries[key] = hash;
+  return entries;
+}
+
+void WriteGolden(const std::map<std::string, std::string>& entries) {
+  std::ofstream out(kGoldenFile);
+  for (const auto& [key, hash] : entries) out << key << ' ' << hash << '\n';
+}
+
+struct Scene {
+  const char* name;
+  void (*build)(P3dOutFile& file);
+  float angles[3];  // the object's turn in front of the camera
+};
+
+FaceMaterial Material(const char* texture, uint32_t flags, int32_t size = 64, const char* second = "") {
+  FaceMaterial m;
+  m.texture = texture;
+  m.second = second;
+  m.flags = flags;
+  m.width = m.height = size;
+  return m;
+}
+
+void TexturedCube(P3dOutFile& file) {
+  file.objects.emplace_back();
+  AddShape(file.objects.back(), MakeCube(24), Material("checker", 0));
+}
+
+void EnvironmentTorus(P3dOutFile& file) {
+  file.objects.emplace_back();
+  AddShape(file.objects.back(), MakeTorus(16, 7, 32, 16), Material("ramp", 0x4, 128));
+}
+
+void OverlaySphere(P3dOutFile& file) {
+  // A wall behind the sphere: the grid turned upright (its z becomes y) and facing the viewer.
+  ShapeMesh wall = MakeGrid(80, 80, 4, 4);
+  for (size_t i = 0; i < wall.vertices.size(); i += 3) {
+    wall.vertices[i + 1] = wall.vertices[i + 2];
+    wall.vertices[i + 2] = 20.0f;
+  }
+  file.objects.emplace_back();
+  AddShape(file.objects.back(), wall, Material("checker", 0));
+  file.objects.emplace_back();
+  AddShape(file.objects.back(), MakeSphere(14, 24, 12), Material("ramp", 0x8, 128));
+}
+
+void TwoTextureGrid(P3dOutFile& file) {
+  file.objects.emplace_back();
+  AddShape(file.objects.back(), MakeSphere(18, 24, 12), Material("checker", 0x200, 64, "bumps"));
+}
+
+const Scene kScenes[] = {
+    {"textured_cube", TexturedCube, {0.5f, 0.7f, 0.1f}},
+    {"environment_torus", EnvironmentTorus, {1.0f, 0.3f, 0.0f}},
+    {"overlay_sphere", OverlaySphere, {0.0f, 0.2f, 0.0f}},
+    {"two_texture_sphere", TwoTextureGrid, {0.3f, 0.5f, 0.0f}},
+};
+
+struct Size {
+  int width, height;
+};
+
+class GoldenTest : public Pd3dFixture, public ::testing::WithParamInterface<std::tuple<Scene, Size>> {
+ protected:
+  static void WriteTextures() {
+    WriteBmp("checker.bmp", 64, 64, [](int32_t x, int32_t y) {
+      return ((x / 8 + y / 8) % 2) ? 0xE0C020u : 0x2040A0u;
+    });
+    WriteBmp("ramp.bmp", 128, 128, [](int32_t x, int32_t y) {
+      return static_cast<uint32_t>((x * 2) | (y * 2) << 8 | ((x + y) & 0xFF) << 16);
+    });
+    std::vector<unsigned char> bumps(128 * 128);
+    for (int i = 0; i < 128 * 128; ++i) bumps[static_cast<size_t>(i)] = static_cast<unsigned char>((i % 128) ^ (i / 128));
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
+    WriteFile("bumps.bmp", BuildBmp8(128, 128, bumps, palette));
+  }
+};
+
+TEST_P(GoldenTest, FrameMatchesItsHash) {
+  const auto [scene, size] = GetParam();
+  WriteTextures();
+  StartEngine(size.width, size.height);
+  P3dOutFile file;
+  scene.build(file);
+  pd3d_object set{};
+  ASSERT_EQ(Load(set, file), 1);
+  std::vector<uint32_t> frame(static_cast<size_t>(size.width) * size.height, 0x101010);
+  BuildViewMatrix(0, 0, 60, 0, 0, 0);
+  ObjectTransform(0, 0, 0, scene.angles[0], scene.angles[1], scene.angles[2]);
+  ClearZBuffer();
+  TransformSet(&set);
+  DrawSet(frame.data(), &set);
+  EXPECT_EQ(FreeSet(&set), 1);
+  Pd3dShutdown();
+
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(HashFrame(frame)));
+  const std::string key = std::string(scene.name) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height);
+  std::map<std::string, std::string> golden = ReadGolden();
+  if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
+    golden[key] = hash;
+    WriteGolden(golden);
+  }
+  if (golden[key] != hash || std::getenv("VELMORA_UPDATE_GOLDEN")) {
+    const std::string png = std::string(VELMORA_BINARY_DIR) + "/pd3d_golden_" + key + ".png";
+    WritePng(png.c_str(), frame.data(), size.width, size.height, size.width * 4);
+    EXPECT_EQ(golden[key], hash) << "frame written to " << png;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GoldenTest,
+                         ::testing::Combine(::testing::ValuesIn(kScenes),
+                                            ::testing::Values(Size{320, 240}, Size{640, 480})),
+                         [](const auto& info) {
+                           const Size size = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.width);
+                         });
+
+}  // namespace
