@@ -19,6 +19,7 @@
 #include "shell/display.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
+#include "shell/modules.h"
 #include "shell/run_limits.h"
 #include "shell/shell_state.h"
 #include "shell/stack_check.h"
@@ -202,6 +203,7 @@ int ShellMain(int argc, char** argv) {
     std::fprintf(stderr, "velmora: can't change to %s\n", options.directory);
     return EXIT_FAILED;
   }
+  InstallShowModules();
   if (options.mode == SHOW_MODE_CHECK) return CheckScript("test.scr");
   return RunShow(options);
 }

@@ -1,0 +1,20 @@
+#include "shell/modules.h"
+
+#include "script/music_commands.h"
+#include "script/p3d_commands.h"
+
+namespace {
+
+using Installer = void (*)();
+
+// Every module that plugs commands or element kinds into the script engine.
+constexpr Installer installers[] = {
+    RegisterMusicCommands,
+    RegisterP3dCommands,
+};
+
+}  // namespace
+
+void InstallShowModules() {
+  for (Installer install : installers) install();
+}
