@@ -125,13 +125,11 @@ unsigned char* ArchiveLoadMember(std::FILE* stream, const ArchiveDirectory& dire
       return nullptr;
     }
   }
-  const bool ok = ReadAt(stream, record.offset, packed, record.packedSize) &&
-                  Lzrw3Decompress(packed, record.packedSize, data, record.unpackedSize, table);
-  pfree(packed);
-  if (!ok) {
-    if (data) pfree(data);
+  if (!ReadAt(stream, record.offset, packed, record.packedSize))
+    *why = "read error";
+  else if (!Lzrw3Decompress(packed, record.packedSize, data, record.unpackedSize, table))
     *why = "LZRW3 data corrupt";
-    return nullptr;
-  }
-  return data;
+  pfree(packed);
+  if (*why && data) pfree(data);
+  return *why ? nullptr : data;
 }

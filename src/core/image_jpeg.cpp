@@ -65,7 +65,8 @@ uint32_t* DecodeJpeg(const unsigned char* bytes, int32_t length, int32_t* width,
     if (image) pfree(image);
     return nullptr;
   }
-  jpeg_CreateDecompress(&cinfo, 62, sizeof(jpeg_decompress_struct));
+  // Debian's libjpeg62-turbo: interface version 62 with its structure size.
+  jpeg_CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
   source.init_source = SourceInit;
   source.fill_input_buffer = SourceFill;
   source.skip_input_data = SourceSkip;
