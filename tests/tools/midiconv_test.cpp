@@ -9,6 +9,7 @@
 
 #include "../sound/midi_test_util.h"
 #include "midiconv/midi_merge.h"
+#include "midiconv/song_text.h"
 #include "sound/clock.h"
 #include "sound/midi_track.h"
 #include "sound/sequencer.h"
@@ -141,6 +142,28 @@ TEST(MidiConvTest, BadInputIsNamed) {
     EXPECT_FALSE(MergeToFormat0(c.bytes, c.markers, 0, &out, &stats, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
+}
+
+TEST(MidiConvTest, SongText) {
+  std::vector<uint8_t> midi;
+  std::string error;
+  ASSERT_TRUE(SongFromText("division 4\ntempo 0 120\nprogram 1 33\n"
+                           "notes 1 0 90 C4/1 C4+E4/0.5 r/0.5 x2  # a repeated line\nmarker 2 9\n",
+                           &midi, &error))
+      << error;
+  std::vector<std::vector<int>> seen;
+  for (const Decoded& d : Decode(midi))
+    if (d.event.status < 0xF0) seen.push_back({int(d.tick), d.event.status, d.event.data1});
+  const std::vector<std::vector<int>> expected = {
+      {0, 0xC1, 33}, {0, 0x91, 60}, {4, 0x81, 60}, {4, 0x91, 60}, {4, 0x91, 64}, {6, 0x81, 60},
+      {6, 0x81, 64}, {8, 0xB0, 13},  // the marker comes before the note offs and ons of its tick
+      {8, 0x91, 60}, {12, 0x81, 60}, {12, 0x91, 60}, {12, 0x91, 64}, {14, 0x81, 60}, {14, 0x81, 64},
+  };
+  EXPECT_EQ(seen, expected);
+  EXPECT_FALSE(SongFromText("notes 0 0 90 H4/1\n", &midi, &error));
+  EXPECT_EQ(error, "line 1: 'H4' is not a note");
+  EXPECT_FALSE(SongFromText("\nmarker 1 0\n", &midi, &error));
+  EXPECT_EQ(error.substr(0, 7), "line 2:");
 }
 
 TEST(MidiConvTest, CommandLine) {

@@ -9,6 +9,7 @@
 
 #include "lib/midi_writer.h"
 #include "midiconv/midi_merge.h"
+#include "midiconv/song_text.h"
 
 static const char usage[] =
     "Usage: midiconv [options] INPUT.mid OUTPUT.mid\n"
@@ -20,8 +21,13 @@ static const char usage[] =
     "  --marker-time SECONDS=VALUE  insert a sync marker at a time of played music, as\n"
     "                               the show's sequencer times the song\n"
     "  --channel N                  MIDI channel 0..15 of inserted markers (default 0)\n"
+    "  --text                       INPUT is a song written as text (see below)\n"
     "  --help                       this text\n"
-    "VALUE is 1..127: what the script's SyncMidi waits for.\n";
+    "VALUE is 1..127: what the script's SyncMidi waits for.\n"
+    "A song text holds one statement per line ('#' starts a comment), beats as numbers:\n"
+    "  division N | tempo BEAT BPM | program CHANNEL PROGRAM | pan CHANNEL VALUE\n"
+    "  marker BEAT VALUE | notes CHANNEL BEAT VELOCITY TOKEN... [xN]\n"
+    "  TOKEN: NOTE/LENGTH, NOTE+NOTE/LENGTH (chord) or r/LENGTH (rest); NOTE: C4 = 60, F#3, Bb2\n";
 
 static bool ParseMarker(const char* text, bool atSeconds, std::vector<SyncMarkerRequest>* markers) {
   char* end = nullptr;
@@ -48,6 +54,7 @@ int main(int argc, char** argv) {
   std::vector<SyncMarkerRequest> markers;
   std::vector<const char*> files;
   int channel = 0;
+  bool text = false;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     bool beat = std::strcmp(arg, "--marker-beat") == 0, time = std::strcmp(arg, "--marker-time") == 0;
@@ -59,6 +66,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "midiconv: %s: expected POSITION=VALUE, got '%s'\n", arg, argv[i]);
         return 1;
       }
+    } else if (std::strcmp(arg, "--text") == 0) {
+      text = true;
     } else if (std::strcmp(arg, "--channel") == 0 && i + 1 < argc) {
       channel = std::atoi(argv[++i]);
       if (channel < 0 || channel > 15) {
@@ -83,6 +92,14 @@ int main(int argc, char** argv) {
   }
   MidiMergeStats stats{};
   std::string error;
+  if (text) {
+    std::vector<uint8_t> song;
+    if (!SongFromText(std::string(input.begin(), input.end()), &song, &error)) {
+      std::fprintf(stderr, "midiconv: %s: %s\n", files[0], error.c_str());
+      return 1;
+    }
+    input.swap(song);
+  }
   if (!MergeToFormat0(input, markers, channel, &output, &stats, &error)) {
     std::fprintf(stderr, "midiconv: %s: %s\n", files[0], error.c_str());
     return 1;
