@@ -3,6 +3,7 @@
 // dialog (or on the command line), the output window and its presentation
 // surface, and the messages posted to the main loop.
 
+#include <csignal>
 #include <cstdint>
 
 #include "platform/dialog.h"
@@ -59,6 +60,8 @@ struct ShellState {
   int32_t quitPosted = 0;      // the quit message waits for the main loop
   int32_t quitCode = 0;
   int32_t fatalError = 0;      // a fatal error was reported: the exit status is 1
+  // Set by SIGINT/SIGTERM: the show ends as if the window were closed.
+  volatile std::sig_atomic_t interrupted = 0;
 };
 
 extern ShellState shellState;

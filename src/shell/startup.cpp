@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "script/check.h"
 #include "script/script.h"
 #include "shell/artwork.h"
+#include "shell/capture_movie.h"
 #include "shell/display.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
@@ -111,6 +113,7 @@ void Shutdown(const Frames& f, const ShellOptions& o) {
   if (o.mode == SHOW_MODE_CAPTURE) CaptureFinishAudio();
   SoundShutdown();
   StackHeapClose();
+  if (o.mode == SHOW_MODE_CAPTURE && captureVideo.framesWritten > 0) MakeCaptureMovie(o.captureDir);
 }
 
 // After the display set-up failed: give the window system back what exists.
@@ -119,6 +122,15 @@ int DisplayFailed() {
   DestroyOutputWindow();
   SoundShutdown();
   return EXIT_FAILED;
+}
+
+// Ctrl+C (or a TERM signal) ends the show through the normal shutdown, so the
+// reports are written and a capture's WAV file is completed.
+void OnInterrupt(int) { shellState.interrupted = 1; }
+
+void CatchInterrupts() {
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
 }
 
 MainLoopHooks HooksFor(const ShellOptions& o) {
@@ -179,7 +191,10 @@ int RunShow(const ShellOptions& o) {
   const VideoImage icon{shellState.launcher.icon, ICON_SIZE, ICON_SIZE};
   if (!DisplayInit(icon, s.screenWidth, s.screenHeight, s.screenBpp, s.windowed)) return DisplayFailed();
 
+  CatchInterrupts();
   RunMainLoop(HooksFor(o), loop);
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
   Shutdown(frames, o);
   return shellState.fatalError ? EXIT_FAILED : shellState.quitCode;
 }

@@ -77,6 +77,10 @@ void DestroyOutputWindow() {
 int PumpMessages() {
   for (;;) {
     if (shellState.quitPosted) return 0;
+    if (shellState.interrupted) {
+      shellState.interrupted = 0;
+      shellState.closePosted = 1;
+    }
     if (shellState.closePosted) {
       shellState.closePosted = 0;
       if (shellState.display.windowOpen) WindowProc(VIDEO_EVENT_CLOSE);

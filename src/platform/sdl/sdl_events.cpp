@@ -18,6 +18,8 @@ int32_t WindowEventKind(const SDL_WindowEvent& e) {
       return VIDEO_EVENT_SIZE;
     case SDL_WINDOWEVENT_CLOSE:
       return VIDEO_EVENT_CLOSE;
+    case SDL_WINDOWEVENT_ENTER:  // the pointer came over the window
+      return VIDEO_EVENT_SET_CURSOR;
     default:
       return 0;
   }

@@ -1,0 +1,50 @@
+#include "shell/capture_movie.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool ProgramOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string dirs(path);
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+int MakeCaptureMovie(const char* directory) {
+  if (!ProgramOnPath("ffmpeg")) return 0;
+  const std::string dir(directory);
+  const std::string frames = dir + "/frame_%06d.png", audio = dir + "/audio.wav", video = dir + "/video.mp4";
+  const char* argv[] = {"ffmpeg", "-loglevel", "error", "-y", "-framerate", "50", "-i", frames.c_str(),
+                        "-i", audio.c_str(), "-fflags", "+bitexact", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                        "-shortest", video.c_str(), nullptr};
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) return 0;
+  if (child == 0) {
+    execvp("ffmpeg", const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "ffmpeg could not make %s; the frames and audio.wav are kept\n", video.c_str());
+    return 0;
+  }
+  std::fprintf(stderr, "video: %s\n", video.c_str());
+  return 1;
+}
