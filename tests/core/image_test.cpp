@@ -200,6 +200,47 @@ TEST_F(ImageTest, TopDownAndBottomUpReadTheSame) {
   }
 }
 
+TEST_F(ImageTest, HeaderDataOffsetIsHonoured) {
+  // An 8-bit file with a two-entry palette, as tools write for two-colour images.
+  const std::vector<unsigned char> indices = {0, 1, 1, 0, 1, 0, 0, 1};
+  Bytes shortPalette = BuildBmp8(4, 2, indices, {0x102030, 0xA0B0C0});
+  shortPalette.erase(shortPalette.begin() + 54 + 8, shortPalette.begin() + 54 + 1024);
+  StoreLe32(&shortPalette[10], 54 + 8);
+  StoreLe32(&shortPalette[46], 2);
+  WriteFile("two.bmp", shortPalette);
+  int32_t w = 0, h = 0;
+  unsigned char* map = ReadBmp8("two.bmp", &w, &h);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(std::vector<unsigned char>(map, map + 8), indices);
+  pfree(map);
+  uint32_t* image = ReadBmp("two.bmp", &w, &h);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image[0], 0x102030u);
+  EXPECT_EQ(image[1], 0xA0B0C0u);
+  pfree(image);
+
+  // A 24-bit file with a 108-byte info header: the data start at 122.
+  const std::vector<uint32_t> pixels = Pattern(4, 3);
+  Bytes v4 = BuildBmp24(4, 3, pixels);
+  v4.insert(v4.begin() + 54, 68, 0xEE);
+  StoreLe32(&v4[10], 122);
+  StoreLe32(&v4[14], 108);
+  WriteFile("v4.bmp", v4);
+  image = ReadBmp("v4.bmp", &w, &h);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(std::vector<uint32_t>(image, image + 12), pixels);
+  pfree(image);
+
+  // A data offset that points outside the file falls back to 54.
+  Bytes badOffset = BuildBmp24(4, 3, pixels);
+  StoreLe32(&badOffset[10], 100000);
+  WriteFile("bad.bmp", badOffset);
+  image = ReadBmp("bad.bmp", &w, &h);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(std::vector<uint32_t>(image, image + 12), pixels);
+  pfree(image);
+}
+
 TEST_F(ImageTest, ScaledReadersSampleBySteps) {
   WriteFile("big.bmp", BuildBmp24(640, 480, Pattern(640, 480)));
   WriteFile("small.bmp", BuildBmp24(320, 240, Pattern(320, 240)));
