@@ -1,0 +1,85 @@
+// p3dwrite's description reader and OBJ import, read back by the engine.
+
+#include <fstream>
+
+#include "description.h"
+#include "pd3d_fixture.h"
+
+namespace {
+
+class P3dWriteTest : public Pd3dFixture {
+ protected:
+  static void Text(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+
+  static P3dOutFile Describe(const std::string& text, std::string* error = nullptr) {
+    Text("d.txt", text);
+    P3dOutFile file;
+    std::string message;
+    const bool ok = ReadDescription("d.txt", "", &file, &message);
+    if (error) *error = ok ? "" : message;
+    else EXPECT_TRUE(ok) << message;
+    return file;
+  }
+};
+
+TEST_F(P3dWriteTest, EveryKindRoundTripsThroughTheLoader) {
+  StartEngine();
+  WriteFlatBmp("stone.bmp", 32, 16, 0x333333);
+  const P3dOutFile file = Describe(
+      "material m stone flags 0x1000\n"
+      "object model\n  cube 10 m\n  key 0 0 0 0 0 0 0\n  key 1 2 3 0 0 0 10\nend\n"
+      "object sun 1 2 3 1 200\n"
+      "object particle 2 30 0 1 0 0 0 1\n"
+      "object shadow 0 0 0 0 0 0 0 0.5 0\n"
+      "object shadowlink 0 3\n"
+      "object bump 0\n"
+      "object zshadow 0 0 0 0 0 0 1\n");
+  pd3d_object set{};
+  ASSERT_EQ(Load(set, file), 1);
+  ASSERT_EQ(ObjectCount(set), 7);
+  const int kinds[7] = {KIND_MODEL, KIND_SUN, KIND_PARTICLE, KIND_SHADOW, KIND_SHADOW_LINK, KIND_BUMP, KIND_ZSHADOW};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(set.objects[i].kind, kinds[i]);
+  const Mesh& cube = MeshAt(set, 0);
+  EXPECT_EQ(cube.vertexCount, 24);
+  EXPECT_EQ(cube.faceCount, 12);
+  EXPECT_EQ(cube.faces[0].flags, 0x1000u);
+  EXPECT_EQ(cube.faces[0].texture, FindTexture("stone"));
+  EXPECT_EQ(set.objects[0].keyCount, 2);
+  EXPECT_EQ(set.objects[0].keys[2][1], 3.0f);
+  EXPECT_EQ(set.objects[0].durations[1], 10.0f);
+  EXPECT_EQ(static_cast<SunData*>(set.objects[1].data)->strength, 200u);
+  EXPECT_EQ(FreeSet(&set), 1);
+  Pd3dShutdown();
+}
+
+TEST_F(P3dWriteTest, ObjFacesAreTriangulatedIntoTexels) {
+  Text("q.obj",
+       "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 2\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 0.25\n"
+       "usemtl rock\nf 1/1 2/2 3/3 4/4\n");
+  Text("q.mtl", "newmtl rock\nmap_Kd rock.bmp\n");
+  const P3dOutFile file = Describe("texture rock 64 32\nobject model\n  obj q.obj\nend\n");
+  ASSERT_EQ(file.objects.size(), 1u);
+  const P3dOutObject& o = file.objects[0];
+  ASSERT_EQ(o.faces.size(), 2u);
+  EXPECT_EQ(o.vertices[11], -2.0f);  // z mirrored into the engine's left-handed space
+  const P3dOutFace& second = o.faces[1];
+  EXPECT_EQ(second.vertex[0], 0);
+  EXPECT_EQ(second.vertex[1], 2);
+  EXPECT_EQ(second.vertex[2], 3);
+  EXPECT_EQ(second.texture, "rock");
+  EXPECT_EQ(second.row[1], 0.0f);     // v = 1: top row
+  EXPECT_EQ(second.column[1], 64.0f);  // u = 1: right edge
+  EXPECT_EQ(second.row[2], 24.0f);    // (1 - 0.25) x 32
+}
+
+TEST_F(P3dWriteTest, MistakesNameTheLine) {
+  std::string error;
+  Describe("version 0x200\nobject model\n  cone 3 m\nend\n", &error);
+  EXPECT_EQ(error, "d.txt:3: unknown statement 'cone' in object model");
+  Describe("material m nosuch\nobject model\n  cube 1 m\nend\n", &error);
+  EXPECT_EQ(error, "d.txt:3: size of texture 'nosuch' unknown (no .bmp, no texture line)");
+  Describe("object model\n", &error);
+  EXPECT_EQ(error, "d.txt:1: object model without end");
+}
+
+}  // namespace
