@@ -58,12 +58,21 @@ int NextChar(FileHandle* h) {
   return std::fgetc(h->stream);
 }
 
+// Whether p is still an allocated block of the heap (a test may have reset the
+// heap before the file layer).
+bool IsLiveHeapBlock(const void* p) {
+  if (stackHeap.heapSize == -1) return false;
+  for (int32_t i = 0; i < stackHeap.n_elements; ++i)
+    if (stackHeap.elements[i].used && stackHeap.area + stackHeap.elements[i].offset == p) return true;
+  return false;
+}
+
 }  // namespace
 
 void FileLayerReset() {
   FileLayerState& f = fileLayer;
   if (f.archive) std::fclose(f.archive);
-  ArchiveFreeDirectory(&f.directory);
+  if (IsLiveHeapBlock(f.directory.records)) ArchiveFreeDirectory(&f.directory);
   f = FileLayerState{};
 }
 

@@ -50,5 +50,5 @@ extern FileLayerState fileLayer;
 
 // Forgets the archive (closes it) so the next FileOpen looks for "data.vm" again;
 // for tests and for -C changing the current directory before start-up.
-// Gives the directory back to the StackHeap, so call it before StackHeapReset.
+// Gives the directory back to the StackHeap unless the heap was reset first.
 void FileLayerReset();

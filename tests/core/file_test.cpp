@@ -277,3 +277,18 @@ TEST_F(FileLayerTest, UnreadableArchiveIsTreatedAsAbsent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileLayerTest, ResetAfterTheHeapWasResetReportsNothing) {
+  WriteArchive({{"m", TextBytes("x")}});
+  FileHandle* h = FileOpen("m", "rb");
+  ASSERT_NE(h, nullptr);
+  FileClose(h);
+  StackHeapReset();  // the directory block is gone with the heap
+  FileLayerReset();
+  EXPECT_EQ(fileLayer.archive, nullptr);
+  EXPECT_EQ(fileLayer.directory.records, nullptr);
+}
+
+}  // namespace
