@@ -91,8 +91,14 @@ int32_t CreateBackSurface() {
   return shellState.display.backend->createBackSurface(s.screenWidth, s.screenHeight, format);
 }
 
+// The window itself failing has no message box; a terminal user still learns why.
+int NoWindow() {
+  std::fprintf(stderr, "velmora: the output window could not be created (is there a display?)\n");
+  return 0;
+}
+
 int InitFullScreen(const VideoBackend& b, const VideoWindowDesc& desc) {
-  if (!b.createWindow(desc)) return 0;
+  if (!b.createWindow(desc)) return NoWindow();
   shellState.display.windowOpen = 1;
   b.showWindow();
   if (RunSteps(fullScreenSteps, false) != 0) return Abandon();
@@ -106,7 +112,7 @@ int InitFullScreen(const VideoBackend& b, const VideoWindowDesc& desc) {
 }
 
 int InitWindow(const VideoBackend& b, const VideoWindowDesc& desc) {
-  if (!b.createWindow(desc)) return 0;
+  if (!b.createWindow(desc)) return NoWindow();
   shellState.display.windowOpen = 1;
   // The client area is centred on the desktop (integer halving).
   int32_t desktopWidth, desktopHeight;

@@ -108,6 +108,7 @@ int32_t RunLauncherDialog() {
   Dialog& dialog = art.dialog;
   LauncherCreate(dialog);
   DrawWindowIcon(art.icon);
+  if (dialog.width * dialog.height > LAUNCHER_CANVAS_PIXELS) return 0;
   int32_t desktopWidth, desktopHeight;
   DialogDesktopSize(&desktopWidth, &desktopHeight);
   if (!DialogWindowOpen(launcherTemplate.caption, desktopWidth / 2 - dialog.width / 2,

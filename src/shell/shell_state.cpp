@@ -2,4 +2,17 @@
 
 ShellState shellState;
 
-void ShellStateReset() { shellState = ShellState{}; }
+// Field by field: the launcher's pictures are large and are redrawn before use.
+void ShellStateReset() {
+  ShellState& s = shellState;
+  s.settings = DisplaySettings{};
+  s.display = DisplayState{};
+  s.launcher.dialog = Dialog{};
+  s.launcher.result = 0;
+  s.limits = RunLimits{};
+  s.closePosted = 0;
+  s.quitPosted = 0;
+  s.quitCode = 0;
+  s.fatalError = 0;
+  s.interrupted = 0;
+}
