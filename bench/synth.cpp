@@ -1,0 +1,169 @@
+// Seconds of a real MIDI song rendered per second of CPU: our sequencer and
+// synthesizer on the offline device with a bank imported from TimGM6mb,
+// beside FluidSynth rendering the same song with the same SoundFont (skipped
+// when fluidsynth is not installed).
+//
+// bench_synth [SONG.mid [FONT.sf2]]   (default: MainTheme.mid of the test data)
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/stackheap.h"
+#include "insbuild/sf2_import.h"
+#include "lib/ins_writer.h"
+#include "lib/midi_writer.h"
+#include "midiconv/midi_merge.h"
+#include "platform/soundkit.h"
+#include "sound/ins_bank.h"
+#include "sound/midi_track.h"
+#include "sound/sequencer.h"
+#include "sound/sound.h"
+
+namespace {
+
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+double ProcessCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+double ChildrenCpuSeconds() {
+  rusage usage;
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// The programs the song asks for (0 for channels that never change it).
+std::vector<int> SongPrograms(const std::vector<uint8_t>& format0) {
+  std::set<int> programs = {0};
+  MidiTrackCursor cursor = MidiTrackStart(format0.data() + 22, int32_t(format0.size() - 22));
+  int32_t delta;
+  MidiEvent e;
+  while (MidiReadVarLen(cursor, &delta) && MidiReadEvent(cursor, &e))
+    if ((e.status & 0xF0) == MIDI_PROGRAM && (e.status & 15) != MIDI_DRUM_CHANNEL) programs.insert(e.data1);
+  return std::vector<int>(programs.begin(), programs.end());
+}
+
+// Renders the loaded song to the end (plus two seconds of tails); audio seconds.
+double RenderOurs(double* cpu) {
+  MidiSong song{};
+  if (LoadMidiSong(&song, "song.mid") != MIDI_LOAD_OK || !LoadInsBank("bank.ins")) return -1;
+  StartMidiSong(&song);
+  const int32_t block = SOUNDKIT_MIX_RATE / 50;
+  int64_t frames = 0, tail = 2 * SOUNDKIT_MIX_RATE;
+  double start = ProcessCpuSeconds();
+  while (midiState.playing.load() || tail > 0) {
+    if (SoundKitOfflineMix(block) != 0) return -1;
+    frames += block;
+    if (!midiState.playing.load()) tail -= block;
+  }
+  *cpu = ProcessCpuSeconds() - start;
+  StopMidiSong();
+  KillMidiSong(&song);
+  FreeIns();
+  return double(frames) / SOUNDKIT_MIX_RATE;
+}
+
+// Root mean square of a 16-bit stereo WAV's samples, as a share of full scale.
+double Loudness(const char* path) {
+  std::vector<uint8_t> wav = ReadWhole(path);
+  double sum = 0;
+  size_t count = 0;
+  for (size_t at = 44; at + 1 < wav.size(); at += 2, count++) {
+    double v = int16_t(wav[at] | wav[at + 1] << 8) / 32768.0;
+    sum += v * v;
+  }
+  return count ? std::sqrt(sum / double(count)) : 0;
+}
+
+double RenderFluidSynth(const std::string& font, double* cpu) {
+  if (std::system("command -v fluidsynth > /dev/null 2>&1") != 0) return -1;
+  std::string command = "fluidsynth -n -i -q -R 0 -C 0 -r 44100 -T wav -F fluid.wav '" + font + "' song.mid > /dev/null 2>&1";
+  double before = ChildrenCpuSeconds();
+  if (std::system(command.c_str()) != 0) return -1;
+  *cpu = ChildrenCpuSeconds() - before;
+  std::vector<uint8_t> wav = ReadWhole("fluid.wav");
+  return wav.size() > 44 ? double(wav.size() - 44) / (4.0 * 44100) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string songPath = argc > 1 ? argv[1] : std::string(VELMORA_SOURCE_DIR) + "/../shared/testdata/midi/MainTheme.mid";
+  std::string font = argc > 2 ? argv[2] : "/usr/share/sounds/sf2/TimGM6mb.sf2";
+  std::vector<uint8_t> original = ReadWhole(songPath);
+  if (original.empty()) {
+    std::printf("bench_synth: %s not found; nothing measured\n", songPath.c_str());
+    return 0;
+  }
+  std::vector<uint8_t> song;
+  MidiMergeStats stats{};
+  std::string error;
+  if (!MergeToFormat0(original, {}, 0, &song, &stats, &error)) {
+    std::fprintf(stderr, "bench_synth: %s: %s\n", songPath.c_str(), error.c_str());
+    return 1;
+  }
+  Sf2ImportOptions options;
+  options.programs = SongPrograms(song);
+  std::vector<InsInstrumentData> bank;
+  if (!ImportSoundFont(font, options, &bank, &error)) {
+    std::fprintf(stderr, "bench_synth: %s: %s\n", font.c_str(), error.c_str());
+    return 1;
+  }
+  // The file layer takes short names: work in a folder of our own.
+  char folder[] = "/tmp/bench_synthXXXXXX";
+  if (!mkdtemp(folder) || chdir(folder) != 0) return 1;
+  if (!MidiWriteFile("song.mid", song, &error) || !InsWriteBank("bank.ins", bank, &error)) {
+    std::fprintf(stderr, "bench_synth: %s\n", error.c_str());
+    return 1;
+  }
+  StackHeapInit(STACK_HEAP_SIZE);
+  if (SoundKitOfflineOpen("ours.wav") != 0 || !SoundStartup()) {
+    std::fprintf(stderr, "bench_synth: the offline sound device did not start\n");
+    return 1;
+  }
+  std::printf("song %s: %d tracks, %zu events; bank: %zu programs from %s\n", songPath.c_str(), stats.tracks,
+              stats.events, bank.size(), font.c_str());
+  std::printf("machine: %u cores\n", std::thread::hardware_concurrency());
+  double ourCpu = 0, fluidCpu = 0;
+  double ourAudio = RenderOurs(&ourCpu);
+  SoundShutdown();
+  if (ourAudio < 0) {
+    std::fprintf(stderr, "bench_synth: rendering failed (%s)\n", MidiErrorText());
+    return 1;
+  }
+  double ours = ourAudio / ourCpu;
+  std::printf("velmora:    %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (RMS %.3f)\n", ourAudio,
+              ourCpu, ours, Loudness("ours.wav"));
+  double fluidAudio = RenderFluidSynth(font, &fluidCpu);
+  if (fluidAudio < 0) {
+    std::printf("fluidsynth: not installed (or failed); skipped\n");
+  } else {
+    double fluid = fluidAudio / fluidCpu;
+    std::printf("fluidsynth: %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (RMS %.3f; reverb, chorus off)\n",
+                fluidAudio, fluidCpu, fluid, Loudness("fluid.wav"));
+    std::printf("ratio velmora / fluidsynth: %.2f\n", ours / fluid);
+  }
+  for (const char* name : {"song.mid", "bank.ins", "ours.wav", "fluid.wav"}) std::remove(name);
+  if (chdir("/") == 0) rmdir(folder);
+  return 0;
+}
