@@ -20,7 +20,8 @@
 #include "core/stackheap.h"
 #include "insbuild/sf2_import.h"
 #include "lib/ins_writer.h"
-#include "lib/midi_writer.h"
+#include "lib/p3d_writer.h"
+#include "lib/read_bytes.h"
 #include "midiconv/midi_merge.h"
 #include "platform/soundkit.h"
 #include "sound/ins_bank.h"
@@ -32,10 +33,7 @@ namespace {
 
 std::vector<uint8_t> ReadWhole(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-  }
+  ReadBytes(path, &bytes);
   return bytes;
 }
 
@@ -132,7 +130,7 @@ int main(int argc, char** argv) {
   // The file layer takes short names: work in a folder of our own.
   char folder[] = "/tmp/bench_synthXXXXXX";
   if (!mkdtemp(folder) || chdir(folder) != 0) return 1;
-  if (!MidiWriteFile("song.mid", song, &error) || !InsWriteBank("bank.ins", bank, &error)) {
+  if (!WriteBytes("song.mid", song, &error) || !InsWriteBank("bank.ins", bank, &error)) {
     std::fprintf(stderr, "bench_synth: %s\n", error.c_str());
     return 1;
   }

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!InsWriteBank(output.c_str(), instruments, &error)) {
-    std::fprintf(stderr, "insbuild: %s: %s\n", output.c_str(), error.c_str());
+    std::fprintf(stderr, "insbuild: %s\n", error.c_str());
     return 1;
   }
   size_t bytes = 0;

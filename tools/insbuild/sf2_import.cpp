@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 
+#include "lib/read_bytes.h"
+
 namespace {
 
 // Generator operators used here.
@@ -196,16 +198,11 @@ struct Importer {
 
 bool ImportSoundFont(const std::string& path, const Sf2ImportOptions& options,
                      std::vector<InsInstrumentData>* instruments, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
+  std::vector<uint8_t> bytes;
+  if (!ReadBytes(path, &bytes)) {
     *error = "cannot be read";
     return false;
   }
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-  std::fclose(file);
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "sfbk", 4) != 0) {
     *error = "not a SoundFont 2 file (no RIFF sfbk header)";
     return false;

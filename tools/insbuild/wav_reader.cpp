@@ -3,20 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lib/read_bytes.h"
+
 static uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 static uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool ReadWav(const std::string& path, WavSound* sound, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
+  std::vector<uint8_t> b;
+  if (!ReadBytes(path, &b)) {
     *error = "cannot be read";
     return false;
   }
-  std::vector<uint8_t> b;
-  uint8_t buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) b.insert(b.end(), buffer, buffer + got);
-  std::fclose(file);
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
     *error = "not a WAV file (no RIFF WAVE header)";
     return false;

@@ -1,7 +1,8 @@
 #include "lib/ins_writer.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "lib/p3d_writer.h"
 
 static void PutInt(uint8_t* bytes, int32_t value) {
   uint32_t v = uint32_t(value);
@@ -64,14 +65,5 @@ bool InsWriteBank(const char* path, const std::vector<InsInstrumentData>& instru
     *error = "more than 256 instruments";
     return false;
   }
-  std::vector<uint8_t> bytes = InsEncodeBank(instruments);
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) {
-    *error = "cannot be written";
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) *error = "write failed";
-  return ok;
+  return WriteBytes(path, InsEncodeBank(instruments), error);
 }

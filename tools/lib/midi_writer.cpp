@@ -1,7 +1,5 @@
 #include "lib/midi_writer.h"
 
-#include <cstdio>
-
 #include "sound/midi_track.h"
 
 void MidiAppendVarLen(std::vector<uint8_t>& out, uint32_t value) {
@@ -56,16 +54,4 @@ std::vector<uint8_t> MidiEncodeFormat0(int division, const std::vector<MidiOutEv
   AppendBigEndian(out, uint32_t(track.size()), 4);
   out.insert(out.end(), track.begin(), track.end());
   return out;
-}
-
-bool MidiWriteFile(const char* path, const std::vector<uint8_t>& bytes, std::string* error) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) {
-    *error = "cannot be written";
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) *error = "write failed";
-  return ok;
 }

@@ -22,5 +22,3 @@ std::vector<uint8_t> MidiMetaBytes(uint8_t type, const std::vector<uint8_t>& dat
 // must not decrease) and an end-of-track event after the last one, unless
 // the events already end with one. Every event repeats its status byte.
 std::vector<uint8_t> MidiEncodeFormat0(int division, const std::vector<MidiOutEvent>& events);
-
-bool MidiWriteFile(const char* path, const std::vector<uint8_t>& bytes, std::string* error);

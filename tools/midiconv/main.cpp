@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/midi_writer.h"
+#include "lib/p3d_writer.h"
+#include "lib/read_bytes.h"
 #include "midiconv/midi_merge.h"
 #include "midiconv/song_text.h"
 
@@ -37,16 +38,6 @@ static bool ParseMarker(const char* text, bool atSeconds, std::vector<SyncMarker
   long value = std::strtol(end + 1, &valueEnd, 10);
   if (valueEnd == end + 1 || *valueEnd != '\0') return false;
   markers->push_back(SyncMarkerRequest{atSeconds, position, int(value)});
-  return true;
-}
-
-static bool ReadWhole(const char* path, std::vector<uint8_t>* bytes) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  uint8_t buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + got);
-  std::fclose(file);
   return true;
 }
 
@@ -86,7 +77,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<uint8_t> input, output;
-  if (!ReadWhole(files[0], &input)) {
+  if (!ReadBytes(files[0], &input)) {
     std::fprintf(stderr, "midiconv: %s: cannot be read\n", files[0]);
     return 1;
   }
@@ -104,8 +95,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "midiconv: %s: %s\n", files[0], error.c_str());
     return 1;
   }
-  if (!MidiWriteFile(files[1], output, &error)) {
-    std::fprintf(stderr, "midiconv: %s: %s\n", files[1], error.c_str());
+  if (!WriteBytes(files[1], output, &error)) {
+    std::fprintf(stderr, "midiconv: %s\n", error.c_str());
     return 1;
   }
   std::printf("%s: format %d, %d tracks, division %d -> %s: format 0, %zu events\n", files[0], stats.format,
