@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/cpu.h"
 #include "core/fatal.h"
@@ -53,7 +55,9 @@ int PrepareMode(const ShellOptions& o) {
       DisplaySelectBackend(HeadlessVideoBackend());
       if (!o.audio) SoundKitRequestDevice(SOUND_DEVICE_SILENT);
       return 1;
-    case SHOW_MODE_CAPTURE:
+    case SHOW_MODE_CAPTURE: {
+      std::error_code ignored;  // a folder that cannot be made shows as the WAV file failing
+      std::filesystem::create_directories(o.captureDir, ignored);
       CaptureVideoReset(o.captureDir);
       DisplaySelectBackend(OfflineVideoBackend());
       std::snprintf(path, sizeof path, "%s/audio.wav", o.captureDir);
@@ -63,6 +67,7 @@ int PrepareMode(const ShellOptions& o) {
         return 0;
       }
       return 1;
+    }
     default:
       InstallSdlMessageBoxes();
       DisplaySelectBackend(SdlVideoBackend());

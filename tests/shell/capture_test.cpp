@@ -44,7 +44,7 @@ class CaptureTest : public ::testing::Test {
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
-    // The 3D engine's fixed pictures, and a script that ends the show after `endAt` seconds.
+    // The 3D engine's fixed pictures; each test writes its own script.
     WriteFile(dir / "lens.bmp", BuildBmp24(16, 16, std::vector<uint32_t>(256, 0x808080)));
     std::vector<uint32_t> palette(256);
     for (uint32_t i = 0; i < 256; i++) palette[i] = i * 0x010101;
@@ -56,8 +56,7 @@ class CaptureTest : public ::testing::Test {
 
 TEST_F(CaptureTest, FramesEveryStepAndExactSoundLengthByteForByteTheSameEachRun) {
   Script("10.0\nTerminate()\n");
-  for (const char* out : {"a", "b"}) {
-    fs::create_directories(dir / out);
+  for (const char* out : {"a", "b"}) {  // capture makes its folder
     ASSERT_EQ(RunProgram(dir, std::string("--capture ") + out + " --seconds 0.3 --size 320x240"), 0);
   }
   EXPECT_EQ(CountFrames(dir / "a"), 15);  // 0.3 s at 50 steps per second

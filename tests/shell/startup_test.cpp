@@ -82,9 +82,10 @@ TEST_F(StartupTest, CommandLineErrorsHelpAndVersion) {
   RunResult missing = RunProgram(dir, "-C no-such-folder --headless");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("no-such-folder"), std::string::npos) << missing.err;
-  RunResult unwritable = RunProgram(dir, "--capture no-such-folder");
+  std::ofstream(dir / "plain-file") << "x";
+  RunResult unwritable = RunProgram(dir, "--capture plain-file/frames");
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_NE(unwritable.err.find("no-such-folder/audio.wav"), std::string::npos) << unwritable.err;
+  EXPECT_NE(unwritable.err.find("plain-file/frames/audio.wav"), std::string::npos) << unwritable.err;
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ void Release() {
 void DestroyWindow() {
   if (sdlVideo.window) SDL_DestroyWindow(sdlVideo.window);
   sdlVideo.window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 constexpr VideoBackend sdlBackend = {
