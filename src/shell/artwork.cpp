@@ -22,7 +22,9 @@ uint32_t ScenePixel(int32_t x, int32_t y, int32_t width, int32_t height) {
     float t = v / horizon;
     float dx = (u - 0.5f) * 2.2f, dy = (v - horizon) * 3.0f;
     float sun = std::exp(-(dx * dx + dy * dy) * 3.0f);
-    float stars = ((x * 7919 + y * 104729) % 97 == 0 && t < 0.7f) ? 0.8f : 0.0f;
+    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+    h = (h ^ (h >> 13)) * 0x5BD1E995u;
+    float stars = ((h >> 24) < 4 && t < 0.7f) ? 0.8f : 0.0f;
     return Rgb(0.10f + 0.75f * t * t + sun * 0.6f + stars, 0.04f + 0.25f * t * t + sun * 0.35f + stars,
                0.25f + 0.20f * t + stars);
   }
