@@ -190,7 +190,10 @@ int RunShow(const ShellOptions& o) {
   }
   MainLoopState loop;
   loop.baseTime = ScriptTime();
-  SetTimerTicks(0);
+  {
+    SoundKitGuard hold;  // no tick may be half done while the clock is cleared
+    SetTimerTicks(0);
+  }
 
   DrawWindowIcon(shellState.launcher.icon);
   const VideoImage icon{shellState.launcher.icon, ICON_SIZE, ICON_SIZE};
