@@ -56,6 +56,18 @@ P3dOutObject TriangleAt(float cx, float cy, uint32_t flags, const char* texture 
   return o;
 }
 
+// One object with a face left of the centre (face 0) and one right of it.
+P3dOutObject TwoFaces(uint32_t leftFlags, uint32_t rightFlags) {
+  P3dOutObject o = TriangleAt(-60, 0, leftFlags);
+  const P3dOutObject right = TriangleAt(60, 0, rightFlags);
+  const int32_t base = static_cast<int32_t>(o.vertices.size() / 3);
+  o.vertices.insert(o.vertices.end(), right.vertices.begin(), right.vertices.end());
+  P3dOutFace second = right.faces[0];
+  for (int32_t& v : second.vertex) v += base;
+  o.faces.push_back(second);
+  return o;
+}
+
 P3dOutObject SpriteModel(std::vector<float> vertices, uint32_t flags = 0x200000) {
   P3dOutObject o = Pd3dFixture::Triangle("dot", flags);
   o.vertices = std::move(vertices);
@@ -135,27 +147,13 @@ TEST_F(PipelineTest, BackFacesAreNotDrawn) {
 
 TEST_F(PipelineTest, ObjectWithBit3IsOnlyBlendedInTheOverlayPass) {
   // Face 0 blends 50 % (bit 3); face 1 has no bit 3 and is drawn by no pass.
-  P3dOutObject o = TriangleAt(-60, 0, 0x8);
-  P3dOutObject right = TriangleAt(60, 0, 0);
-  const int32_t base = static_cast<int32_t>(o.vertices.size() / 3);
-  o.vertices.insert(o.vertices.end(), right.vertices.begin(), right.vertices.end());
-  P3dOutFace second = right.faces[0];
-  for (int32_t& v : second.vertex) v += base;
-  o.faces.push_back(second);
-  Render(FileOf({o}));
+  Render(FileOf({TwoFaces(0x8, 0)}));
   EXPECT_EQ(At(100, 120), 0x9F9F9Fu);
   EXPECT_EQ(At(220, 120), BACKGROUND);
 }
 
 TEST_F(PipelineTest, Bit3OnALaterFaceOnlyIsNeverDrawn) {
-  P3dOutObject o = TriangleAt(-60, 0, 0);
-  P3dOutObject right = TriangleAt(60, 0, 0x8);
-  const int32_t base = static_cast<int32_t>(o.vertices.size() / 3);
-  o.vertices.insert(o.vertices.end(), right.vertices.begin(), right.vertices.end());
-  P3dOutFace second = right.faces[0];
-  for (int32_t& v : second.vertex) v += base;
-  o.faces.push_back(second);
-  Render(FileOf({o}));
+  Render(FileOf({TwoFaces(0, 0x8)}));
   EXPECT_EQ(At(100, 120), 0xFFFFFFu);
   EXPECT_EQ(At(220, 120), BACKGROUND);
 }
