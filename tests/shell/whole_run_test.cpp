@@ -15,20 +15,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 std::vector<unsigned char> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
+void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+
+// The exit status; standard output and error go to dir/output.txt.
 int RunProgram(const fs::path& dir, const std::string& args) {
   std::string command = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                        std::string(VELMORA_BINARY_DIR) + "/velmora' " + args + " >/dev/null 2>&1";
+                        std::string(VELMORA_BINARY_DIR) + "/velmora' " + args + " >output.txt 2>&1";
   int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string Output(const fs::path& dir) {
+  std::vector<unsigned char> bytes = ReadFile(dir / "output.txt");
+  return std::string(bytes.begin(), bytes.end());
 }
 
 int CountFrames(const fs::path& dir) {
@@ -37,7 +44,7 @@ int CountFrames(const fs::path& dir) {
   return n;
 }
 
-class CaptureTest : public ::testing::Test {
+class WholeRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::path(VELMORA_BINARY_DIR) / "tests/shell/capture" /
@@ -54,7 +61,7 @@ class CaptureTest : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(CaptureTest, FramesEveryStepAndExactSoundLengthByteForByteTheSameEachRun) {
+TEST_F(WholeRunTest, FramesEveryStepAndExactSoundLengthByteForByteTheSameEachRun) {
   Script("10.0\nTerminate()\n");
   for (const char* out : {"a", "b"}) {  // capture makes its folder
     ASSERT_EQ(RunProgram(dir, std::string("--capture ") + out + " --seconds 0.3 --size 320x240"), 0);
@@ -74,7 +81,7 @@ TEST_F(CaptureTest, FramesEveryStepAndExactSoundLengthByteForByteTheSameEachRun)
   EXPECT_EQ((png[20] << 24) | (png[21] << 16) | (png[22] << 8) | png[23], 240);
 }
 
-TEST_F(CaptureTest, TheShowEndingFirstEndsTheCaptureNormally) {
+TEST_F(WholeRunTest, TheShowEndingFirstEndsTheCaptureNormally) {
   Script("0.2\nTerminate()\n");
   fs::create_directories(dir / "out");
   EXPECT_EQ(RunProgram(dir, "--capture out --seconds 30"), 0);
@@ -84,11 +91,24 @@ TEST_F(CaptureTest, TheShowEndingFirstEndsTheCaptureNormally) {
   EXPECT_LT(fs::file_size(dir / "out/audio.wav"), 44u + 44100u * 4u);
 }
 
-TEST_F(CaptureTest, HeadlessRunsInRealTimeToTheEnd) {
+TEST_F(WholeRunTest, HeadlessRunsInRealTimeToTheEnd) {
   Script("0.1\nTerminate()\n");
   EXPECT_EQ(RunProgram(dir, "--headless"), 0);
   Script("10.0\nTerminate()\n");
   EXPECT_EQ(RunProgram(dir, "--headless --seconds 0.1"), 0);
+}
+
+TEST_F(WholeRunTest, WithoutTheScriptStartUpStopsAtItsMessage) {
+  EXPECT_EQ(RunProgram(dir, "--headless"), 1);
+  EXPECT_NE(Output(dir).find("Error: scriptfile not found!"), std::string::npos) << Output(dir);
+  EXPECT_EQ(RunProgram(dir, "--check"), 1);
+}
+
+TEST_F(WholeRunTest, CheckModeGivesTheScriptsVerdict) {
+  Script("0.5\nTerminate()\n");
+  EXPECT_EQ(RunProgram(dir, "--check"), 0) << Output(dir);
+  Script("0.5\nNoSuchCommand(1)\n");
+  EXPECT_EQ(RunProgram(dir, "--check"), 1) << Output(dir);
 }
 
 }  // namespace
