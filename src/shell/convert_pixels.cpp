@@ -51,22 +51,15 @@ int32_t Convert16Wide(uint16_t* out, const uint32_t* source, int32_t n) {
 }
 #endif
 
-void To565(void* destination, const uint32_t* source, int32_t n) {
+// One 16-bit layout: the wide path for whole blocks, the pixel rule for the rest.
+template <uint16_t (*Pixel)(uint32_t), int GreenShift, int RedShift, uint32_t GreenMask, uint32_t RedMask>
+void To16(void* destination, const uint32_t* source, int32_t n) {
   auto* out = static_cast<uint16_t*>(destination);
   int32_t i = 0;
 #if defined(__SSE2__)
-  i = Convert16Wide<5, 8, 0x07C0, 0xF800>(out, source, n);
+  i = Convert16Wide<GreenShift, RedShift, GreenMask, RedMask>(out, source, n);
 #endif
-  for (; i < n; i++) out[i] = Pixel565(source[i]);
-}
-
-void To555(void* destination, const uint32_t* source, int32_t n) {
-  auto* out = static_cast<uint16_t*>(destination);
-  int32_t i = 0;
-#if defined(__SSE2__)
-  i = Convert16Wide<6, 9, 0x03E0, 0x7C00>(out, source, n);
-#endif
-  for (; i < n; i++) out[i] = Pixel555(source[i]);
+  for (; i < n; i++) out[i] = Pixel(source[i]);
 }
 
 struct Converter {
@@ -77,8 +70,8 @@ struct Converter {
 
 constexpr Converter converters[] = {
     {32, 4, Copy32},
-    {16, 2, To565},
-    {15, 2, To555},
+    {16, 2, To16<Pixel565, 5, 8, 0x07C0, 0xF800>},
+    {15, 2, To16<Pixel555, 6, 9, 0x03E0, 0x7C00>},
 };
 
 const Converter& ConverterFor(int32_t bpp) {

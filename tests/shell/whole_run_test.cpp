@@ -1,8 +1,6 @@
 // Whole runs of the program on a small show: capture to files, headless.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "lib/bmp_writer.h"
+#include "run_program.h"
 
 namespace {
 
@@ -25,19 +24,6 @@ void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
 }
 
 
-// The exit status; standard output and error go to dir/output.txt.
-int RunProgram(const fs::path& dir, const std::string& args) {
-  std::string command = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                        std::string(VELMORA_BINARY_DIR) + "/velmora' " + args + " >output.txt 2>&1";
-  int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-std::string Output(const fs::path& dir) {
-  std::vector<unsigned char> bytes = ReadFile(dir / "output.txt");
-  return std::string(bytes.begin(), bytes.end());
-}
-
 int CountFrames(const fs::path& dir) {
   int n = 0;
   for (const auto& entry : fs::directory_iterator(dir)) n += entry.path().extension() == ".png";
@@ -47,10 +33,7 @@ int CountFrames(const fs::path& dir) {
 class WholeRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(VELMORA_BINARY_DIR) / "tests/shell/capture" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = TestFolder("whole_run");
     // The 3D engine's fixed pictures; each test writes its own script.
     WriteFile(dir / "lens.bmp", BuildBmp24(16, 16, std::vector<uint32_t>(256, 0x808080)));
     std::vector<uint32_t> palette(256);
@@ -64,7 +47,7 @@ class WholeRunTest : public ::testing::Test {
 TEST_F(WholeRunTest, FramesEveryStepAndExactSoundLengthByteForByteTheSameEachRun) {
   Script("10.0\nTerminate()\n");
   for (const char* out : {"a", "b"}) {  // capture makes its folder
-    ASSERT_EQ(RunProgram(dir, std::string("--capture ") + out + " --seconds 0.3 --size 320x240"), 0);
+    ASSERT_EQ(RunProgram(dir, std::string("--capture ") + out + " --seconds 0.3 --size 320x240").status, 0);
   }
   EXPECT_EQ(CountFrames(dir / "a"), 15);  // 0.3 s at 50 steps per second
   EXPECT_TRUE(fs::exists(dir / "a/frame_000001.png"));
@@ -84,7 +67,7 @@ TEST_F(WholeRunTest, FramesEveryStepAndExactSoundLengthByteForByteTheSameEachRun
 TEST_F(WholeRunTest, TheShowEndingFirstEndsTheCaptureNormally) {
   Script("0.2\nTerminate()\n");
   fs::create_directories(dir / "out");
-  EXPECT_EQ(RunProgram(dir, "--capture out --seconds 30"), 0);
+  EXPECT_EQ(RunProgram(dir, "--capture out --seconds 30").status, 0);
   int frames = CountFrames(dir / "out");
   EXPECT_GE(frames, 10);
   EXPECT_LE(frames, 12);
@@ -93,22 +76,25 @@ TEST_F(WholeRunTest, TheShowEndingFirstEndsTheCaptureNormally) {
 
 TEST_F(WholeRunTest, HeadlessRunsInRealTimeToTheEnd) {
   Script("0.1\nTerminate()\n");
-  EXPECT_EQ(RunProgram(dir, "--headless"), 0);
+  EXPECT_EQ(RunProgram(dir, "--headless").status, 0);
   Script("10.0\nTerminate()\n");
-  EXPECT_EQ(RunProgram(dir, "--headless --seconds 0.1"), 0);
+  EXPECT_EQ(RunProgram(dir, "--headless --seconds 0.1").status, 0);
 }
 
 TEST_F(WholeRunTest, WithoutTheScriptStartUpStopsAtItsMessage) {
-  EXPECT_EQ(RunProgram(dir, "--headless"), 1);
-  EXPECT_NE(Output(dir).find("Error: scriptfile not found!"), std::string::npos) << Output(dir);
-  EXPECT_EQ(RunProgram(dir, "--check"), 1);
+  ProgramResult r = RunProgram(dir, "--headless");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Error: scriptfile not found!"), std::string::npos) << r.output;
+  EXPECT_EQ(RunProgram(dir, "--check").status, 1);
 }
 
 TEST_F(WholeRunTest, CheckModeGivesTheScriptsVerdict) {
   Script("0.5\nTerminate()\n");
-  EXPECT_EQ(RunProgram(dir, "--check"), 0) << Output(dir);
+  ProgramResult good = RunProgram(dir, "--check");
+  EXPECT_EQ(good.status, 0) << good.output;
   Script("0.5\nNoSuchCommand(1)\n");
-  EXPECT_EQ(RunProgram(dir, "--check"), 1) << Output(dir);
+  ProgramResult bad = RunProgram(dir, "--check");
+  EXPECT_EQ(bad.status, 1) << bad.output;
 }
 
 }  // namespace

@@ -71,11 +71,7 @@ int DialogWindowOpen(const char* caption, int32_t left, int32_t top, int32_t wid
   if (!SdlVideoInit()) return 0;
   sdlDialog.window = SDL_CreateWindow(caption, left, top, width, height, 0);
   if (!sdlDialog.window) return 0;
-  if (icon.pixels) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.pixels), icon.width,
-                                                              icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGB888);
-    if (surface) SDL_SetWindowIcon(sdlDialog.window, surface), SDL_FreeSurface(surface);
-  }
+  SdlSetWindowIcon(sdlDialog.window, icon);
   return 1;
 }
 

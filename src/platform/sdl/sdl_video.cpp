@@ -23,7 +23,9 @@ void DesktopSize(int32_t* width, int32_t* height) {
   }
 }
 
-void SetIcon(SDL_Window* window, const VideoImage& icon) {
+}  // namespace
+
+void SdlSetWindowIcon(SDL_Window* window, const VideoImage& icon) {
   if (!icon.pixels) return;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<uint32_t*>(icon.pixels), icon.width, icon.height, 32, icon.width * 4,
@@ -32,6 +34,8 @@ void SetIcon(SDL_Window* window, const VideoImage& icon) {
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);
 }
+
+namespace {
 
 int CreateWindow(const VideoWindowDesc& desc) {
   SdlVideoState& s = sdlVideo;
@@ -48,7 +52,7 @@ int CreateWindow(const VideoWindowDesc& desc) {
   }
   s.window = SDL_CreateWindow(desc.title, x, y, width, height, flags);
   if (!s.window) return 0;
-  SetIcon(s.window, desc.icon);
+  SdlSetWindowIcon(s.window, desc.icon);
   return 1;
 }
 

@@ -19,3 +19,6 @@ extern SdlVideoState sdlVideo;
 bool SdlVideoInit();  // the video subsystem, once
 int SdlPollVideoEvent(VideoEvent* event);
 void SdlVideoBackendDesktopSize(int32_t* width, int32_t* height);
+
+struct VideoImage;
+void SdlSetWindowIcon(SDL_Window* window, const VideoImage& icon);

@@ -1,0 +1,34 @@
+#pragma once
+// Runs the built program in a folder, with SDL's offscreen and dummy drivers.
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+struct ProgramResult {
+  int status;          // exit status, -1 when it did not exit normally
+  std::string output;  // standard output and error
+};
+
+inline ProgramResult RunProgram(const std::filesystem::path& dir, const std::string& args) {
+  const std::string command = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                              std::string(VELMORA_BINARY_DIR) + "/velmora' " + args + " >output.txt 2>&1";
+  int raw = std::system(command.c_str());
+  std::ifstream in(dir / "output.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  return ProgramResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+}
+
+// A clean folder of its own for the running test.
+inline std::filesystem::path TestFolder(const char* suite) {
+  auto dir = std::filesystem::path(VELMORA_BINARY_DIR) / "tests/shell" / suite /
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
