@@ -29,6 +29,8 @@ SpanContext MakeContext(uint32_t* dest, int16_t* zbuf, int s1, int s2, const uin
   c.l2 = Log2Size(s2);
   c.rowTop = 32 - c.l2;
   c.colTop = 32 - c.l1;
+  c.rowAt = 32 - c.l2 - c.l1;
+  c.rowMask = ~((1u << c.l1) - 1);
   c.rowUp = 16 - c.l2;
   c.colUp = 16 - c.l1;
   return c;

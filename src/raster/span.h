@@ -30,6 +30,8 @@ struct SpanContext {
   const uint32_t* texture = nullptr;
   int l1 = 1, l2 = 1;           // texture shifts: row length, row count
   int rowTop = 31, colTop = 31;  // 32 - L2, 32 - L1: index = position >> these
+  int rowAt = 30;                // 32 - L2 - L1: brings the row index to bit L1
+  uint32_t rowMask = ~1u;        // clears the L1 bits below the row index
   int rowUp = 15, colUp = 15;    // 16 - L2, 16 - L1: 16.16 -> position
   int rowUp2 = 15, colUp2 = 15;  // second map: 16 - L2b, 16 - L1b
   const void* map = nullptr;
@@ -39,7 +41,8 @@ struct SpanContext {
   SpanSteps steps;
 
   uint32_t Texel(const SpanPos& p) const {
-    return texture[((p.u >> rowTop) << l1) + (p.v >> colTop)];
+    // ((u >> (32 - L2)) << L1) + (v >> (32 - L1)) with one shift fewer.
+    return texture[((p.u >> rowAt) & rowMask) + (p.v >> colTop)];
   }
   uint32_t Map128Offset(const SpanPos& p) const { return ((p.u2 >> 25) << 7) + (p.v2 >> 25); }
   uint32_t Map256Offset(const SpanPos& p) const { return ((p.u2 >> 24) << 8) + (p.v2 >> 24); }
@@ -116,12 +119,12 @@ inline void StepPos(SpanPos& p, const SpanSteps& st, uint32_t times) {
   if constexpr (Op::kLight) p.l += st.l * times;
 }
 
-// Draws count pixels from index i. Pixels outside the target buffer are
-// stepped over without being drawn, so a rounding slip at a clip edge can
-// never write outside the frame.
+// Draws count pixels from index i and returns the positions stepped past
+// them. Pixels outside the target buffer are stepped over without being
+// drawn, so a rounding slip at a clip edge can never write outside the frame.
 template <class Op, bool kZ>
-inline void DrawRun(const SpanContext& c, const SpanSteps& st, int64_t i, int64_t count,
-                    SpanPos& p) {
+[[gnu::always_inline]] inline SpanPos DrawRun(const SpanContext& c, const SpanSteps st, int64_t i,
+                                              int64_t count, SpanPos p) {
   if (i < 0) {
     const int64_t skip = std::min(-i, count);
     StepPos<Op, kZ>(p, st, uint32_t(skip));
@@ -129,14 +132,11 @@ inline void DrawRun(const SpanContext& c, const SpanSteps& st, int64_t i, int64_
     count -= skip;
   }
   if (i + count > c.size) count = std::max<int64_t>(0, c.size - i);
-  uint32_t* const dest = c.dest;
-  int16_t* const zbuf = c.zbuf;
-  (void)dest;
   for (int64_t end = i + count; i < end; ++i) {
     if constexpr (kZ) {
       const int16_t nz = int16_t(p.z >> 16);
-      if (zbuf[i] <= nz) {
-        zbuf[i] = nz;
+      if (c.zbuf[i] <= nz) {
+        c.zbuf[i] = nz;
         Op::Apply(c, i, p);
       }
     } else {
@@ -144,6 +144,7 @@ inline void DrawRun(const SpanContext& c, const SpanSteps& st, int64_t i, int64_
     }
     StepPos<Op, kZ>(p, st, 1);
   }
+  return p;
 }
 
 // Float attribute layout on the edge: u, v (texture), then u2, v2 (second
@@ -179,6 +180,8 @@ struct AffineSpan {
   }
 
   void Lines(EdgeState<NF, NI>& s, int32_t lines) {
+    // A local copy: the pixel stores cannot alias it, so its fields stay in registers.
+    const SpanContext c = this->c;
     for (; lines > 0; --lines) {
       const int32_t xs = FloorToInt(s.xL), xe = FloorToInt(s.xR);
       const int64_t count = int64_t{xe} - xs + 1;
@@ -216,18 +219,19 @@ struct PerspSpan {
     c.steps.z = uint32_t(FloorToInt(g.f[2] * Z_SCALE));
   }
 
-  uint32_t RunStep(float delta, int up) const { return uint32_t(FloorToInt(delta) >> 4) << up; }
-
   void Lines(EdgeState<NF, NI>& s, int32_t lines) {
+    const SpanContext local = c;  // kept in registers, see AffineSpan
     for (; lines > 0; --lines) {
       const int32_t xs = FloorToInt(s.xL), xe = FloorToInt(s.xR);
       const int64_t count = int64_t{xe} - xs + 1;
-      if (count > 0) Scanline(s, xs, count);
+      if (count > 0) Scanline(local, s, xs, count);
       s.StepLine();
     }
   }
 
-  void Scanline(const EdgeState<NF, NI>& s, int32_t xs, int64_t count) {
+  static uint32_t RunStep(float delta, int up) { return uint32_t(FloorToInt(delta) >> 4) << up; }
+
+  static void Scanline(const SpanContext& c, const EdgeState<NF, NI>& s, int32_t xs, int64_t count) {
     int64_t i = int64_t{s.ycur} * c.width + xs + c.offset;
     const float px = float(int64_t{xs} + 1) - s.xL;
     float U = s.fL[0] + c.dudx * px, V = s.fL[1] + c.dvdx * px, W = s.fL[2] + c.dwdx * px;
@@ -246,7 +250,7 @@ struct PerspSpan {
       vf = V / W;
       st.u = RunStep(uf - us, c.rowUp);
       st.v = RunStep(vf - vs, c.colUp);
-      DrawRun<OpCopy, true>(c, st, i, SPAN_RUN, p);
+      p = DrawRun<OpCopy, true>(c, st, i, SPAN_RUN, p);
       i += SPAN_RUN;
     }
     const int rest = int(count & 15);
