@@ -18,9 +18,10 @@ std::vector<uint32_t> TestFrame() {
   return frame;
 }
 
+// Seconds per pixel, printed with an SI prefix (n = nanoseconds, p = picoseconds).
 void PerPixel(benchmark::State& state) {
-  state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * PIXELS * 1e-9,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * PIXELS,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void WholeFrame(benchmark::State& state) {
