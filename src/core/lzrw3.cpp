@@ -1,5 +1,6 @@
 #include "core/lzrw3.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -34,6 +35,15 @@ struct Decoder {
     }
   }
 
+  // A run of count literals at once: the same entries, in the same order, as one by one.
+  inline void Literals(const unsigned char* bytes, int count) {
+    std::memcpy(out, bytes, static_cast<size_t>(count));
+    const int total = pending + count;
+    for (unsigned char* at = out - pending; at + 3 <= out + count; ++at) Enter(table, at);
+    out += count;
+    pending = total < 2 ? total : 2;
+  }
+
   inline void Copy(const unsigned char* item, bool roomForWide) {
     const uint32_t index = static_cast<uint32_t>(item[0] & 0xF0) << 4 | item[1];
     const int32_t length = (item[0] & 0x0F) + LZRW3_MIN_COPY;
@@ -62,13 +72,19 @@ bool DecompressItems(const unsigned char* src, const unsigned char* srcEnd, unsi
     const uint32_t control = LoadControl(src);
     src += 2;
     if (srcEnd - src >= kGroupInput && outEnd - d.out >= kGroupOutput) {
-      // Far from both ends: a whole group without per-item checks.
-      for (int bit = 0; bit < LZRW3_GROUP_ITEMS; ++bit) {
-        if ((control >> bit & 1) == 0) {
-          d.Literal(*src++);
-        } else {
+      // Far from both ends: a whole group without per-item checks, literals in runs.
+      const uint32_t bits = control | 1u << LZRW3_GROUP_ITEMS;  // a stop bit after the last item
+      for (int bit = 0; bit < LZRW3_GROUP_ITEMS;) {
+        const int run = std::countr_zero(bits >> bit);
+        if (run > 0) {
+          d.Literals(src, run);
+          src += run;
+          bit += run;
+        }
+        if (bit < LZRW3_GROUP_ITEMS) {
           d.Copy(src, true);
           src += 2;
+          ++bit;
         }
       }
       continue;
