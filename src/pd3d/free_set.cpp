@@ -60,7 +60,8 @@ static void FreeTracks(SceneObject& object) {
 }
 
 int FreeSet(pd3d_object* set) {
-  const int32_t count = ObjectCount(*set);
+  // A load that stopped before the table existed leaves a count without a table.
+  const int32_t count = set->objects ? ObjectCount(*set) : 0;
   for (int32_t i = count - 1; i >= 0; --i) {
     SceneObject& object = set->objects[i];
     if (object.kind < KIND_MODEL || object.kind > KIND_ZSHADOW || object.kind == KIND_LIGHT) {

@@ -47,6 +47,7 @@ static void ResetHeaderExtension(pd3d_object& set) {
 }
 
 static int ReadBody(pd3d_object& set, ByteCursor& in) {
+  set.objects = nullptr;
   std::memset(set.header, 0, sizeof set.header);
   in.Bytes(set.header, in.Has(P3D_FILE_HEADER_SIZE) ? P3D_FILE_HEADER_SIZE : in.Remaining());
   if (std::memcmp(set.header, P3D_MAGIC, 4) != 0) return RejectHeader(set, "- no P3D-File!\n");
@@ -60,7 +61,6 @@ static int ReadBody(pd3d_object& set, ByteCursor& in) {
   const int32_t smallest = version == P3D_VERSION_1 ? 8 : P3D_OBJECT_PREFIX_SIZE;
   if (count < 0 || !in.Has(static_cast<int64_t>(count) * smallest))
     return LoadFailure("- count out of range!\n");
-  set.objects = nullptr;
   if (count > 0) {
     set.objects = static_cast<SceneObject*>(AllocZeroed(count, sizeof(SceneObject)));
     if (!set.objects) return LoadFailure("- out of mem!\n");

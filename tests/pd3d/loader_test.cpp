@@ -328,3 +328,33 @@ TEST_F(LoaderTest, FreeSetStopsAtAnUnknownKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, EveryTruncationIsRefusedCleanly) {
+  P3dOutObject shadow = OfKind(4);
+  P3dOutObject link = OfKind(5);
+  link.link = 2;
+  P3dOutObject particle = OfKind(3);
+  particle.strength = 4;
+  const std::vector<unsigned char> full = BuildP3d(FileOf(
+      {WithTracks(Triangle("wood"), 2, 0x42424242u, 14), OfKind(2), shadow, link, particle, OfKind(6), OfKind(7)}));
+  const int32_t before = StackHeapUsedCount();
+  for (size_t length = 0; length < full.size(); ++length) {
+    WriteFile("cut.p3d", std::vector<unsigned char>(full.begin(), full.begin() + static_cast<long>(length)));
+    pd3d_object set{};
+    testing::internal::CaptureStdout();
+    const int result = ReadP3dFile(&set, "cut.p3d");
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(result, 0) << length;
+    ASSERT_EQ(output.substr(0, 2), "- ") << length;
+    if (ObjectCount(set) > 0) FreeSet(&set);
+    ASSERT_EQ(StackHeapUsedCount(), before) << length;
+  }
+  WriteFile("cut.p3d", full);
+  pd3d_object set{};
+  EXPECT_EQ(ReadP3dFile(&set, "cut.p3d"), 1);
+  EXPECT_EQ(FreeSet(&set), 1);
+}
+
+}  // namespace
