@@ -241,6 +241,23 @@ TEST_F(ImageTest, HeaderDataOffsetIsHonoured) {
   pfree(image);
 }
 
+TEST_F(ImageTest, ThirtyTwoBitPixelsDropTheirFourthByte) {
+  Bytes file = BuildBmp24(2, 2, {0, 0, 0, 0});
+  file.resize(54);
+  file[28] = 32;
+  StoreLe32(&file[2], 54 + 16);
+  for (uint32_t v : {0xFF332211u, 0xFF665544u, 0x00998877u, 0x80CCBBAAu}) {  // bottom row first
+    file.resize(file.size() + 4);
+    StoreLe32(&file[file.size() - 4], v);
+  }
+  WriteFile("t.bmp", file);
+  int32_t w = 0, h = 0;
+  uint32_t* image = ReadBmp("t.bmp", &w, &h);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(std::vector<uint32_t>(image, image + 4), (std::vector<uint32_t>{0x998877, 0xCCBBAA, 0x332211, 0x665544}));
+  pfree(image);
+}
+
 TEST_F(ImageTest, ScaledReadersSampleBySteps) {
   WriteFile("big.bmp", BuildBmp24(640, 480, Pattern(640, 480)));
   WriteFile("small.bmp", BuildBmp24(320, 240, Pattern(320, 240)));
