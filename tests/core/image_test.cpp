@@ -45,6 +45,7 @@ Reference ReadNetpbm(const std::filesystem::path& path) {
 
 class ImageTest : public CoreFileTest {
  protected:
+  // GTEST_SKIP only leaves this helper: each test returns when IsSkipped().
   void RequireImages() {
     if (!std::filesystem::is_directory(kImages)) GTEST_SKIP() << "no " << kImages;
   }
@@ -63,6 +64,7 @@ class ImageTest : public CoreFileTest {
 
 TEST_F(ImageTest, BmpFilesMatchTheirReferencePixels) {
   RequireImages();
+  if (IsSkipped()) return;
   struct Case {
     const char* bmp;
     const char* ref;
@@ -79,6 +81,7 @@ TEST_F(ImageTest, BmpFilesMatchTheirReferencePixels) {
 
 TEST_F(ImageTest, FirstPixelComesFromTheLastStoredRow) {
   RequireImages();
+  if (IsSkipped()) return;
   const Bytes file = ReadAll(kImages / "bmp24_256x256.bmp");
   Place("bmp24_256x256.bmp", "t.bmp");
   int32_t w = 0, h = 0;
@@ -93,6 +96,7 @@ TEST_F(ImageTest, FirstPixelComesFromTheLastStoredRow) {
 
 TEST_F(ImageTest, Bmp8GivesPaletteIndicesOrGrey) {
   RequireImages();
+  if (IsSkipped()) return;
   const Bytes file = ReadAll(kImages / "bmp8_128x128.bmp");
   const Reference ref = ReadNetpbm(kImages / "bmp8_128x128.ref.ppm");
   Place("bmp8_128x128.bmp", "m.bmp");
@@ -133,6 +137,7 @@ TEST_F(ImageTest, Bmp8GivesPaletteIndicesOrGrey) {
 
 TEST_F(ImageTest, JpegFilesMatchLibjpegDecodes) {
   RequireImages();
+  if (IsSkipped()) return;
   struct Case {
     const char* jpg;
     const char* ref;
@@ -150,6 +155,7 @@ TEST_F(ImageTest, JpegFilesMatchLibjpegDecodes) {
 
 TEST_F(ImageTest, ArchiveMembersReadLikeDiskFiles) {
   RequireImages();
+  if (IsSkipped()) return;
   const Bytes jpg = ReadAll(kImages / "jpeg_baseline_64.jpg"), bmp = ReadAll(kImages / "bmp24_37x23_pad.bmp");
   WriteArchive({{"stored.jpg", jpg, ArchiveMethodChoice::Stored},
                 {"packed.jpg", jpg, ArchiveMethodChoice::Lzrw3},
@@ -328,6 +334,7 @@ TEST_F(ImageTest, DamagedFilesGiveNoImage) {
 
 TEST_F(ImageTest, DamagedJpegsGiveNoImage) {
   RequireImages();
+  if (IsSkipped()) return;
   const Bytes jpg = ReadAll(kImages / "jpeg_baseline_64.jpg");
   Bytes badMarker = jpg;  // a marker that does not belong in the middle of the scan
   badMarker[jpg.size() / 2] = 0xFF;
