@@ -36,6 +36,6 @@ void RunMainLoop(const MainLoopHooks& h, MainLoopState& loop) {
     }
     h.drawFrame();
     loop.frames++;
-    if (h.afterFrame) h.afterFrame(loop.stepPosition);
+    if (h.afterFrame) h.afterFrame(loop.steps);
   }
 }

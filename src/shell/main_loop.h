@@ -20,7 +20,7 @@ struct MainLoopHooks {
   bool (*terminated)();
   void (*drawFrame)();     // draw "global" and present it
   void (*fatalExit)(const char* message);
-  void (*afterFrame)(int32_t stepPosition);  // may be null
+  void (*afterFrame)(int64_t stepsRun);  // may be null
   int32_t maxStepsPerBatch;                  // 0: as many as the clock asks
 };
 

@@ -66,9 +66,8 @@ void CaptureWaitForClock(int32_t stepPosition) {
   Mix(static_cast<int32_t>(frames));
 }
 
-void RunLimitsAfterFrame(int32_t stepPosition) {
+void RunLimitsAfterFrame(int64_t steps) {
   RunLimits& l = shellState.limits;
-  int64_t steps = static_cast<uint32_t>(stepPosition) / STEP_TICKS;
   if (captureVideo.writeFailed) {
     captureVideo.writeFailed = 0;
     FatalExit("Capture: a frame could not be written!");

@@ -11,7 +11,7 @@ void RunLimitsInit(double seconds, int32_t capture);
 void CaptureWaitForClock(int32_t stepPosition);
 
 // After each frame: progress on standard error; the end once the limit is reached.
-void RunLimitsAfterFrame(int32_t stepPosition);
+void RunLimitsAfterFrame(int64_t stepsRun);
 
 // At the end of capture: mix the rest of the audio the run asked for.
 void CaptureFinishAudio();
