@@ -1,5 +1,7 @@
 #include "pd3d/blit.h"
 
+#include <cmath>
+
 #include "core/fixmath.h"
 
 uint32_t AddPixelSaturate(uint32_t frame, uint32_t add) {
@@ -26,25 +28,28 @@ static ScaledAxis MakeAxis(float position, int32_t size, float scale, int32_t fr
   const float offset = fraction == 0.0f ? 0.0f : (1.0f - fraction) / scale;
   a.origin = TruncToInt(offset * 65536.0f);
   a.step = TruncToInt(65536.0f / scale);
-  a.destStart = start;
-  a.destEnd = start + TruncToInt(scale * static_cast<float>(size));
+  // In 64 bits: a far-off sprite must not wrap around into the frame.
+  int64_t destStart = start;
+  int64_t destEnd = destStart + TruncToInt(scale * static_cast<float>(size));
   a.sourceBase = 0;
-  if (a.destStart < 0) {
-    a.sourceBase = TruncToInt(static_cast<float>(-a.destStart) / scale);
-    a.destStart = 0;
+  if (destStart < 0) {
+    a.sourceBase = TruncToInt(static_cast<float>(-destStart) / scale);
+    destStart = 0;
   }
-  if (a.destEnd > frameSize) a.destEnd = frameSize;
+  a.destStart = static_cast<int32_t>(destStart < frameSize ? destStart : frameSize);
+  a.destEnd = static_cast<int32_t>(destEnd < frameSize ? (destEnd > 0 ? destEnd : 0) : frameSize);
   return a;
 }
 
 static int32_t SourceIndex(const ScaledAxis& a, int32_t k, int32_t size) {
-  int32_t index = a.sourceBase + static_cast<int32_t>((static_cast<int64_t>(a.origin) + int64_t{k} * a.step) >> 16);
-  return index < 0 ? 0 : (index >= size ? size - 1 : index);
+  const int64_t index = a.sourceBase + ((static_cast<int64_t>(a.origin) + int64_t{k} * a.step) >> 16);
+  return static_cast<int32_t>(index < 0 ? 0 : (index >= size ? size - 1 : index));
 }
 
 void AddImageScaled(uint32_t* frame, int32_t frameWidth, int32_t frameHeight, float x, float y,
                     const uint32_t* image, int32_t width, int32_t height, float scaleX, float scaleY) {
   if (!(scaleX > 0.0f) || !(scaleY > 0.0f) || width <= 0 || height <= 0) return;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(scaleX) || !std::isfinite(scaleY)) return;
   const ScaledAxis ax = MakeAxis(x, width, scaleX, frameWidth);
   const ScaledAxis ay = MakeAxis(y, height, scaleY, frameHeight);
   for (int32_t row = ay.destStart; row < ay.destEnd; ++row) {

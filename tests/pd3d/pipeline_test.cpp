@@ -242,3 +242,12 @@ TEST_F(PipelineTest, RandomBelowRepeatsFromTheSameSeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PipelineTest, SpritesFarOffOrNotANumberDrawNothing) {
+  Render(FileOf({SpriteModel({1e30f, 0, 20, std::nanf(""), 0, 20, -1e30f, 1e30f, 20, 0, 0, std::nanf("")})}));
+  EXPECT_EQ(ChangedPixels(), 0);
+}
+
+}  // namespace
