@@ -186,8 +186,9 @@ TEST_F(PixelOpTest, CopyHalfAndAdd) {
   SetUp();
   expectDepth = false;
   Fill(0x34FE02FFu, 0x12FF8040u);
-  Z(17, 17) = Z(18, 17) = 0;
+  Z(17, 17) = Z(18, 17) = 32767;  // nearest possible: NoZ must not look
   PdDrawPolyNoZ(frame.data(), 4, xy, uv, 4, 4, texture);
+  Z(17, 17) = Z(18, 17) = 0;
   ExpectTwo(0x12FF8040u, "NoZ copies and leaves the z-buffer alone");
 }
 
@@ -396,6 +397,26 @@ TEST_F(FillerTest, DegeneratePolygonsDrawNothing) {
   const float two[4] = {-5, -5, 5, 5};
   PdDrawPolyNoZ(frame.data(), 2, two, uv, 4, 4, texture);
   for (uint32_t p : frame) ASSERT_EQ(p, 0u);
+}
+
+TEST_F(FillerTest, NonConvexChainStaysWithinItsRows) {
+  // The left chain climbs back above the scanline reached (vertex 2): that
+  // edge is passed over and drawing goes on with the next one.
+  uint32_t texture[16];
+  for (uint32_t& t : texture) t = 0x00FFFFFFu;
+  const float pts[10] = {0, 0, -5, 10, -3, 2, -6, 15, 5, 15};
+  float xy[10], uv[10] = {};
+  for (int k = 0; k < 5; ++k) {
+    xy[2 * k] = Sx(16 + pts[2 * k]);
+    xy[2 * k + 1] = Sy(8 + pts[2 * k + 1]);
+  }
+  PdDrawPolyNoZ(frame.data(), 5, xy, uv, 4, 4, texture);
+  EXPECT_GT(RowCount(12), 0);
+  for (int row = 0; row < height; ++row) {
+    if (row < 8 || row > 23) {
+      EXPECT_EQ(RowCount(row), 0) << row;
+    }
+  }
 }
 
 TEST_F(FillerTest, BadVertexInputEndsTheProgram) {
