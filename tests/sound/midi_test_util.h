@@ -17,6 +17,20 @@
 #include "sound/midi_state.h"
 #include "sound/synth.h"
 
+// Names of the files a test made, removed when it leaves the temporary folder.
+inline std::vector<std::string>& TempFiles() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+// A file name in the temporary folder, unique per process (ctest runs tests
+// in parallel there).
+inline std::string TempFile(const char* name) {
+  std::string path = "vm" + std::to_string(getpid()) + "_" + name;
+  TempFiles().push_back(path);
+  return path;
+}
+
 // The file layer takes names of at most 55 characters: tests work in the
 // temporary folder and name their files relative to it.
 class InTempDir {
@@ -27,13 +41,15 @@ class InTempDir {
     std::free(cwd);
     EXPECT_EQ(chdir(::testing::TempDir().c_str()), 0);
   }
-  ~InTempDir() { EXPECT_EQ(chdir(previous_.c_str()), 0); }
+  ~InTempDir() {
+    for (const std::string& name : TempFiles()) std::remove(name.c_str());
+    TempFiles().clear();
+    EXPECT_EQ(chdir(previous_.c_str()), 0);
+  }
 
  private:
   std::string previous_;
 };
-
-inline std::string TempFile(const char* name) { return std::string("velmora_music_") + name; }
 
 inline std::string WriteBytes(const char* name, const std::vector<uint8_t>& bytes) {
   std::string path = TempFile(name);
