@@ -4,8 +4,8 @@
 
 #include "core/file.h"
 #include "core/stackheap.h"
-#include "sound/synth.h"
 #include "sound/clock.h"
+#include "sound/synth.h"
 
 constexpr int32_t MIDI_FILE_HEAD = 18;  // MThd chunk and the id of the first track
 constexpr int32_t MAX_TICK_RATE = 200;
@@ -42,7 +42,7 @@ void SetMidiTempo(int32_t microsecondsPerQuarter) {
   if (microsecondsPerQuarter <= 0) return;  // no such tempo; the current one stays
   MidiState& m = midiState;
   m.beatsPerMinute = MICROSECONDS_PER_MINUTE / microsecondsPerQuarter;
-  SetTickRate(int64_t(m.division) * m.beatsPerMinute / 60);
+  SetTickRate(MidiTicksPerSecond(m.division, microsecondsPerQuarter));
 }
 
 int LoadMidiSong(MidiSong* song, const char* fileName) {
