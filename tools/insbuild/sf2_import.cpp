@@ -116,12 +116,14 @@ void SetRelease(InsRecord& record, double release) {
   std::memcpy(record.levels, levels, sizeof levels);
 }
 
-// Held notes that fall well below full volume decay by one volume step per decayStep.
+// Held notes that fall well below full volume decay by one volume step per
+// decayStep, at most 100 steps a second (faster rates would exceed the song
+// ticks per second, which turns the decay off).
 float DecayStep(int sustainCentibels, double decaySeconds) {
   if (sustainCentibels < 200) return 0;  // sustains within 20 dB of full: no decay
   double drop = 1.0 - std::pow(10.0, -sustainCentibels / 200.0);
   double toSustain = decaySeconds * std::min(sustainCentibels, 960) / 960.0;
-  return float(std::max(toSustain / (63.0 * drop), 0.001));
+  return float(std::max(toSustain / (63.0 * drop), 0.01));
 }
 
 struct Importer {
