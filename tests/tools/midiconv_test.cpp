@@ -166,6 +166,36 @@ TEST(MidiConvTest, SongText) {
   EXPECT_EQ(error.substr(0, 7), "line 2:");
 }
 
+TEST(MidiConvTest, BundledSongHasItsMarkersWhereTheShowWaitsForThem) {
+  std::vector<uint8_t> song = ReadBytes(std::string(VELMORA_BINARY_DIR) + "/demo/music.mid");
+  ASSERT_FALSE(song.empty()) << "demo/music.mid is built with the project";
+  InTempDir inTemp;
+  SoundStateReset();
+  StackHeapReset();
+  MidiStateReset();
+  MidiInstall();
+  midiState.sink = &EventRecorder::sink;
+  MidiSong played{};
+  ASSERT_EQ(LoadMidiSong(&played, WriteBytes("music.mid", song).c_str()), MIDI_LOAD_OK);
+  StartMidiSong(&played);
+  double seconds = 0;
+  std::vector<std::pair<int32_t, double>> markers;
+  while (midiState.playing.load() && seconds < 120) {
+    RunSoundTick();
+    for (int32_t m; (m = PopSyncMarker()) != 0;) markers.push_back({m, seconds});
+    seconds += double(soundState.tickDivider) / soundState.ticksPerSecond;
+  }
+  EXPECT_STREQ(MidiErrorText(), "");
+  ASSERT_EQ(markers.size(), 2u);
+  // 100 beats per minute: the tune at beat 32, the last chord at beat 64.
+  EXPECT_EQ(markers[0].first, 1);
+  EXPECT_NEAR(markers[0].second, 19.2, 1.0 / 160);
+  EXPECT_EQ(markers[1].first, 2);
+  EXPECT_NEAR(markers[1].second, 38.4, 1.0 / 160);
+  EXPECT_NEAR(seconds, 40.8, 0.05);
+  KillMidiSong(&played);
+}
+
 TEST(MidiConvTest, CommandLine) {
   InTempDir inTemp;
   const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/midiconv/midiconv";
