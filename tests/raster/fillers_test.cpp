@@ -419,6 +419,22 @@ TEST_F(FillerTest, NonConvexChainStaysWithinItsRows) {
   }
 }
 
+TEST_F(FillerTest, PixelsOutsideTheTargetAreNeverWritten) {
+  // An unclipped polygon reaching above, below and beside an 8 x 8 target
+  // inside a guarded buffer: only the target's own pixels change.
+  UseTarget(8, 8);
+  std::vector<uint32_t> guarded(64 + 2 * 64, 0);
+  uint32_t* target = guarded.data() + 64;
+  uint32_t texture[16];
+  for (uint32_t& t : texture) t = 0x00FFFFFFu;
+  const float xy[8] = {-30, -30, -30, 30, 30, 30, 30, -30};
+  const float uv[8] = {};
+  PdDrawPolyNoZ(target, 4, xy, uv, 4, 4, texture);
+  for (int k = 0; k < 64; ++k) EXPECT_EQ(guarded[k], 0u) << k;
+  for (int k = 64 * 2; k < 64 * 3; ++k) EXPECT_EQ(guarded[k], 0u) << k;
+  for (int k = 0; k < 64; ++k) EXPECT_EQ(target[k], 0x00FFFFFFu) << k;
+}
+
 TEST_F(FillerTest, BadVertexInputEndsTheProgram) {
   uint32_t texture[16] = {};
   float xy[2 * 51] = {}, uv[2 * 51] = {}, depth[51] = {};
