@@ -138,12 +138,15 @@ double Level(const std::vector<uint8_t>& wav, double from, double to) {
   return sum / double(last - first);
 }
 
+void SetEnvelope(InsRecord& record, int32_t mode, const float (&times)[5], const float (&levels)[5]) {
+  record.envelopeMode = mode;
+  std::memcpy(record.times, times, sizeof times);
+  std::memcpy(record.levels, levels, sizeof levels);
+}
+
 TEST_F(SynthTest, EnvelopeFromNoteOffOnTheOfflineOutput) {
   InsInstrumentData instrument = ConstantInstrument(0, 44100);
-  instrument.record.envelopeMode = 2;
-  const float times[5] = {0, 0.1f, 0.2f, 0.3f, 0.4f}, levels[5] = {1, 1, 0.5f, 0.5f, 0};
-  std::memcpy(instrument.record.times, times, sizeof times);
-  std::memcpy(instrument.record.levels, levels, sizeof levels);
+  SetEnvelope(instrument.record, 2, {0, 0.1f, 0.2f, 0.3f, 0.4f}, {1, 1, 0.5f, 0.5f, 0});
   LoadBank({instrument});
   EXPECT_EQ(midiState.instruments[0].envelopeLength, 80);  // 0.4 s at 200 ticks per second
   EXPECT_EQ(midiState.instruments[0].envelopeMode, 2);
@@ -181,10 +184,7 @@ TEST_F(SynthTest, EnvelopeFromNoteOffOnTheOfflineOutput) {
 
 TEST_F(SynthTest, EnvelopeFromNoteOnEndsTheVoice) {
   InsInstrumentData instrument = ConstantInstrument(0, 22050);
-  instrument.record.envelopeMode = 1;
-  const float times[5] = {0, 0.05f, 0.1f, 0.15f, 0.2f}, levels[5] = {0.5f, 1, 1, 1, 0};
-  std::memcpy(instrument.record.times, times, sizeof times);
-  std::memcpy(instrument.record.levels, levels, sizeof levels);
+  SetEnvelope(instrument.record, 1, {0, 0.05f, 0.1f, 0.15f, 0.2f}, {0.5f, 1, 1, 1, 0});
   LoadBank({instrument});
   EXPECT_EQ(midiState.instruments[0].envelope[0], -32);
   Locked([] { AddMidiIns(0, 60, 60); });
@@ -197,9 +197,7 @@ TEST_F(SynthTest, EnvelopeFromNoteOnEndsTheVoice) {
 
 TEST_F(SynthTest, EnvelopeTimesOutOfOrderStayInsideTheTable) {
   InsRecord record = InsDefaultRecord("odd");
-  const float times[5] = {0, 0.3f, 0.1f, 0.5f, 0.2f}, levels[5] = {1, 0, 1, 0, 1};
-  std::memcpy(record.times, times, sizeof times);
-  std::memcpy(record.levels, levels, sizeof levels);
+  SetEnvelope(record, 2, {0, 0.3f, 0.1f, 0.5f, 0.2f}, {1, 0, 1, 0, 1});
   int32_t entries[41];
   entries[40] = 12345;
   EXPECT_EQ(BuildEnvelope(record, 200, entries, 40), 40);

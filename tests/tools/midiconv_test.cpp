@@ -48,6 +48,31 @@ bool IsNoteOn(const MidiEvent& e) { return (e.status & 0xF0) == 0x90 && e.data2 
 bool IsTempo(const MidiEvent& e) { return e.status == 0xFF && e.metaType == 0x51; }
 bool IsMarker(const MidiEvent& e) { return (e.status & 0xF0) == 0xB0 && e.data1 == 13; }
 
+// Plays a format 0 song through the sequencer to its end: each sync marker
+// with the seconds of music at the start of the tick that queued it, and the
+// song's length in seconds.
+std::vector<std::pair<int32_t, double>> PlayForMarkers(const std::vector<uint8_t>& song, double* length) {
+  std::vector<std::pair<int32_t, double>> markers;
+  SoundStateReset();
+  StackHeapReset();
+  MidiStateReset();
+  MidiInstall();
+  midiState.sink = &EventRecorder::sink;
+  MidiSong played{};
+  EXPECT_EQ(LoadMidiSong(&played, WriteBytes("played.mid", song).c_str()), MIDI_LOAD_OK);
+  StartMidiSong(&played);
+  double seconds = 0;
+  while (midiState.playing.load() && seconds < 120) {
+    RunSoundTick();
+    for (int32_t m; (m = PopSyncMarker()) != 0;) markers.push_back({m, seconds});
+    seconds += double(soundState.tickDivider) / soundState.ticksPerSecond;
+  }
+  EXPECT_STREQ(MidiErrorText(), "");
+  KillMidiSong(&played);
+  *length = seconds;
+  return markers;
+}
+
 TEST(MidiConvTest, MergesATypeOneSongInTimeOrder) {
   std::vector<uint8_t> original = ReadBytes(kMidiDir + "MainTheme.mid");
   if (original.empty()) GTEST_SKIP() << "no test data";
@@ -98,24 +123,14 @@ TEST(MidiConvTest, MarkersAtBeatsAndTimes) {
   // 1 s = tick 96, 1.5 beats = tick 144, 4 s = 2 s at 96 + 2 s at 192 = tick 576.
   EXPECT_EQ(ticks, (std::vector<uint32_t>{96, 144, 576}));
 
-  // Played by the sequencer, the time marker arrives at its time, within one tick.
-  SoundStateReset();
-  StackHeapReset();
-  MidiStateReset();
-  MidiInstall();
-  midiState.sink = &EventRecorder::sink;
-  MidiSong played{};
-  ASSERT_EQ(LoadMidiSong(&played, WriteBytes("markers.mid", converted).c_str()), MIDI_LOAD_OK);
-  StartMidiSong(&played);
-  double seconds = 0, at4 = -1;
-  while (midiState.playing.load() && seconds < 20) {
-    RunSoundTick();
-    for (int32_t m; (m = PopSyncMarker()) != 0;)
-      if (m == 4) at4 = seconds;
-    seconds += double(soundState.tickDivider) / soundState.ticksPerSecond;
-  }
-  EXPECT_NEAR(at4, 4.0, 1.0 / 192 + 1e-9);
-  KillMidiSong(&played);
+  // Played by the sequencer, the markers arrive at their times, within one tick.
+  double length = 0;
+  std::vector<std::pair<int32_t, double>> played = PlayForMarkers(converted, &length);
+  ASSERT_EQ(played.size(), 3u);
+  EXPECT_EQ(played[0].first, 5);
+  EXPECT_NEAR(played[0].second, 1.0, 1.0 / 96 + 1e-9);
+  EXPECT_EQ(played[2].first, 4);
+  EXPECT_NEAR(played[2].second, 4.0, 1.0 / 192 + 1e-9);
 }
 
 TEST(MidiConvTest, BadInputIsNamed) {
@@ -170,22 +185,8 @@ TEST(MidiConvTest, BundledSongHasItsMarkersWhereTheShowWaitsForThem) {
   std::vector<uint8_t> song = ReadBytes(std::string(VELMORA_BINARY_DIR) + "/demo/music.mid");
   ASSERT_FALSE(song.empty()) << "demo/music.mid is built with the project";
   InTempDir inTemp;
-  SoundStateReset();
-  StackHeapReset();
-  MidiStateReset();
-  MidiInstall();
-  midiState.sink = &EventRecorder::sink;
-  MidiSong played{};
-  ASSERT_EQ(LoadMidiSong(&played, WriteBytes("music.mid", song).c_str()), MIDI_LOAD_OK);
-  StartMidiSong(&played);
   double seconds = 0;
-  std::vector<std::pair<int32_t, double>> markers;
-  while (midiState.playing.load() && seconds < 120) {
-    RunSoundTick();
-    for (int32_t m; (m = PopSyncMarker()) != 0;) markers.push_back({m, seconds});
-    seconds += double(soundState.tickDivider) / soundState.ticksPerSecond;
-  }
-  EXPECT_STREQ(MidiErrorText(), "");
+  std::vector<std::pair<int32_t, double>> markers = PlayForMarkers(song, &seconds);
   ASSERT_EQ(markers.size(), 2u);
   // 100 beats per minute: the tune at beat 32, the last chord at beat 64.
   EXPECT_EQ(markers[0].first, 1);
@@ -193,7 +194,6 @@ TEST(MidiConvTest, BundledSongHasItsMarkersWhereTheShowWaitsForThem) {
   EXPECT_EQ(markers[1].first, 2);
   EXPECT_NEAR(markers[1].second, 38.4, 1.0 / 160);
   EXPECT_NEAR(seconds, 40.8, 0.05);
-  KillMidiSong(&played);
 }
 
 TEST(MidiConvTest, CommandLine) {
