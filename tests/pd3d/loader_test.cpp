@@ -233,7 +233,9 @@ TEST_P(LoaderCaseTest, ReadsOrRefuses) {
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(output, c.output);
   if (c.check) c.check(set);
-  if (result == 1) EXPECT_EQ(FreeSet(&set), 1);
+  if (result == 1) {
+    EXPECT_EQ(FreeSet(&set), 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoaderCaseTest, ::testing::ValuesIn(kCases),
