@@ -32,9 +32,10 @@ static void FreeKindBuffers(SceneObject& object) {
       break;
     case KIND_BUMP:
       if (BumpData* bump = static_cast<BumpData*>(object.data)) {
-        FreeBlock(bump->offsets);
-        FreeBlock(bump->emboss);
+        // The emboss image and the lit copy belong to their texture slots.
+        FreeBlock(bump->gradientMap);
         FreeBlock(bump->normalMap);
+        FreeBlock(bump->offsets);
       }
       break;
     case KIND_ZSHADOW:
