@@ -231,7 +231,8 @@ struct PerspSpan {
 
   static uint32_t RunStep(float delta, int up) { return uint32_t(FloorToInt(delta) >> 4) << up; }
 
-  static void Scanline(const SpanContext& c, const EdgeState<NF, NI>& s, int32_t xs, int64_t count) {
+  [[gnu::always_inline]] static void Scanline(const SpanContext& c, const EdgeState<NF, NI>& s,
+                                              int32_t xs, int64_t count) {
     int64_t i = int64_t{s.ycur} * c.width + xs + c.offset;
     const float px = float(int64_t{xs} + 1) - s.xL;
     float U = s.fL[0] + c.dudx * px, V = s.fL[1] + c.dvdx * px, W = s.fL[2] + c.dwdx * px;
