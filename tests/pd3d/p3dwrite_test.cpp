@@ -83,3 +83,23 @@ TEST_F(P3dWriteTest, MistakesNameTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(P3dWriteTest, VersionOneCarriesFlagsAsANamePrefix) {
+  StartEngine();
+  WriteFlatBmp("stone.bmp", 16, 16, 0x333333);
+  const P3dOutFile file = Describe("version 0x100\nmaterial m stone flags 4\nobject model\n  grid 10 10 1 1 m\nend\n");
+  EXPECT_EQ(file.objects[0].faces[0].texture, "\x94stone");
+  pd3d_object set{};
+  ASSERT_EQ(Load(set, file), 1);
+  EXPECT_EQ(MeshAt(set, 0).faces[1].flags, 4u);
+  EXPECT_EQ(MeshAt(set, 0).faces[1].texture, FindTexture("stone"));
+  EXPECT_EQ(FreeSet(&set), 1);
+  std::string error;
+  Describe("version 0x100\nobject sun 0 0 0 0 0\n", &error);
+  EXPECT_EQ(error, "d.txt: version 0x100 holds only models without keys");
+  Pd3dShutdown();
+}
+
+}  // namespace

@@ -228,6 +228,32 @@ struct Parser {
   }
 };
 
+// Version 0x100 holds only models without tracks; a face's flags travel as
+// a prefix byte of its 10-byte texture name (2: 0x81, 4: 0x94, 0 or 1: none).
+bool ToVersion1(P3dOutFile* file, std::string* error, const std::string& path) {
+  for (P3dOutObject& o : file->objects) {
+    if (o.kind != 0 || o.keyCount != 0) {
+      *error = path + ": version 0x100 holds only models without keys";
+      return false;
+    }
+    for (P3dOutFace& f : o.faces) {
+      std::string prefix;
+      if (f.flags == 2) prefix = "\x81";
+      else if (f.flags == 4) prefix = "\x94";
+      else if (f.flags > 1) {
+        *error = path + ": version 0x100 faces take flags 0, 1, 2 or 4 only";
+        return false;
+      }
+      f.texture = prefix + f.texture;
+      if (f.texture.size() > 9) {
+        *error = path + ": version 0x100 texture names have at most 9 bytes, prefix included";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadDescription(const std::string& path, const std::string& textureDir, P3dOutFile* file, std::string* error) {
@@ -246,5 +272,5 @@ bool ReadDescription(const std::string& path, const std::string& textureDir, P3d
     if (!p.Statement(text)) return false;
   }
   if (p.model) return p.Fail("object model without end");
-  return true;
+  return file->version == 0x100 ? ToVersion1(file, error, path) : true;
 }

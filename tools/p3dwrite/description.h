@@ -2,7 +2,7 @@
 // The text description p3dwrite turns into a P3D file. One statement per
 // line, '#' starts a comment:
 //
-//   version 0x200 | 0x100
+//   version 0x200 | 0x100             0x100: models only; flags 2 and 4 become the name prefix 0x81 / 0x94
 //   texture NAME WIDTH HEIGHT          size of a texture not found as NAME.bmp
 //   material NAME TEXTURE [second MAP] [flags VALUE]
 //   object model                       then, until "end":
