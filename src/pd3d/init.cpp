@@ -10,10 +10,16 @@
 
 static constexpr int32_t RAMP_SIDE = 128;
 
-// Slot 0: "standard.bmp", or a blue/green ramp when the file is missing.
+// Slot 0: "standard.bmp", or a blue/green ramp when the file is missing or
+// has sides the fillers cannot address.
 static int SetupStandardTexture() {
   int32_t width = 0, height = 0;
   uint32_t* pixels = ReadBmp("standard.bmp", &width, &height);
+  if (pixels && !(TextureSideValid(width) && TextureSideValid(height))) {
+    std::printf("- texture 'standard.bmp' is %ix%i, sides must be powers of two from 4 to 4096!\n", width, height);
+    pfree(pixels);
+    pixels = nullptr;
+  }
   if (!pixels) {
     width = height = RAMP_SIDE;
     pixels = static_cast<uint32_t*>(pmalloc(RAMP_SIDE * RAMP_SIDE * 4));
