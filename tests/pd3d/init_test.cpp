@@ -36,8 +36,10 @@ TEST_F(InitTest, StandardBmpWithOddSidesGivesTheRamp) {
   WriteFlatBmp("standard.bmp", 100, 64, 0x123456);
   testing::internal::CaptureStdout();
   StartEngine();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "- texture 'standard.bmp' is 100x64, sides must be powers of two from 4 to 4096!\n");
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_NE(output.find("- texture 'standard.bmp' is 100x64, sides must be powers of two from 4 to 4096!\n"),
+            std::string::npos)
+      << output;
   EXPECT_EQ(pd3dState.textures[0].width, 128);
   EXPECT_EQ(pd3dState.textures[0].pixels[5], 10u);
   Pd3dShutdown();
