@@ -146,3 +146,21 @@ TEST_F(TextureTest, BackupCopyWithAFullTableEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextureTest, FaceTextureFallsBackToTheJpeg) {
+  const std::filesystem::path jpeg = std::filesystem::path(VELMORA_TESTDATA_DIR) / "img" / "jpeg_baseline_64.jpg";
+  if (!std::filesystem::exists(jpeg)) GTEST_SKIP() << "no test data at " << VELMORA_TESTDATA_DIR;
+  std::filesystem::copy_file(jpeg, "wood.JPG");
+  pd3d_object set{};
+  ASSERT_EQ(Load(set, FileOf({Triangle("wood")})), 1);
+  const int32_t wood = MeshAt(set, 0).faces[0].texture;
+  ASSERT_GT(wood, 2);
+  EXPECT_STREQ(pd3dState.textures[wood].name, "wood");
+  EXPECT_EQ(pd3dState.textures[wood].width, 64);
+  EXPECT_EQ(pd3dState.textures[wood].height, 64);
+  EXPECT_EQ(FreeSet(&set), 1);
+}
+
+}  // namespace
