@@ -23,8 +23,9 @@ int32_t BuildEnvelope(const InsRecord& record, int32_t ticksPerSecond, int32_t* 
     float l0 = record.levels[k];
     float step = record.levels[k + 1] - l0;
     // Entries outside 0..length-1 (times out of order) are not written.
+    // Differences in 64 bits: a time that is not a number converts to -2^31.
     for (int32_t j = t0 < 0 ? 0 : t0; j < t1 && j < capacity; j++)
-      entries[j] = TruncToInt((step * float(j - t0) / float(t1 - t0) + l0) * 64.0f - 64.0f);
+      entries[j] = TruncToInt((step * float(int64_t(j) - t0) / float(int64_t(t1) - t0) + l0) * 64.0f - 64.0f);
   }
   return length;
 }
@@ -62,7 +63,10 @@ static bool BuildInstrumentEnvelope(Instrument& instrument) {
   int32_t tps = soundState.ticksPerSecond;
   int32_t length = BuildEnvelope(r, tps, nullptr, 0);
   if (length > 0) {
-    instrument.envelope = static_cast<int32_t*>(pmalloc(length * int32_t(sizeof(int32_t))));
+    // More than the allocator can be asked for in one block: an allocation failure.
+    int64_t bytes = int64_t(length) * int64_t(sizeof(int32_t));
+    if (bytes > INT32_MAX) return false;
+    instrument.envelope = static_cast<int32_t*>(pmalloc(int32_t(bytes)));
     if (!instrument.envelope) return false;
     std::memset(instrument.envelope, 0, size_t(length) * sizeof(int32_t));
     BuildEnvelope(r, tps, instrument.envelope, length);

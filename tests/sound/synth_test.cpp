@@ -211,7 +211,10 @@ TEST_F(SynthTest, BankLoadFailuresAndRelease) {
   badMagic[0] = 'X';
   tooMany[16] = 1;
   tooMany[17] = 1;  // 257
-  for (auto* bytes : {&badMagic, &tooMany, &cut}) {
+  InsInstrumentData endless = a;  // an envelope of more than 2^30 entries at 200 ticks a second
+  SetEnvelope(endless.record, 2, {0, 1, 2, 3, 5.38e6f}, {1, 1, 1, 1, 0});
+  std::vector<uint8_t> hugeEnvelope = InsEncodeBank({endless});
+  for (auto* bytes : {&badMagic, &tooMany, &cut, &hugeEnvelope}) {
     EXPECT_EQ(LoadInsBank(WriteBytes("bad.ins", *bytes).c_str()), 0);
     EXPECT_EQ(midiState.uploadFailed, 0);
     FreeIns();
