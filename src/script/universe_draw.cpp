@@ -18,12 +18,13 @@ using ElementOp = void (*)(int32_t universe, void* data);
 void ForEachElement(int32_t index, ElementOp ElementOps::*op, bool viewEach) {
   Universe& u = scriptState.universes[index];
   for (int32_t i = 0; i < u.elementCount && !scriptState.terminate; ++i) {
+    // Every element, drawing or not, gets the view back: an effect may have drawn
+    // another universe in between, and the next one may rely on this view.
+    if (viewEach) ApplyView(index);
     const Element& e = u.elements[i];
     if (!Live(e)) continue;
     ElementOp run = OpsOf(e.kind).*op;
-    if (!run) continue;
-    if (viewEach) ApplyView(index);  // an effect may have drawn another universe in between
-    run(index, e.data);
+    if (run) run(index, e.data);
   }
 }
 

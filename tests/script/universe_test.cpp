@@ -251,6 +251,26 @@ TEST_F(UniverseTest, DrawOrderAndViewPerElement) {
   EXPECT_EQ(ShownFrame(), frame);
 }
 
+// An effect that draws the universe "inner" (which holds no element, so the
+// buffer stays untouched) into its own buffer, as the composition effects do.
+uint32_t innerBuffer[4];
+void DrawInner(int32_t, void*) { DrawUniverse(innerBuffer, "inner"); }
+
+TEST_F(UniverseTest, EveryElementOfTheDrawPassGetsTheUniversesViewBack) {
+  SetViewport(kWidth, kHeight);
+  SetElementOps(ELEMENT_FX, ElementOps{nullptr, nullptr, DrawInner, NameOfTest});
+  Run("CreateUniverse(inner) SelectUniverse(inner) SetFOV(30) SelectUniverse(global)");
+  Add(ELEMENT_FX, "compose");
+  Add(ELEMENT_PKF, "path");  // draws nothing itself
+  KillElementUniverse(0, Add(ELEMENT_FX, "removed"));
+  DrawFrame();
+  // The elements after the effect still see the view of the universe being drawn.
+  const Universe& g = scriptState.universes[0];
+  EXPECT_EQ(CurrentDepthBuffer(), g.depthBuffer);
+  EXPECT_EQ(ProjectionFactor(), g.projection);
+  EXPECT_NE(ProjectionFactor(), scriptState.universes[FindUniverse("inner")].projection);
+}
+
 TEST_F(UniverseTest, RemovedElementsStillClearTheDepthBuffer) {
   SetViewport(kWidth, kHeight);
   KillElementUniverse(0, Add(ELEMENT_FX, "gone"));
