@@ -134,6 +134,25 @@ TEST(InsBuildTest, SoundFontProgramsAreInTune) {
   }
 }
 
+TEST(InsBuildTest, BrokenSoundFontsAreRefusedWithTheirFault) {
+  InTempDir inTemp;
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 's', 'f', 'b', 'k'}, "RIFF size"},
+      {{'R', 'I', 'F', 'F', 2, 0, 0, 0, 's', 'f', 'b', 'k', 'L', 'I', 'S', 'T', 0, 0, 0, 0}, "RIFF size"},
+      {{'R', 'I', 'F', 'F', 4, 0, 0, 0, 's', 'f', 'b', 'k'}, "chunk of the sample data or the preset data is missing"},
+  };
+  for (const Case& c : cases) {
+    std::vector<InsInstrumentData> bank;
+    std::string error;
+    EXPECT_FALSE(ImportSoundFont(WriteBytes("bad.sf2", c.bytes), Sf2ImportOptions{}, &bank, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
 TEST(InsBuildTest, CommandLine) {
   InTempDir inTemp;
   const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/insbuild/insbuild";

@@ -211,6 +211,10 @@ bool ImportSoundFont(const std::string& path, const Sf2ImportOptions& options,
   }
   Font font;
   uint32_t riffSize = std::min<uint32_t>(U32(bytes.data() + 4), uint32_t(bytes.size() - 8));
+  if (riffSize < 4) {
+    *error = "RIFF size " + std::to_string(riffSize) + " leaves no room for the form type";
+    return false;
+  }
   if (!Walk(bytes.data() + 12, riffSize - 4, &font, error)) return false;
   if (!font.smpl.data || !font.phdr.data || !font.pbag.data || !font.pgen.data || !font.inst.data ||
       !font.ibag.data || !font.igen.data || !font.shdr.data) {
