@@ -80,7 +80,8 @@ TEST_F(TimelineTest, TheEndOfTheTableWaitsForever) {
 }
 
 TEST_F(TimelineTest, SyncMarkersJumpOrAreConsumedAndIgnored) {
-  ASSERT_EQ(Load("SyncMidi(7, jump) 100 LoadMidi(late) [jump] LoadIns(B)"), 1);
+  // Marker 0 is registered too: neither the 0 from the queue nor an empty queue may sync.
+  ASSERT_EQ(Load("SyncMidi(7, jump) SyncMidi(0, jump) 100 LoadMidi(late) [jump] LoadIns(B)"), 1);
   StartUp();
   Step();
   markers = {3, 0};  // not registered; 0 never syncs

@@ -139,6 +139,27 @@ TEST_F(UniverseTest, TableMessages) {
   EXPECT_EQ(scriptState.universeCount, UNIVERSE_MAX);
 }
 
+TEST_F(UniverseTest, OpenObjectListLimitAndMessages) {
+  for (int i = 0; i < OPEN_OBJECT_MAX; ++i) ASSERT_EQ(Register(("o" + std::to_string(i)).c_str()), 1);
+  EXPECT_EQ(Register("one.too.many"), 0);
+  EXPECT_EQ(Unregister("o7"), 1);
+  EXPECT_EQ(Unregister("o7"), 0);
+  EXPECT_EQ(Exceptions(), (std::vector<std::string>{"Too many objects!", "Object 'o7' to kill not found!"}));
+  EXPECT_EQ(Register("again"), 1);  // the freed record
+  EXPECT_STREQ(scriptState.openObjects[7].name, "again");
+  EXPECT_EQ(scriptState.openObjectCount, OPEN_OBJECT_MAX);
+}
+
+TEST_F(UniverseTest, ReportGivesTheEngineItsOwnDepthBufferBack) {
+  SetViewport(kWidth, kHeight);
+  DrawFrame();
+  ASSERT_EQ(CurrentDepthBuffer(), scriptState.universes[0].depthBuffer);
+  testing::internal::CaptureStdout();
+  ReportOpenObjects();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(CurrentDepthBuffer(), scriptState.engineDepthBuffer);
+}
+
 TEST_F(UniverseTest, CopyUniverseMovesTheSource) {
   WriteFile("src.cam", std::string("\x00\x00\x80\x3f\x00\x00\x00\x40\x00\x00\x40\x40", 12));
   Run("CreateUniverse(dst) CreateUniverse(src) SelectUniverse(src) SetCam(src.cam) SetFOV(60)");
