@@ -24,16 +24,9 @@ void CheckEntry(int32_t i) {
     return;
   }
   if (!command.name[0]) return;
-  int32_t index = FindCommand(command.name);
-  if (index < 0) {
-    ScriptExceptionf("Unknown command '%s'!", command.name);
-    return;
-  }
+  int32_t index = ResolveCommand(command);
+  if (index < 0) return;
   const CommandDef& def = CommandTable()[index];
-  if (!ArgumentCountValid(def, command.argCount)) {
-    ScriptException(def.wrongCountText);
-    return;
-  }
   CommandArguments args;
   PrepareArguments(command, def, &args);
   if (def.builtinCheck) def.builtinCheck(args);

@@ -52,5 +52,8 @@ void PrepareArguments(const ScriptCommand& command, const CommandDef& def, Comma
 // 1 when the argument count meets the command's rule.
 int ArgumentCountValid(const CommandDef& def, int32_t count);
 
+// Looks a split command up and checks its argument count: the table index, or -1
+// after the script exception ("Unknown command '%s'!" or the wrong-count text).
+int32_t ResolveCommand(const ScriptCommand& command);
 // Runs scriptState.command: look up, check the count, call the handler.
 void ExecuteCommand();

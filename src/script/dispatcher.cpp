@@ -33,19 +33,26 @@ void PrepareArguments(const ScriptCommand& command, const CommandDef& def, Comma
   }
 }
 
-void ExecuteCommand() {
-  const ScriptCommand& command = scriptState.command;
-  if (!command.name[0]) return;
+int32_t ResolveCommand(const ScriptCommand& command) {
   int32_t i = FindCommand(command.name);
   if (i < 0) {
     ScriptExceptionf("Unknown command '%s'!", command.name);
-    return;
+    return -1;
   }
   const CommandDef& def = CommandTable()[i];
   if (!ArgumentCountValid(def, command.argCount)) {
     ScriptException(def.wrongCountText);
-    return;
+    return -1;
   }
+  return i;
+}
+
+void ExecuteCommand() {
+  const ScriptCommand& command = scriptState.command;
+  if (!command.name[0]) return;
+  int32_t i = ResolveCommand(command);
+  if (i < 0) return;
+  const CommandDef& def = CommandTable()[i];
   CommandHandler handler = def.builtin ? def.builtin : scriptState.hooks.handlers[i];
   if (!handler) {
     ScriptExceptionf("Command '%s' is not available in this build!", def.name);
