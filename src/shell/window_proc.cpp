@@ -69,9 +69,9 @@ void ReleaseDisplay() {
 void DestroyOutputWindow() {
   DisplayState& d = shellState.display;
   if (!d.windowOpen) return;
+  OnDestroy();  // the destroy message arrives while the window and its surfaces still exist
   d.backend->destroyWindow();
   d.windowOpen = 0;
-  OnDestroy();
 }
 
 int PumpMessages() {

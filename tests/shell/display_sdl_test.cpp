@@ -52,4 +52,24 @@ TEST_F(SdlDisplayTest, WindowAndFullScreenPresentInTheirDepth) {
   }
 }
 
+// Escape and the close box destroy the window while its surfaces still exist:
+// the destroy message releases them first, and the show ends with the quit message.
+TEST_F(SdlDisplayTest, EscapeAndCloseBoxEndTheShowCleanly) {
+  for (int32_t kind : {VIDEO_EVENT_KEY_ESCAPE, VIDEO_EVENT_CLOSE}) {
+    SetUp();
+    ASSERT_EQ(DisplayInit(VideoImage{nullptr, 0, 0}, 320, 240, 32, 1), 1) << kind;
+    const VideoRect& r = shellState.display.clientRect;
+    EXPECT_EQ(r.right - r.left, 320);  // the client area has the frame's size
+    EXPECT_EQ(r.bottom - r.top, 240);
+    PumpUntilActive();
+    std::vector<uint32_t> frame(320 * 240, 0x00FF8000);
+    Present(frame.data(), 320 * 240);
+    WindowProc(kind);
+    EXPECT_EQ(PumpMessages(), 0) << kind;
+    EXPECT_FALSE(shellState.display.windowOpen);
+    EXPECT_FALSE(shellState.display.deviceOpen);
+    EXPECT_FALSE(shellState.fatalError);
+  }
+}
+
 }  // namespace

@@ -174,7 +174,10 @@ void Release() {
   }
 }
 
+// The window takes its renderer and texture with it: release them first, so
+// no pointer to them outlives it.
 void DestroyWindow() {
+  Release();
   if (sdlVideo.window) SDL_DestroyWindow(sdlVideo.window);
   sdlVideo.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
