@@ -10,4 +10,5 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$build/velmora" -C "$build/demo" "$@"
 fi
 echo "No display: capturing the show to capture/" >&2
-exec "$build/velmora" -C "$build/demo" --capture capture "$@"
+# -C changes the folder first: the capture folder is named from here.
+exec "$build/velmora" -C "$build/demo" --capture "$PWD/capture" "$@"
