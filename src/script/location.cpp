@@ -1,6 +1,7 @@
 #include "script/location.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "script/script_state.h"
 
@@ -27,6 +28,9 @@ int DescribeScriptLocation(char* out, size_t size) {
   } else {
     return 0;
   }
-  std::snprintf(out, size, "%s:%d: %s", FileNameOf(where.file), where.line, text);
+  // An unclosed command runs to the end of the text and ends in the blanks of the line ends.
+  int length = static_cast<int>(std::strlen(text));
+  while (length > 0 && text[length - 1] == ' ') --length;
+  std::snprintf(out, size, "%s:%d: %.*s", FileNameOf(where.file), where.line, length, text);
   return 1;
 }

@@ -53,7 +53,7 @@ TEST_F(CheckTest, ReportsEveryProblemWithFileAndLine) {
             "test.scr:5: Slide(back): Slide: [back] located before Jump(back)!\n"
             "test.scr:6: Slide(back): Slide: [back] located before Jump(back)!\n"
             "test.scr:8: 0: Error GetCommand in RunTo!\n"
-            "test.scr:8: Foo(a : Error GetCommand in RunTo!\n");
+            "test.scr:8: Foo(a: Error GetCommand in RunTo!\n");
   EXPECT_TRUE(reports.empty());  // no message box in check mode
 }
 
