@@ -90,6 +90,33 @@ TEST_F(SequencerTest, LoadUsesTheDivisionAsTicksPerSecondUntilTheFirstTempo) {
   EXPECT_EQ(NoteOns().size(), 2u);
 }
 
+TEST_F(SequencerTest, BrokenTempoAndDivisionKeepTheClockGoing) {
+  Load({NoteOn(0, 0, 60)}, 0);  // division 0: one song tick a second, not a division by zero
+  EXPECT_EQ(soundState.ticksPerSecond, 1);
+  EXPECT_EQ(soundState.tickIncrement, 1048576);
+  SetMidiTempo(0);  // no such tempo: the current one stays
+  EXPECT_EQ(soundState.ticksPerSecond, 1);
+  midiState.division = 0xFFFF;
+  SetMidiTempo(1);  // 60000000 beats per minute: held at 200 x 1024 ticks per second
+  EXPECT_EQ(soundState.ticksPerSecond, 204800);
+  EXPECT_EQ(soundState.tickDivider, 1024);
+  EXPECT_EQ(soundState.tickIncrement, 5242);
+}
+
+TEST_F(SequencerTest, DataByteBeforeAnyStatusIsSkipped) {
+  std::vector<uint8_t> track = {0x00, 0x3C, 0x00, 0x90, 60, 100, 0x00, 62, 100, 0x00, 0xFF, 0x2F, 0x00};
+  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
+                               uint8_t(track.size())};
+  file.insert(file.end(), track.begin(), track.end());
+  ASSERT_EQ(LoadMidiSong(&song_, WriteBytes("stray.mid", file).c_str()), MIDI_LOAD_OK);
+  StartMidiSong(&song_);
+  Tick(5);
+  std::vector<int> notes;
+  for (const RecordedEvent& e : NoteOns()) notes.push_back(e.a);
+  EXPECT_EQ(notes, (std::vector<int>{60, 62}));
+  EXPECT_STREQ(MidiErrorText(), "");
+}
+
 TEST_F(SequencerTest, LoadResultCodes) {
   std::vector<uint8_t> format0 = MidiEncodeFormat0(96, {NoteOn(0, 0, 60)});
   std::vector<uint8_t> format1 = format0, twoTracks = format0, longHeader = format0, noTrack = format0;

@@ -232,6 +232,31 @@ TEST_F(SynthTest, BankLoadFailuresAndRelease) {
   EXPECT_EQ(ActiveVoices(), 0);  // nothing sounds from a released bank
 }
 
+TEST_F(SynthTest, MalformedBanksAndMissingBanksPlayNothingWrong) {
+  Locked([] { AddMidiIns(0, 60, 40); });  // no bank: the note is dropped
+  EXPECT_EQ(ActiveVoices(), 0);
+  std::vector<uint8_t> negative = InsEncodeBank({ConstantInstrument(0, 22050)});
+  negative[19] = 0xFF;  // count -16777215
+  EXPECT_EQ(LoadInsBank(WriteBytes("negative.ins", negative).c_str()), 0);
+  FreeIns();
+  InsInstrumentData outside = ConstantInstrument(200, 11025), empty = ConstantInstrument(5, 22050);
+  SetEnvelope(empty.record, 1, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0});
+  LoadBank({ConstantInstrument(0, 22050), outside, empty});
+  for (int p = 0; p < MIDI_PROGRAMS; p++) {
+    EXPECT_EQ(midiState.programMap[p], p == 5 ? 2 : 0) << p;
+    EXPECT_EQ(midiState.drumMap[p], -1) << p;
+  }
+  EXPECT_EQ(midiState.instruments[2].envelopeLength, 0);
+  Locked([] {
+    SetProgram(0, 5);
+    AddMidiIns(0, 60, 40);  // an empty note-on envelope: starts at its velocity, ends at the next tick
+  });
+  EXPECT_EQ(midiState.voices[0].volume, 40);
+  ASSERT_EQ(SoundKitOfflineMix(SOUNDKIT_MIX_RATE / 100), 0);
+  EXPECT_EQ(ActiveVoices(), 0);
+  EXPECT_STREQ(MidiErrorText(), "");
+}
+
 TEST_F(SynthTest, NoteOperationErrorTexts) {
   LoadBank({ConstantInstrument(0, 22050)});
   struct Case {
