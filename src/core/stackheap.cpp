@@ -39,7 +39,7 @@ int StackHeapInit(int32_t size) {
   h.skip = static_cast<int32_t>((8 - address % 8) % 8);
   h.heapSize = STACK_HEAP_SIZE - h.skip;
   h.elements[0] = {h.skip, h.heapSize, 0};
-  std::printf("+ %i MB heap allocated.\n", STACK_HEAP_SIZE / 1000000);
+  std::printf("+ %i MB heap allocated.\n", size / 1000000);
   if (h.skip != 0) std::printf("o stack realigned to %i bytes.\n", 8);
   return 1;
 }
@@ -48,9 +48,10 @@ void* pmalloc(int32_t size) {
   StackHeap& h = stackHeap;
   if (h.heapSize == -1) StackHeapInit(STACK_HEAP_SIZE);
   if (size <= 0) return nullptr;
-  if (size > STACK_HEAP_SIZE) {  // the rounding below would overflow; nothing this large fits
+  if (size > STACK_HEAP_SIZE) {  // rounded in 64 bits: nothing this large fits, and int32 would wrap
     char text[96];
-    std::snprintf(text, sizeof text, "stackheap full! (%i bytes needed, filled up to %i)", size, h.maxFill);
+    const long long rounded = (static_cast<long long>(size) + 16 + 7) & ~7LL;
+    std::snprintf(text, sizeof text, "stackheap full! (%lld bytes needed, filled up to %i)", rounded, h.maxFill);
     StackHeapException(text);
     return nullptr;
   }

@@ -51,7 +51,7 @@ TEST_F(StackHeapTest, WrongSizeIsReportedAndTheStandardSizeKept) {
   StackHeapReset();
   testing::internal::CaptureStdout();
   EXPECT_EQ(StackHeapInit(1000), 1);
-  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "+ 0 MB heap allocated.\n");  // the size asked for
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], "Stackheap exception: [Please define stack-size as STACK_HEAP_SIZE!]\nn_elements = 1");
   EXPECT_EQ(stackHeap.heapSize + stackHeap.skip, STACK_HEAP_SIZE);
@@ -130,9 +130,14 @@ TEST_F(StackHeapTest, FullHeapReportsRoundedSizeAndHighWaterMark) {
   const int32_t block = (STACK_HEAP_SIZE - 100 + 16 + 7) & ~7;
   EXPECT_EQ(reports[0], Report(("stackheap full! (" + std::to_string(block) + " bytes needed, filled up to " +
                                 std::to_string(fill) + ")").c_str()));
-  // Sizes whose rounding would overflow are refused the same way, never wrapped.
+  // Sizes beyond the area, even those whose rounding would overflow, are refused
+  // the same way with their rounded size, never wrapped.
+  EXPECT_EQ(pmalloc(STACK_HEAP_SIZE + 1), nullptr);
   EXPECT_EQ(pmalloc(INT32_MAX), nullptr);
-  EXPECT_EQ(reports.size(), 2u);
+  ASSERT_EQ(reports.size(), 3u);
+  const std::string filled = " bytes needed, filled up to " + std::to_string(fill) + ")";
+  EXPECT_EQ(reports[1], Report(("stackheap full! (20000024" + filled).c_str()));
+  EXPECT_EQ(reports[2], Report(("stackheap full! (2147483664" + filled).c_str()));
   pfree(a);
 }
 
