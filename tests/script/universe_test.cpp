@@ -100,6 +100,18 @@ TEST_F(UniverseTest, KilledSlotIsReusedAndTheNameLeavesTheOpenList) {
             "- unfreed object 'c'!\n- unfreed object 'b'!\n- 2 unfreed objects!\a\n");
 }
 
+TEST_F(UniverseTest, NoMemoryForTheDepthBufferLeavesNoUniverse) {
+  Run("CreateUniverse(a) KillUniverse(a)");
+  ASSERT_NE(pmalloc(kWidth * kHeight * 2), nullptr);  // takes the freed depth buffer's place
+  ASSERT_NE(pmalloc(stackHeap.heapSize - stackHeap.maxFill - 1000), nullptr);
+  Run("CreateUniverse(b)");
+  std::vector<std::string> e = Exceptions();
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e.back(), "Out of mem in AddUniverse!");
+  EXPECT_EQ(FindUniverse("b"), -1);  // the reused slot is not left alive without its buffer
+  EXPECT_EQ(scriptState.universes[1].inUse, 0);
+}
+
 TEST_F(UniverseTest, KillUniverseRefusesLiveElements) {
   Run("CreateUniverse(a) SelectUniverse(a)");
   int32_t e = Add(ELEMENT_FX, "x");
