@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "core/file.h"
 #include "core/stackheap.h"
@@ -33,6 +34,31 @@ void CheckEntry(int32_t i) {
   if (s.hooks.checks[index]) s.hooks.checks[index](args);
 }
 
+// Where the timeline goes after entry k within the same fixed step: the Goto
+// target or the next entry; -1 where it waits or stops (a time stamp, Terminate,
+// an entry it cannot run).
+int32_t NextWithoutWaiting(int32_t k) {
+  const ScriptState& s = scriptState;
+  if (s.entries[k].value != 0.0f) return -1;
+  ScriptCommand command;
+  if (!SplitCommand(s.entries[k].text, &command) || !command.name[0]) return -1;
+  if (FindCommand(command.name) < 0 || std::strcmp(command.name, "Terminate") == 0) return -1;
+  if (std::strcmp(command.name, "Goto") != 0) return k + 1;
+  int32_t label = command.argCount == 1 ? FindLabel(command.args[0]) : -1;
+  return label < 0 ? -1 : s.labels[label].entryIndex;
+}
+
+// 1 when the Goto at entry i comes back to itself without waiting: RunTo would never return.
+int LoopsWithoutWaiting(int32_t i) {
+  int32_t k = i;
+  for (int32_t n = 0; n <= scriptState.entryCount; ++n) {
+    k = NextWithoutWaiting(k);
+    if (k < 0 || k >= scriptState.entryCount) return 0;
+    if (k == i) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void CheckProblem(const char* format, ...) {
@@ -50,7 +76,10 @@ int ScriptFileExists(const char* name) {
 }
 
 void CheckGotoLabel(const CommandArguments& args) {
-  if (FindLabel(args.text[0]) < 0) CheckProblem("Goto: Label '%s' not found!", args.text[0]);
+  if (FindLabel(args.text[0]) < 0)
+    CheckProblem("Goto: Label '%s' not found!", args.text[0]);
+  else if (LoopsWithoutWaiting(scriptState.runningEntry))
+    CheckProblem("Goto: Label '%s' loops back without a time stamp (the show would hang)!", args.text[0]);
 }
 
 void CheckSlideLabel(const CommandArguments& args) {

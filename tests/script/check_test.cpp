@@ -57,6 +57,28 @@ TEST_F(CheckTest, ReportsEveryProblemWithFileAndLine) {
   EXPECT_TRUE(reports.empty());  // no message box in check mode
 }
 
+TEST_F(CheckTest, GotoLoopsThatNeverWait) {
+  const struct {
+    const char* script;
+    const char* output;
+  } cases[] = {
+      {"[a] SetFOV(60) Goto(a)",
+       "test.scr:1: Goto(a): Goto: Label 'a' loops back without a time stamp (the show would hang)!\n"},
+      {"Goto(b) [a] 1 Goto(b) [b] Goto(a)", ""},
+      {"[a] Goto(b)\n[b] Goto(a)",
+       "test.scr:1: Goto(b): Goto: Label 'b' loops back without a time stamp (the show would hang)!\n"
+       "test.scr:2: Goto(a): Goto: Label 'a' loops back without a time stamp (the show would hang)!\n"},
+      {"[a] Terminate() Goto(a)", ""},
+      {"[a] (x) Goto(a)", ""},  // an entry without a name waits like a time stamp
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string out;
+    EXPECT_EQ(Check(c.script, &out), c.output[0] ? 1 : 0);
+    EXPECT_EQ(out, c.output);
+  }
+}
+
 TEST_F(CheckTest, MissingScript) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(CheckScript("absent.scr"), 1);
