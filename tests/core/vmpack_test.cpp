@@ -109,6 +109,25 @@ TEST_F(VmpackTest, DamageAndEscapingNamesAreRefused) {
   EXPECT_FALSE(std::filesystem::exists("evil.txt"));
   EXPECT_EQ(Slurp("out/good.txt"), text);
 
+  // Links already in the target folder, to a folder or a file outside, are not written through.
+  std::filesystem::create_directories("outside");
+  std::filesystem::create_directories("linked");
+  std::filesystem::create_directory_symlink("../outside", "linked/dir");
+  std::filesystem::create_symlink("../outside/file.txt", "linked/file.txt");
+  const std::string links = "links.vm";
+  std::string error;
+  ASSERT_TRUE(WriteArchiveFile(links, {{"dir/x.txt", TextBytes("x")}, {"dir/new/y.txt", TextBytes("y")},
+                                       {"file.txt", TextBytes("f")}, {"plain.txt", TextBytes("p")}},
+                               &error))
+      << error;
+  run = Vmpack("extract " + links + " linked");
+  EXPECT_EQ(run.status, 1);
+  for (const char* name : {"'dir/x.txt'", "'dir/new/y.txt'", "'file.txt'"})
+    EXPECT_NE(run.output.find(std::string(name) + ": member path runs through a symbolic link"), std::string::npos)
+        << name << ": " << run.output;
+  EXPECT_TRUE(std::filesystem::is_empty("outside"));
+  EXPECT_EQ(Slurp("linked/plain.txt"), "p");
+
   // Damage the compressed member: its stored bytes start right after the header.
   std::string bytes = Slurp(ARCHIVE_FILE_NAME);
   bytes.replace(ARCHIVE_HEADER_SIZE + 40, 60, 60, '\xFF');

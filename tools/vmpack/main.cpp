@@ -75,6 +75,18 @@ bool ReadWholeFile(const fs::path& path, std::vector<unsigned char>* bytes) {
   return !in.bad();
 }
 
+// Why writing name below target would leave target through a symbolic link
+// already there (a folder or the file itself), or null.
+const char* LinkProblem(const fs::path& target, const std::string& name) {
+  fs::path at = target;
+  for (const fs::path& part : fs::path(name)) {
+    at /= part;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(at, ec))) return "member path runs through a symbolic link in the target folder";
+  }
+  return nullptr;
+}
+
 // Collects the members for one command-line path.
 bool AddPath(const std::string& arg, const fs::path& archivePath, std::vector<ArchiveInput>* members) {
   std::error_code ec;
@@ -179,6 +191,7 @@ int Extract(const std::vector<std::string>& args) {
   const fs::path target = args.size() > 1 ? fs::path(args[1]) : fs::path(".");
   return EachMember(args[0], [&](const ArchiveRecord& record, const unsigned char* data) {
     if (const char* problem = ExtractionProblem(record.name)) return Refuse(record.name, problem);
+    if (const char* problem = LinkProblem(target, record.name)) return Refuse(record.name, problem);
     const fs::path out = target / fs::path(record.name);
     std::error_code ec;
     if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
