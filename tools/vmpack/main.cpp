@@ -7,13 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/archive.h"
 #include "core/stackheap.h"
 #include "lib/archive_writer.h"
+#include "lib/read_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -68,13 +68,6 @@ const char* ExtractionProblem(const std::string& name) {
   return nullptr;
 }
 
-bool ReadWholeFile(const fs::path& path, std::vector<unsigned char>* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 // Why writing name below target would leave target through a symbolic link
 // already there (a folder or the file itself), or null.
 const char* LinkProblem(const fs::path& target, const std::string& name) {
@@ -96,7 +89,7 @@ bool AddPath(const std::string& arg, const fs::path& archivePath, std::vector<Ar
     if (const char* problem = ExtractionProblem(name)) return Refuse(file.string(), problem);
     ArchiveInput member;
     member.name = name;
-    if (!ReadWholeFile(file, &member.contents)) return Refuse(file.string(), "cannot be read");
+    if (!ReadBytes(file.string(), &member.contents)) return Refuse(file.string(), "cannot be read");
     if (member.contents.size() > static_cast<size_t>(INT32_MAX / 2)) return Refuse(file.string(), "too large");
     members->push_back(std::move(member));
     return true;
