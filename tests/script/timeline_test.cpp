@@ -165,11 +165,11 @@ TEST_F(TimelineTest, ExceptionTextAndAuthorLocation) {
 }
 
 TEST_F(TimelineTest, LoaderErrorsNameTheirPlace) {
-  WriteFile("inner.scr", "\n\n[broken");
+  WriteFile("inner.scr", "\r\n\n\r[broken");  // one line end each: CR LF, LF, CR
   testing::internal::CaptureStderr();
   ASSERT_EQ(Load("A()\nInclude(inner.scr)\nInclude(gone.scr)"), 1);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "inner.scr:3: [broken\ntest.scr:3: Include(gone.scr)\n");
+  EXPECT_EQ(err, "inner.scr:4: [broken\ntest.scr:3: Include(gone.scr)\n");
 }
 
 TEST_F(TimelineTest, TerminateKillsGlobal) {
