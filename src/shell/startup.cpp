@@ -117,6 +117,9 @@ void Shutdown(const Frames& f, const ShellOptions& o) {
   Pd3dShutdown();
   if (o.mode == SHOW_MODE_CAPTURE) CaptureFinishAudio();
   SoundShutdown();
+  // Closing the offline device completes audio.wav; a capture whose sound
+  // could not be written out has failed.
+  if (o.mode == SHOW_MODE_CAPTURE && SoundKitLastError()[0] != 0) shellState.fatalError = 1;
   StackHeapClose();
   if (o.mode == SHOW_MODE_CAPTURE && captureVideo.framesWritten > 0) MakeCaptureMovie(o.captureDir);
 }

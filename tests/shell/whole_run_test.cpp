@@ -75,6 +75,18 @@ TEST_F(WholeRunTest, TheShowEndingFirstEndsTheCaptureNormally) {
   EXPECT_LT(fs::file_size(dir / "out/audio.wav"), 44u + 44100u * 4u);
 }
 
+// Written data reach the disk only as the file is finished: a failure there
+// (here a full device) still fails the capture.
+TEST_F(WholeRunTest, SoundThatCannotBeWrittenOutFailsTheCapture) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Script("10.0\nTerminate()\n");
+  fs::create_directories(dir / "out");
+  fs::create_symlink("/dev/full", dir / "out/audio.wav");
+  ProgramResult r = RunProgram(dir, "--capture out --seconds 0.02");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("WAV"), std::string::npos) << r.output;
+}
+
 TEST_F(WholeRunTest, HeadlessRunsInRealTimeToTheEnd) {
   Script("0.1\nTerminate()\n");
   EXPECT_EQ(RunProgram(dir, "--headless").status, 0);
