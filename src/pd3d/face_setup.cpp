@@ -6,9 +6,11 @@ uint32_t ObjectFlags(const SceneObject& object) {
   return mesh && mesh->faceCount > 0 ? mesh->faces[0].flags : 0;
 }
 
+// A map of bytes named as a colour texture would be read four times past its
+// end, so it is drawn as the standard texture too.
 const TextureSlot& DrawableTexture(int32_t index) {
   const TextureSlot& slot = pd3dState.textures[index];
-  return slot.pixels ? slot : pd3dState.textures[0];
+  return slot.pixels && slot.texelBytes == 4 ? slot : pd3dState.textures[0];
 }
 
 void FaceCameraVertices(const Mesh& mesh, const Face& face, float* camera) {

@@ -28,5 +28,6 @@ void NormalPairs(const Mesh& mesh, const Face& face, int rowAxis, int columnAxis
                  int32_t columnSize, float* pairs);
 void FaceCameraVertices(const Mesh& mesh, const Face& face, float* camera);
 
-// The slot's pixels, or the standard texture's when the slot holds none.
+// The slot, or the standard texture when the slot holds no pixels or only
+// the bytes of a map.
 const struct TextureSlot& DrawableTexture(int32_t index);

@@ -216,6 +216,20 @@ TEST_F(PipelineTest, TwoTextureFaceWithATooSmallMapIsDrawnWithItsFirstTexture) {
   EXPECT_EQ(At(160, 120), 0x102030u);
 }
 
+TEST_F(PipelineTest, MapNamedAsAFirstTextureIsDrawnAsTheStandardTexture) {
+  // Face 0 loads "glow" as a map of bytes; face 1 names it as its colour texture.
+  WriteMap("glow.bmp", 128, 128, 0x10);
+  P3dOutObject o = TwoFaces(0, 0);
+  o.faces[0].second = "glow";
+  o.faces[1].texture = "glow";
+  Render(FileOf({o}));
+  const uint32_t drawn = At(220, 120);
+  FreeSet(&set);
+  o.faces[1].texture = "nothere";
+  Render(FileOf({o}));
+  EXPECT_EQ(drawn, At(220, 120));
+}
+
 TEST_F(PipelineTest, ReflectiveObjectBlackensTheFirstPixel) {
   Render(FileOf({TriangleAt(0, 0, 0x80)}));
   EXPECT_EQ(At(0, 0), 0u);
