@@ -32,6 +32,8 @@ TEST(SplitCommandTest, Cases) {
       {"Foo(a", 0, "Foo", {}},
       {"Foo(a ", 0, "Foo", {}},
       {"(x)", 1, "", {"x"}},
+      // An argument longer than its 63-character slot is cut.
+      {"Foo(aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,b)", 1, "Foo", {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "b"}},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.text);
