@@ -108,6 +108,27 @@ TEST_F(StackHeapTest, FirstFitReusesTheLowestHole) {
   EXPECT_EQ(stackHeap.n_elements, 1);
 }
 
+// Removing an entry moves the last one into its slot, so table order is not
+// address order: after A and B merge, the rest of the area stands second in
+// the table, ahead of D's larger hole at a lower address.
+TEST_F(StackHeapTest, FirstFitFollowsTableOrderNotAddresses) {
+  auto* a = static_cast<unsigned char*>(pmalloc(100));
+  void* b = pmalloc(100);
+  void* c = pmalloc(100);
+  void* d = pmalloc(1000);
+  auto* e = static_cast<unsigned char*>(pmalloc(100));
+  pfree(d);
+  pfree(b);
+  pfree(a);  // merges with B; the last entry (the rest) moves into B's slot
+  EXPECT_EQ(stackHeap.area + stackHeap.elements[1].offset, e + 120);
+  void* p = pmalloc(500);  // too large for A+B, fits D's hole and the rest
+  EXPECT_EQ(p, e + 120);
+  EXPECT_NE(p, d);
+  for (void* q : {p, c, static_cast<void*>(e)}) pfree(q);
+  EXPECT_EQ(stackHeap.n_elements, 1);
+  EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(StackHeapTest, FreeErrors) {
   int local = 0;
   void* a = pmalloc(10);
