@@ -54,7 +54,10 @@ static int ReadModel(pd3d_object&, SceneObject& object, ByteCursor& in) {
     Face& face = mesh->faces[i];
     face.texture = FindOrLoadTexture(face.textureName);
     AddTextureRef(face.texture);
-    face.secondTexture = FindOrLoadMap(face.secondName);
+    // Maps are read as bytes (grey bytes from a colour BMP); faces that combine
+    // map texels take the map's colours instead.
+    face.secondTexture =
+        MapCombinesTexels(face.flags) ? FindOrLoadTexture(face.secondName) : FindOrLoadMap(face.secondName);
     AddTextureRef(face.secondTexture);
   }
   return 1;

@@ -36,6 +36,12 @@ constexpr uint32_t FACE_SPRITES = 0x200000;     // bit 21
 
 constexpr int FACE_NAME_SIZE = 16;
 
+// The combine modes of bits 17 and 19 (unless bit 14 comes first) read the
+// second texture as 32-bit texels; the others read it as bytes.
+inline bool MapCombinesTexels(uint32_t flags) {
+  return !(flags & FACE_SUB_BYTE) && (flags & (FACE_ADD_MAP | FACE_SUB_MAP));
+}
+
 struct Face {
   int32_t vertexIndex[3];
   float row[3];     // texture row per vertex, in texels

@@ -198,23 +198,41 @@ TEST_F(PipelineTest, VertexNormalsAreUnitAndAreaWeighted) {
   }
 }
 
-TEST_F(PipelineTest, TwoTextureFaceAddsTheMapByte) {
-  WriteMap("glow.bmp", 128, 128, 0x10);
-  P3dOutObject o = TriangleAt(0, 0, 0x200);
+struct TwoTextureCase {
+  const char* name;
+  uint32_t flags;
+  bool colourMap;  // a 24-bit BMP of 0x010203, else an 8-bit BMP of index 0x10 (grey palette)
+  int32_t side;
+  uint32_t centre;  // over the first texture 0x102030
+};
+
+const TwoTextureCase kTwoTextureCases[] = {
+    {"add_map_byte", 0x200, false, 128, 0x203040},
+    {"sub_map_byte", 0x4200, false, 128, 0x001020},
+    {"grey_bytes_of_a_colour_map", 0x200, true, 128, 0x122232},
+    {"add_map_texel", 0x20200, true, 128, 0x112233},
+    {"sub_map_texel", 0x80200, true, 128, 0x0F1E2D},
+    {"map_too_small_for_the_fillers", 0x200, false, 16, 0x102030},
+    {"palette_colours_of_an_8_bit_map_for_texels", 0x20200, false, 128, 0x203040},
+};
+
+class TwoTextureTest : public PipelineTest, public ::testing::WithParamInterface<TwoTextureCase> {};
+
+TEST_P(TwoTextureTest, CombinesTheMapByItsMode) {
+  const TwoTextureCase& c = GetParam();
+  if (c.colourMap)
+    WriteFlatBmp("map.bmp", c.side, c.side, 0x010203);
+  else
+    WriteMap("map.bmp", c.side, c.side, 0x10);
+  P3dOutObject o = TriangleAt(0, 0, c.flags);
   o.faces[0].texture = "dot";
-  o.faces[0].second = "glow";
+  o.faces[0].second = "map";
   Render(FileOf({o}));
-  EXPECT_EQ(At(160, 120), 0x203040u);
+  EXPECT_EQ(At(160, 120), c.centre);
 }
 
-TEST_F(PipelineTest, TwoTextureFaceWithATooSmallMapIsDrawnWithItsFirstTexture) {
-  WriteMap("small.bmp", 16, 16, 0x10);
-  P3dOutObject o = TriangleAt(0, 0, 0x200);
-  o.faces[0].texture = "dot";
-  o.faces[0].second = "small";
-  Render(FileOf({o}));
-  EXPECT_EQ(At(160, 120), 0x102030u);
-}
+INSTANTIATE_TEST_SUITE_P(Modes, TwoTextureTest, ::testing::ValuesIn(kTwoTextureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PipelineTest, MapNamedAsAFirstTextureIsDrawnAsTheStandardTexture) {
   // Face 0 loads "glow" as a map of bytes; face 1 names it as its colour texture.
