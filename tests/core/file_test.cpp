@@ -153,6 +153,7 @@ TEST_F(FileLayerTest, LookUpRules) {
   WriteFile("same.txt", TextBytes("disk"));
   WriteArchive({{"same.txt", TextBytes("member")},
                 {"a_b.txt", TextBytes("x")},
+                {"Zebra[1]@\xC4", TextBytes("z")},
                 {"empty", {}},
                 {std::string(55, 'n'), TextBytes("long")},
                 {std::string(56, 'n'), TextBytes("longer")}});
@@ -167,6 +168,11 @@ TEST_F(FileLayerTest, LookUpRules) {
     FileClose(ab);
   }
   EXPECT_EQ(FileOpen("a-b.txt", "rb"), nullptr);
+  FileHandle* z = FileOpen("zEBRA[1]@\xC4", "rb");
+  ASSERT_NE(z, nullptr);
+  FileClose(z);
+  // Only A-Z fold: not the neighbours a bit-5 fold would pair, not Latin-1 letters.
+  for (const char* other : {"Zebra{1}@\xC4", "Zebra[1]`\xC4", "Zebra[1]@\xE4"}) EXPECT_EQ(FileOpen(other, "rb"), nullptr) << other;
   // Members are read-only and want "rb" exactly ("wb" would create a disk file).
   EXPECT_EQ(FileOpen("a_b.txt", "r+b"), nullptr);
   EXPECT_EQ(FileOpen("a_b.txt", "r"), nullptr);
@@ -246,12 +252,13 @@ TEST_F(FileLayerTest, BadMembersDoNotOpen) {
   };
   const BadMember cases[] = {
       {"unknown method", {ARCHIVE_HEADER_SIZE, 2, 3, 3, "m"}, {'a', 'b', 'c'}},
-      {"stored bytes beyond the file", {ARCHIVE_HEADER_SIZE, 0, 0, 1000, "m"}, {'a'}},
+      // Sizes beyond the heap: trusting them would end in a StackHeap report instead of null.
+      {"stored bytes beyond the file", {ARCHIVE_HEADER_SIZE, 0, 0, 50000000, "m"}, {'a'}},
       {"negative size", {ARCHIVE_HEADER_SIZE, 0, 0, -5, "m"}, {'a'}},
       {"packed shorter than the flag word", {ARCHIVE_HEADER_SIZE, 3, 2, 1, "m"}, {0, 0}},
       {"verbatim block of the wrong size", {ARCHIVE_HEADER_SIZE, 3, 6, 3, "m"}, {1, 0, 0, 0, 'a', 'b'}},
       {"compressed stream too short for its size", {ARCHIVE_HEADER_SIZE, 3, 7, 5, "m"}, {0, 0, 0, 0, 0, 0, 'a'}},
-      {"unpacked size beyond what the packed bytes give", {ARCHIVE_HEADER_SIZE, 3, 7, 1000000, "m"}, {0, 0, 0, 0, 0, 0, 'a'}},
+      {"unpacked size beyond what the packed bytes give", {ARCHIVE_HEADER_SIZE, 3, 7, 50000000, "m"}, {0, 0, 0, 0, 0, 0, 'a'}},
       {"unknown flag byte", {ARCHIVE_HEADER_SIZE, 3, 5, 1, "m"}, {2, 0, 0, 0, 'a'}},
   };
   for (const BadMember& c : cases) {
