@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/stackheap.h"
 #include "platform/dialog_window.h"
+#include "platform/messagebox.h"
 #include "platform/soundkit.h"
 #include "shell/shell_state.h"
 #include "run_program.h"
@@ -36,6 +40,55 @@ TEST_F(StartupTest, CancelInTheDialogEndsWithZeroBeforeAnythingStarts) {
     EXPECT_EQ(stackHeap.heapSize, -1);  // the StackHeap was never set up
     EXPECT_EQ(SoundKitCurrentDevice(), 0);
   }
+}
+
+std::vector<std::string> boxes;
+int RecordBox(const char* text, const char*, int buttons) {
+  boxes.emplace_back(text);
+  return buttons == MESSAGE_BOX_OK_CANCEL ? MESSAGE_BOX_RESULT_CANCEL : MESSAGE_BOX_RESULT_OK;
+}
+
+// Runs a headless show on a thread with the given stack, recording its message boxes.
+int RunHeadlessOnStack(size_t stackBytes) {
+  static int status;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, stackBytes);
+  pthread_t thread;
+  auto run = [](void*) -> void* {
+    ShellOptions options;
+    options.mode = SHOW_MODE_HEADLESS;
+    options.showDialog = 0;
+    status = RunShow(options);
+    return nullptr;
+  };
+  EXPECT_EQ(pthread_create(&thread, &attr, run, nullptr), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  return status;
+}
+
+TEST_F(StartupTest, SoundAndStackFailuresGiveTheirMessagesAndStatusOne) {
+  StackHeapReset();
+  SoundKitReset();
+  SetMessageBoxBackend(RecordBox);
+  boxes.clear();
+  SoundKitSimulateOpenFailure(SOUND_DEVICE_SILENT, true);
+  EXPECT_EQ(RunHeadlessOnStack(1 << 20), 1);
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "Sounddevice in use.\nClick OK to retry or CANCEL to start\nwithout sound.",
+                       "Can't init NoSound!", "No sound device found!"}));
+  SoundKitReset();
+  // Less than 250000 bytes of free stack: the message, then the sound is shut down again.
+  boxes.clear();
+  EXPECT_EQ(RunHeadlessOnStack(200 * 1024), 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Fatal:\nfree stack: ", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].back(), '!');
+  EXPECT_EQ(SoundKitCurrentDevice(), SoundDeviceId(0));
+  EXPECT_EQ(stackHeap.heapSize, -1);  // stopped before the StackHeap
+  SetMessageBoxBackend(nullptr);
+  SoundKitReset();
 }
 
 // Without test.scr (or the engine files) start-up stops with its message and status 1.
