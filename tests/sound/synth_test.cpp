@@ -258,7 +258,9 @@ TEST_F(SynthTest, MalformedBanksAndMissingBanksPlayNothingWrong) {
 }
 
 TEST_F(SynthTest, NoteOperationErrorTexts) {
-  LoadBank({ConstantInstrument(0, 22050)});
+  InsInstrumentData fromNoteOn = ConstantInstrument(1, 22050);
+  SetEnvelope(fromNoteOn.record, 1, {0, 0.1f, 0.2f, 0.3f, 0.4f}, {1, 1, 1, 1, 0});
+  LoadBank({ConstantInstrument(0, 22050), fromNoteOn});
   struct Case {
     void (*operation)();
     const char* text;
@@ -272,6 +274,8 @@ TEST_F(SynthTest, NoteOperationErrorTexts) {
       {[] { PitchChange(16, 0); }, "wrong chan in PitchChange!"},
       {[] { PanChange(16, 0); }, "wrong chan in PanChange!"},
       {[] { PanChange(0, 128); }, "wrong pan in PanChange!"},
+      // A held note whose channel has since changed to a program with a note-on envelope.
+      {[] { SetProgram(3, 0); AddMidiIns(3, 60, 10); SetProgram(3, 1); StopMidiIns(3, 60); }, "impossible case!"},
   };
   for (const Case& c : cases) {
     midiState.errorText[0] = '\0';
