@@ -2,11 +2,10 @@
 #include "platform/offline/capture_video.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/headless/headless_video.h"
@@ -36,10 +35,19 @@ TEST(CaptureVideo, EachPresentWritesTheNextNumberedFrame) {
   EXPECT_EQ(b.flip(), 0);
   EXPECT_EQ(captureVideo.framesWritten, 2);
   EXPECT_TRUE(fs::exists(dir / "frame_000001.png"));
-  std::ifstream in(dir / "frame_000002.png", std::ios::binary);
-  std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)), {});
-  ASSERT_GT(png.size(), 8u);
-  EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+  // The file decodes to the surface's pixels, red, green and blue in order.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, (dir / "frame_000002.png").c_str()), 0);
+  EXPECT_EQ(image.width, 3u);
+  EXPECT_EQ(image.height, 2u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+  for (int i = 0; i < 6; i++) {
+    const uint32_t read = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+    EXPECT_EQ(read, pixels[i]) << i;
+  }
 }
 
 TEST(CaptureVideo, AnUnwritableFolderIsReported) {
