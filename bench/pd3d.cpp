@@ -1,5 +1,5 @@
 // Frames per second of the 3D engine at 640 x 480 for a turning scene of
-// 4096 textured faces (TransformSet and DrawSet, depth buffer cleared every
+// 4032 textured faces (TransformSet and DrawSet, depth buffer cleared every
 // frame), beside the rasterizer's raw fill rate: full-screen perspective
 // triangles through PolyPersp, and the frame rate that rate would give for
 // the pixels the scene covers. Plain main: prints the figures.
@@ -47,7 +47,7 @@ void WriteFiles() {
   P3dOutFile file;
   file.objects.resize(2);
   AddShape(file.objects[0], MakeTorus(26, 9, 64, 24), m);   // 3072 faces
-  AddShape(file.objects[1], MakeSphere(13, 32, 16), m);     // 1024 faces
+  AddShape(file.objects[1], MakeSphere(13, 32, 16), m);     // 960 faces
   WriteBytes("scene.p3d", BuildP3d(file), nullptr);
 }
 

@@ -1,9 +1,12 @@
 // p3dwrite's description reader and OBJ import, read back by the engine.
 
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include "description.h"
 #include "pd3d_fixture.h"
+#include "shapes.h"
 
 namespace {
 
@@ -100,6 +103,27 @@ TEST_F(P3dWriteTest, VersionOneCarriesFlagsAsANamePrefix) {
   Describe("version 0x100\nobject sun 0 0 0 0 0\n", &error);
   EXPECT_EQ(error, "d.txt: version 0x100 holds only models without keys");
   Pd3dShutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// A closed shape has every edge in exactly two triangles, once in each
+// direction: no crack, no seam of doubled vertices (whose vertex normals
+// would not meet), one winding.
+TEST(ShapeTest, SphereAndTorusAreClosedSurfaces) {
+  for (const ShapeMesh& shape : {MakeSphere(10, 12, 7), MakeTorus(10, 3, 9, 5)}) {
+    std::map<std::pair<int32_t, int32_t>, int> edges;
+    for (const ShapeMesh::Triangle& t : shape.triangles)
+      for (int k = 0; k < 3; ++k) ++edges[{t.vertex[k], t.vertex[(k + 1) % 3]}];
+    for (const auto& [edge, count] : edges) {
+      EXPECT_EQ(count, 1) << edge.first << "-" << edge.second;
+      EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << edge.first << "-" << edge.second;
+    }
+  }
+  EXPECT_EQ(MakeSphere(10, 12, 7).vertices.size(), (12u * 6 + 2) * 3);
+  EXPECT_EQ(MakeTorus(10, 3, 9, 5).vertices.size(), 9u * 5 * 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shapes.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -12,7 +13,9 @@ int32_t AddVertex(ShapeMesh& m, float x, float y, float z) {
 }
 
 // a, b, c counter-clockwise seen from outside; stored reversed for the engine.
+// A triangle with a repeated vertex (at a pole) has no area and is left out.
 void AddTriangle(ShapeMesh& m, int32_t a, int32_t b, int32_t c, const float (&uv)[3][2]) {
+  if (a == b || b == c || a == c) return;
   ShapeMesh::Triangle t;
   const int32_t order[3] = {c, b, a};
   for (int k = 0; k < 3; ++k) {
@@ -29,19 +32,30 @@ void AddQuad(ShapeMesh& m, int32_t a, int32_t b, int32_t c, int32_t d, float u0,
   AddTriangle(m, a, c, d, {{u0, v0}, {u1, v1}, {u0, v1}});
 }
 
-// A grid of (segments + 1) x (rings + 1) vertices on a closed parametric surface;
-// position(s, r) for s, r in 0..1. Seams get their own vertices so texture
-// coordinates do not wrap inside a face.
+// How a parametric surface closes: every surface here closes around s; a
+// torus also around r, a sphere has a pole at each end of r.
+enum class Closure { Poles, Both };
+
+// A surface position(s, r) for s, r in 0..1 on a grid of segments x rings
+// quads. Points that coincide share one vertex (the seams, the poles), so the
+// vertex normals the engine computes are smooth there too; texture
+// coordinates are per face and still run to 1 at a seam.
 template <typename Position>
-ShapeMesh ParametricSurface(int segments, int rings, Position position) {
+ShapeMesh ParametricSurface(int segments, int rings, Closure closure, Position position) {
   ShapeMesh m;
-  for (int r = 0; r <= rings; ++r)
-    for (int s = 0; s <= segments; ++s) {
+  std::vector<int32_t> index(static_cast<size_t>((segments + 1) * (rings + 1)), -1);
+  const auto at = [&](int s, int r) {
+    int cs = s % segments, cr = r;
+    if (closure == Closure::Both) cr = r % rings;
+    if (closure == Closure::Poles && (r == 0 || r == rings)) cs = 0;
+    int32_t& slot = index[static_cast<size_t>(cr * (segments + 1) + cs)];
+    if (slot < 0) {
       float p[3];
-      position(static_cast<float>(s) / segments, static_cast<float>(r) / rings, p);
-      AddVertex(m, p[0], p[1], p[2]);
+      position(static_cast<float>(cs) / segments, static_cast<float>(cr) / rings, p);
+      slot = AddVertex(m, p[0], p[1], p[2]);
     }
-  const auto at = [segments](int s, int r) { return r * (segments + 1) + s; };
+    return slot;
+  };
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < segments; ++s) {
       const float u0 = static_cast<float>(s) / segments, u1 = static_cast<float>(s + 1) / segments;
@@ -79,7 +93,7 @@ ShapeMesh MakeCube(float size) {
 }
 
 ShapeMesh MakeSphere(float radius, int segments, int rings) {
-  return ParametricSurface(segments, rings, [radius](float s, float r, float* p) {
+  return ParametricSurface(segments, rings, Closure::Poles, [radius](float s, float r, float* p) {
     const float theta = s * 2.0f * kPi, phi = (0.5f - r) * kPi;
     p[0] = radius * std::cos(phi) * std::cos(theta);
     p[1] = radius * std::sin(phi);
@@ -88,7 +102,7 @@ ShapeMesh MakeSphere(float radius, int segments, int rings) {
 }
 
 ShapeMesh MakeTorus(float majorRadius, float minorRadius, int segments, int rings) {
-  return ParametricSurface(segments, rings, [majorRadius, minorRadius](float s, float r, float* p) {
+  return ParametricSurface(segments, rings, Closure::Both, [majorRadius, minorRadius](float s, float r, float* p) {
     const float theta = s * 2.0f * kPi, phi = -r * 2.0f * kPi;
     const float ring = majorRadius + minorRadius * std::cos(phi);
     p[0] = ring * std::cos(theta);
