@@ -2,6 +2,7 @@
 // generated files for layouts and sampling, and damaged files.
 #include "core/image.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -293,6 +294,14 @@ TEST_F(ImageTest, ScaledReadersSampleBySteps) {
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(std::vector<unsigned char>(map, map + 3), (std::vector<unsigned char>{0, 1, 3}));
   pfree(map);
+  // Positions are sums of steps, not products: twelve steps of 1/12 add up to just under 1.
+  WriteFile("two.bmp", BuildBmp8(2, 1, {0, 1}, std::vector<uint32_t>(256, 0)));
+  map = ReadBmp8Scaled("two.bmp", 24, 1);
+  ASSERT_NE(map, nullptr);
+  std::vector<unsigned char> sums(24, 1);
+  std::fill_n(sums.begin(), 13, 0);
+  EXPECT_EQ(std::vector<unsigned char>(map, map + 24), sums);
+  pfree(map);
   EXPECT_EQ(ReadBmpScaled("small.bmp", 0, 10), nullptr);
 }
 
@@ -339,6 +348,12 @@ TEST_F(ImageTest, DamagedJpegsGiveNoImage) {
   Bytes badMarker = jpg;  // a marker that does not belong in the middle of the scan
   badMarker[jpg.size() / 2] = 0xFF;
   badMarker[jpg.size() / 2 + 1] = 0x99;
+  size_t scan = 0;  // the start-of-scan marker
+  while (scan + 1 < jpg.size() && !(jpg[scan] == 0xFF && jpg[scan + 1] == 0xDA)) ++scan;
+  Bytes badScan = jpg;  // damaged entropy data on which the library only warns
+  const size_t at = scan + 20 + (jpg.size() - scan) / 8;
+  for (size_t k = at; k < at + 8; ++k)
+    if (badScan[k] != 0xFF) badScan[k] ^= 0x5A;
   Bytes badFrame = jpg;  // image height 0 in the frame header
   for (size_t i = 0; i + 8 < jpg.size(); ++i)
     if (jpg[i] == 0xFF && jpg[i + 1] == 0xC0) {
@@ -353,6 +368,7 @@ TEST_F(ImageTest, DamagedJpegsGiveNoImage) {
       {"truncated in the scan", Bytes(jpg.begin(), jpg.begin() + static_cast<std::ptrdiff_t>(jpg.size() * 2 / 3))},
       {"truncated in the header", Bytes(jpg.begin(), jpg.begin() + 100)},
       {"stray marker in the scan", badMarker},
+      {"damaged scan data", badScan},
       {"frame header of height 0", badFrame},
       {"not a JPEG", Bytes(500, 0x42)},
       {"empty", {}},
