@@ -16,6 +16,7 @@
 #include "core/stackheap.h"
 #include "lib/bmp_writer.h"
 #include "lib/p3d_writer.h"
+#include "lib/write_bytes.h"
 #include "model_build.h"
 #include "pd3d/matrix.h"
 #include "pd3d/pd3d.h"

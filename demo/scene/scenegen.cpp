@@ -13,7 +13,7 @@
 
 #include "lib/bmp_writer.h"
 #include "lib/camera_writer.h"
-#include "lib/p3d_writer.h"
+#include "lib/write_bytes.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "core/stackheap.h"
 #include "lib/bmp_writer.h"
 #include "lib/p3d_writer.h"
+#include "lib/write_bytes.h"
 #include "pd3d/pd3d.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/texture.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "lib/p3d_writer.h"
+#include "lib/write_bytes.h"
 
 static void PutInt(uint8_t* bytes, int32_t value) {
   uint32_t v = uint32_t(value);

@@ -1,6 +1,5 @@
 #include "lib/p3d_writer.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/archive_format.h"
@@ -120,18 +119,4 @@ std::vector<unsigned char> BuildP3d(const P3dOutFile& file) {
     WriteKindData(out, o);
   }
   return out.bytes;
-}
-
-bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    if (error) *error = "cannot create '" + path + "'";
-    return false;
-  }
-  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !ok) {
-    if (error) *error = "cannot write '" + path + "'";
-    return false;
-  }
-  return true;
 }

@@ -51,4 +51,3 @@ struct P3dOutFile {
 };
 
 std::vector<unsigned char> BuildP3d(const P3dOutFile& file);
-bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/p3d_writer.h"
 #include "lib/read_bytes.h"
+#include "lib/write_bytes.h"
 #include "midiconv/midi_merge.h"
 #include "midiconv/song_text.h"
 

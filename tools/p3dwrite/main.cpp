@@ -11,6 +11,7 @@
 #include "description.h"
 #include "lib/camera_writer.h"
 #include "lib/p3d_writer.h"
+#include "lib/write_bytes.h"
 
 static int Usage() {
   std::fprintf(stderr,
