@@ -89,7 +89,13 @@ TEST_F(WholeRunTest, SoundThatCannotBeWrittenOutFailsTheCapture) {
 
 TEST_F(WholeRunTest, HeadlessRunsInRealTimeToTheEnd) {
   Script("0.1\nTerminate()\n");
-  EXPECT_EQ(RunProgram(dir, "--headless").status, 0);
+  ProgramResult r = RunProgram(dir, "--headless");
+  EXPECT_EQ(r.status, 0);
+  // The shutdown closes the StackHeap with its report, after the heap's start-up line.
+  size_t heap = r.output.find("+ 20 MB heap allocated.\n"), report = r.output.find("+ pstack max size: ");
+  EXPECT_NE(heap, std::string::npos) << r.output;
+  EXPECT_NE(report, std::string::npos) << r.output;
+  EXPECT_LT(heap, report) << r.output;
   Script("10.0\nTerminate()\n");
   EXPECT_EQ(RunProgram(dir, "--headless --seconds 0.1").status, 0);
 }
