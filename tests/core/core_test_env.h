@@ -15,6 +15,14 @@
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "lib/archive_writer.h"
+#include "lib/read_bytes.h"
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::vector<unsigned char> ReadAll(const std::filesystem::path& path) {
+  std::vector<unsigned char> bytes;
+  ReadBytes(path.string(), &bytes);
+  return bytes;
+}
 
 inline std::vector<std::string>& FatalReports() {
   static std::vector<std::string> reports;

@@ -3,8 +3,6 @@
 #include "core/image.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "core_test_env.h"
@@ -15,11 +13,6 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 const std::filesystem::path kImages = std::filesystem::path(VELMORA_TESTDATA_DIR) / "img";
-
-Bytes ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A binary PPM (P6) or PGM (P5) as frame-buffer pixels.
 struct Reference {

@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core_test_env.h"
 #include "lib/lzrw3_compress.h"
 
 namespace {
@@ -31,11 +30,6 @@ bool Decode(const Bytes& packed, size_t length, Bytes* out) {
   }
   out->assign(space.begin() + kGuard, space.begin() + kGuard + static_cast<std::ptrdiff_t>(length));
   return ok;
-}
-
-Bytes ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 Bytes Text(size_t n) {
