@@ -2,6 +2,12 @@
 
 namespace {
 
+// The clock and the step position wrap like the 32-bit counters they are
+// (after about 34 minutes); which one is ahead is the sign of their difference.
+bool Ahead(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)) > 0;
+}
+
 // One batch: at least one step, then as many as the clock has passed.
 void RunSteps(const MainLoopHooks& h, MainLoopState& loop) {
   int32_t batch = 0;
@@ -10,22 +16,23 @@ void RunSteps(const MainLoopHooks& h, MainLoopState& loop) {
     loop.stepPosition = static_cast<int32_t>(static_cast<uint32_t>(loop.stepPosition) + STEP_TICKS);
     while (!h.runTo()) {
     }
-    h.setScriptTime(StepScriptTime(loop.baseTime, loop.stepPosition));
     loop.steps++;
+    // From the steps run, which do not wrap: the script clock keeps counting past the wrap.
+    h.setScriptTime(StepScriptTime(loop.baseTime, loop.steps * STEP_TICKS));
     batch++;
-  } while (loop.stepPosition < h.clock() && (h.maxStepsPerBatch == 0 || batch < h.maxStepsPerBatch));
+  } while (Ahead(h.clock(), loop.stepPosition) && (h.maxStepsPerBatch == 0 || batch < h.maxStepsPerBatch));
 }
 
 }  // namespace
 
-float StepScriptTime(float baseTime, int32_t stepPosition) {
+float StepScriptTime(float baseTime, int64_t stepPosition) {
   return static_cast<float>(static_cast<double>(baseTime) + static_cast<double>(stepPosition) * TICK_SECONDS);
 }
 
 void RunMainLoop(const MainLoopHooks& h, MainLoopState& loop) {
   for (;;) {
     if (!h.pumpMessages()) return;
-    if (loop.stepPosition > h.clock()) {
+    if (Ahead(loop.stepPosition, h.clock())) {
       h.waitForClock(loop.stepPosition);
       continue;
     }

@@ -25,9 +25,9 @@ struct MainLoopHooks {
 };
 
 struct MainLoopState {
-  int32_t stepPosition = 0;
+  int32_t stepPosition = 0;  // wraps with the clock
   float baseTime = 0.0f;
-  int64_t steps = 0;
+  int64_t steps = 0;         // steps run; steps × STEP_TICKS is the position without the wrap
   int64_t frames = 0;
 };
 
@@ -38,4 +38,4 @@ MainLoopHooks ShowMainLoopHooks();
 void RunMainLoop(const MainLoopHooks& hooks, MainLoopState& loop);
 
 // scriptTime after a step: base time + step position × 2^-20, stored as single precision.
-float StepScriptTime(float baseTime, int32_t stepPosition);
+float StepScriptTime(float baseTime, int64_t stepPosition);

@@ -59,7 +59,8 @@ void RunLimitsInit(double seconds, int32_t capture) {
 
 // Mixes just enough audio to reach the next step; the ticks due in it move the clock.
 void CaptureWaitForClock(int32_t stepPosition) {
-  int64_t ahead = static_cast<int64_t>(stepPosition) - TimerTicks();
+  // Both counters wrap: the distance is their 32-bit difference.
+  int64_t ahead = static_cast<int32_t>(static_cast<uint32_t>(stepPosition) - static_cast<uint32_t>(TimerTicks()));
   int64_t frames = (ahead * SOUNDKIT_MIX_RATE + TIMER_TICKS_PER_SECOND - 1) / TIMER_TICKS_PER_SECOND;
   if (frames < 1) frames = 1;
   if (frames > MIX_BLOCK_MAX) frames = MIX_BLOCK_MAX;

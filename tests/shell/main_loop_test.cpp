@@ -31,9 +31,12 @@ FakeShow show;
 
 int Pump() { return show.quit ? 0 : 1; }
 int32_t Clock() { return show.clock; }
+// The fake clock wraps like the real one; a loop that waits far too long gives up.
+void Advance(int32_t ticks) { show.clock = static_cast<int32_t>(static_cast<uint32_t>(show.clock) + ticks); }
 void Wait(int32_t) {
   show.waits++;
-  show.clock += show.advancePerWait;
+  Advance(show.advancePerWait);
+  if (show.waits > 1000000) show.quit = true;
 }
 void Step() { show.steps++; }
 int RunToFake() { return ++show.runToCalls % show.runToWaitsEvery == 0; }
@@ -43,7 +46,7 @@ void Draw() {
   show.stepsPerFrame.push_back(show.steps - show.stepsAtLastFrame);
   show.stepsAtLastFrame = show.steps;
   show.clockAtFrame.push_back(show.clock);
-  show.clock += show.drawCost;
+  Advance(show.drawCost);
   if (static_cast<int32_t>(show.stepsPerFrame.size()) >= show.framesToRun) show.quit = true;
 }
 void Fatal(const char* message) {
@@ -132,6 +135,26 @@ TEST_F(MainLoopTest, CaptureTakesOneFrameForEveryStep) {
   RunMainLoop(FakeHooks(1), loop);
   for (int32_t n : show.stepsPerFrame) EXPECT_EQ(n, 1);
   EXPECT_EQ(loop.steps, 8);
+}
+
+// After about 34 minutes the clock wraps to negative values ahead of the step
+// position: the show goes on, one step per frame, and the script clock keeps counting.
+TEST_F(MainLoopTest, ShowGoesOnWhereTheClockWraps) {
+  const int64_t stepsBefore = INT32_MAX / STEP_TICKS - 1;  // two steps before the wrap
+  MainLoopState loop;
+  loop.steps = stepsBefore;
+  loop.stepPosition = static_cast<int32_t>(stepsBefore * STEP_TICKS);
+  show.clock = loop.stepPosition;
+  show.framesToRun = 10;
+  RunMainLoop(FakeHooks(), loop);
+  ASSERT_EQ(show.stepsPerFrame.size(), 10u);
+  for (int32_t n : show.stepsPerFrame) EXPECT_EQ(n, 1);
+  EXPECT_LT(show.clockAtFrame.back(), 0);  // the clock did wrap
+  ASSERT_EQ(show.scriptTimes.size(), 10u);
+  for (size_t i = 0; i < show.scriptTimes.size(); i++) {
+    EXPECT_EQ(show.scriptTimes[i], StepScriptTime(0.0f, (stepsBefore + 1 + static_cast<int64_t>(i)) * STEP_TICKS));
+    EXPECT_GT(show.scriptTimes[i], 2047.0f) << i;
+  }
 }
 
 TEST_F(MainLoopTest, QuitBeforeAnythingRunsNothing) {
