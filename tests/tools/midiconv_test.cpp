@@ -179,6 +179,8 @@ TEST(MidiConvTest, SongText) {
   EXPECT_EQ(error, "line 1: 'H4' is not a note");
   EXPECT_FALSE(SongFromText("\nmarker 1 0\n", &midi, &error));
   EXPECT_EQ(error.substr(0, 7), "line 2:");
+  EXPECT_FALSE(SongFromText("tempo 0 2\n", &midi, &error));  // 30 s a beat: more than a tempo event holds
+  EXPECT_EQ(error, "line 1: tempo 2 does not fit a tempo event (3.6 to 60000000 beats per minute)");
 }
 
 TEST(MidiConvTest, BundledSongHasItsMarkersWhereTheShowWaitsForThem) {

@@ -61,7 +61,10 @@ bool SongFromText(const std::string& text, std::vector<uint8_t>* midi, std::stri
     if (w[0] == "division" && w.size() == 2 && Number(w[1], &a) && a >= 1 && a < 32768 && events.empty()) {
       division = int(a);
     } else if (w[0] == "tempo" && two && a >= 0 && b > 0) {
-      uint32_t us = uint32_t(std::llround(60000000.0 / b));
+      // A tempo event holds 1 .. 2^24 - 1 microseconds per quarter note.
+      double rounded = std::round(60000000.0 / b);
+      if (rounded < 1 || rounded > 0xFFFFFF) return fail("tempo " + w[2] + " does not fit a tempo event (3.6 to 60000000 beats per minute)");
+      uint32_t us = uint32_t(rounded);
       events.push_back({{tick(a), MidiMetaBytes(MIDI_META_TEMPO, {uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)})}, 0});
     } else if (w[0] == "program" && two && a >= 0 && a < 16 && b >= 0 && b < 128) {
       events.push_back({{0, {uint8_t(MIDI_PROGRAM | int(a)), uint8_t(b)}}, 1});
