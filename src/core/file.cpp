@@ -14,8 +14,10 @@ void OpenArchiveOnce() {
   f.archiveLookedFor = true;
   f.archive = std::fopen(ARCHIVE_FILE_NAME, "rb");
   if (!f.archive) return;
-  // An archive that cannot be read is treated as absent.
-  if (ArchiveReadDirectory(f.archive, &f.directory) != nullptr) {
+  // An archive that cannot be read is treated as absent; say why, as the
+  // show's own messages would only tell of files not found.
+  if (const char* why = ArchiveReadDirectory(f.archive, &f.directory)) {
+    std::fprintf(stderr, "velmora: %s: %s; reading disk files only\n", ARCHIVE_FILE_NAME, why);
     std::fclose(f.archive);
     f.archive = nullptr;
   }
@@ -43,6 +45,8 @@ FileHandle* OpenMember(const char* name, const char* mode) {
   const char* why = nullptr;
   unsigned char* data = ArchiveLoadMember(f.archive, f.directory, record, f.lzrw3Table, &why);
   if (why) {
+    // The caller reports the name as not loaded; this says what is wrong with the member.
+    std::fprintf(stderr, "velmora: member '%s' of %s: %s\n", record.name, ARCHIVE_FILE_NAME, why);
     pfree(h);
     return nullptr;
   }

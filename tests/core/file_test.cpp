@@ -264,7 +264,10 @@ TEST_F(FileLayerTest, BadMembersDoNotOpen) {
   for (const BadMember& c : cases) {
     FileLayerReset();
     WriteRawArchive(c.record, c.stored);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(FileOpen("m", "rb"), nullptr) << c.what;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("velmora: member 'm' of data.vm: ", 0), 0u) << c.what << ": " << said;
     EXPECT_NE(fileLayer.archive, nullptr) << c.what;
     EXPECT_EQ(StackHeapUsedCount(), 1) << c.what << ": only the directory stays allocated";
   }
@@ -274,12 +277,17 @@ TEST_F(FileLayerTest, UnreadableArchiveIsTreatedAsAbsent) {
   for (int32_t count : {-1, 1000}) {
     FileLayerReset();
     WriteRawArchive({ARCHIVE_HEADER_SIZE, 0, 1, 1, "m"}, {'a'}, -1, count);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(FileOpen("m", "rb"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "velmora: data.vm: directory lies outside the file; reading disk files only\n");
     EXPECT_EQ(fileLayer.archive, nullptr) << count;
   }
   FileLayerReset();
   WriteFile(ARCHIVE_FILE_NAME, TextBytes("short"));
+  testing::internal::CaptureStderr();
   EXPECT_EQ(FileOpen("m", "rb"), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("shorter than the 16-byte header"), std::string::npos);
   EXPECT_EQ(fileLayer.archive, nullptr);
 }
 
