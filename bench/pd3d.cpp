@@ -108,7 +108,7 @@ int main() {
   const double fillRate = fillFps * kWidth * kHeight;
 
   std::printf("pd3d scene, 640x480, %d faces: %.1f frames/s (%.2f ms/frame, %d frames), %d pixels covered\n",
-              3072 + 1024, sceneFps, 1000.0 / sceneFps, frames, covered);
+              3072 + 960, sceneFps, 1000.0 / sceneFps, frames, covered);
   std::printf("raster fill, PolyPersp full screen: %.1f frames/s = %.1f Mpixels/s (%d fills)\n", fillFps,
               fillRate / 1e6, fills);
   std::printf("raw fill of the scene's %d covered pixels: %.1f frames/s; scene reaches %.0f%% of it\n", covered,
