@@ -100,6 +100,14 @@ TEST_F(WholeRunTest, HeadlessRunsInRealTimeToTheEnd) {
   EXPECT_EQ(RunProgram(dir, "--headless --seconds 0.1").status, 0);
 }
 
+TEST_F(WholeRunTest, AnErrorWhileTheShowRunsEndsItWithStatusOne) {
+  Script("0.1\nFxOn(nosuch)\n10.0\nTerminate()\n");
+  ProgramResult r = RunProgram(dir, "--headless");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Error: ** SCRIPT EXCEPTION **\nException: ["), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("+ pstack max size: "), std::string::npos) << r.output;  // the normal shutdown
+}
+
 TEST_F(WholeRunTest, WithoutTheScriptStartUpStopsAtItsMessage) {
   ProgramResult r = RunProgram(dir, "--headless");
   EXPECT_EQ(r.status, 1);
