@@ -39,6 +39,9 @@ TEST_F(VmpackTest, CreateListExtractVerify) {
   WriteFile("show/test.scr", TextBytes(text));
   WriteFile("show/sub/noise.bin", {0x13, 0x77, 0x01, 0xF0, 0x44});
   WriteFile("extra.txt", TextBytes("loose"));
+  std::filesystem::create_directories("more");
+  WriteFile("more/m.txt", TextBytes("through a link"));
+  std::filesystem::create_directory_symlink("../more", "show/linked");
 
   ToolRun run = Vmpack("create pack.vm show extra.txt");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -47,17 +50,19 @@ TEST_F(VmpackTest, CreateListExtractVerify) {
   EXPECT_NE(run.output.find("     3 "), std::string::npos) << run.output;  // the script compresses
   EXPECT_NE(run.output.find("     0          5          5  sub/noise.bin"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("extra.txt"), std::string::npos);
+  EXPECT_NE(run.output.find("  linked/m.txt"), std::string::npos) << run.output;  // a linked folder is packed
   EXPECT_EQ(Slurp("pack.vm").substr(0, 8), "VMPACK01");
 
   run = Vmpack("verify pack.vm");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("3 members OK"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("4 members OK"), std::string::npos) << run.output;
 
   run = Vmpack("extract pack.vm out");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Slurp("out/test.scr"), text);
   EXPECT_EQ(Slurp("out/sub/noise.bin"), Slurp("show/sub/noise.bin"));
   EXPECT_EQ(Slurp("out/extra.txt"), "loose");
+  EXPECT_EQ(Slurp("out/linked/m.txt"), "through a link");
 
   // The engine finds the members under "data.vm".
   std::filesystem::rename("pack.vm", ARCHIVE_FILE_NAME);

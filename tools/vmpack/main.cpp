@@ -97,7 +97,9 @@ bool AddPath(const std::string& arg, const fs::path& archivePath, std::vector<Ar
   const fs::path path(arg);
   if (fs::is_directory(path, ec)) {
     std::vector<fs::path> files;
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    // Links are packed as what they point at, links to folders as well as to files.
+    constexpr auto kFollow = fs::directory_options::follow_directory_symlink;
+    for (fs::recursive_directory_iterator it(path, kFollow, ec), end; !ec && it != end; it.increment(ec))
       if (it->is_regular_file(ec)) files.push_back(it->path());
     if (ec) return Refuse(arg, "folder cannot be read: " + ec.message());
     std::sort(files.begin(), files.end());
