@@ -1,17 +1,19 @@
-// Golden frames: small scenes drawn through the engine's API at two frame
-// sizes, compared with the hashes in tests/golden/pd3d_frames.txt. A frame
-// that differs is written as a PNG next to the build for a person to look at;
-// VELMORA_UPDATE_GOLDEN=1 rewrites the stored hashes instead.
+// Golden frames: small scenes loaded, shown and drawn by a script (LoadP3D,
+// ShowP3D, SetCam, the universe draw) at two frame sizes, compared with the
+// hashes in tests/golden/pd3d_frames.txt. A frame that differs is written as a
+// PNG next to the build for a person to look at; VELMORA_UPDATE_GOLDEN=1
+// rewrites the stored hashes instead.
 
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "lib/camera_writer.h"
 #include "model_build.h"
 #include "pd3d/matrix.h"
-#include "pd3d_fixture.h"
 #include "platform/offline/png_writer.h"
+#include "script_fixture.h"
 
 namespace {
 
@@ -42,8 +44,19 @@ void WriteGolden(const std::map<std::string, std::string>& entries) {
 struct Scene {
   const char* name;
   void (*build)(P3dOutFile& file);
-  float angles[3];  // the object's turn in front of the camera
+  float angles[3];  // the objects' turn (a, b, c) about their origin, 60 units in front of the camera
 };
+
+// Turns every vertex of the file as an object transform with the angles would.
+void TurnObjects(P3dOutFile& file, const float* angles) {
+  BuildViewMatrix(0, 0, 0, 0, 0, 0);
+  ObjectTransform(0, 0, 0, angles[0], angles[1], angles[2]);
+  for (P3dOutObject& o : file.objects)
+    for (size_t i = 0; i < o.vertices.size(); i += 3) {
+      const float p[3] = {o.vertices[i], o.vertices[i + 1], o.vertices[i + 2]};
+      TransformPoint(&o.vertices[i], p);
+    }
+}
 
 FaceMaterial Material(const char* texture, uint32_t flags, int32_t size = 64, const char* second = "") {
   FaceMaterial m;
@@ -93,7 +106,7 @@ struct Size {
   int width, height;
 };
 
-class GoldenTest : public Pd3dFixture, public ::testing::WithParamInterface<std::tuple<Scene, Size>> {
+class GoldenTest : public ScriptFixture, public ::testing::WithParamInterface<std::tuple<Scene, Size>> {
  protected:
   static void WriteTextures() {
     WriteBmp("checker.bmp", 64, 64, [](int32_t x, int32_t y) {
@@ -113,22 +126,21 @@ class GoldenTest : public Pd3dFixture, public ::testing::WithParamInterface<std:
 TEST_P(GoldenTest, FrameMatchesItsHash) {
   const auto [scene, size] = GetParam();
   WriteTextures();
-  StartEngine(size.width, size.height);
+  StartScript(size.width, size.height);
   P3dOutFile file;
   scene.build(file);
-  pd3d_object set{};
-  ASSERT_EQ(Load(set, file), 1);
-  std::vector<uint32_t> frame(static_cast<size_t>(size.width) * size.height, 0x101010);
-  BuildViewMatrix(0, 0, 60, 0, 0, 0);
-  ObjectTransform(0, 0, 0, scene.angles[0], scene.angles[1], scene.angles[2]);
-  ClearZBuffer();
-  TransformSet(&set);
-  DrawSet(frame.data(), &set);
-  EXPECT_EQ(FreeSet(&set), 1);
-  Pd3dShutdown();
+  TurnObjects(file, scene.angles);
+  WriteFile("scene.p3d", BuildP3d(file));
+  const float camera[6] = {0, 0, 60, 0, 0, 0};
+  WriteFile("scene.cam", BuildCamera(camera));
+  Run("LoadP3D(scene.p3d) ShowP3D(scene.p3d) SetCam(scene.cam)");
+  ASSERT_TRUE(seen.empty()) << seen.front();
+  DrawOver(0x101010);
+  ASSERT_TRUE(seen.empty()) << seen.front();
+  const std::vector<uint32_t> pixels(frame, frame + size.width * size.height);
 
   char hash[24];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(HashFrame(frame)));
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(HashFrame(pixels)));
   const std::string key = std::string(scene.name) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height);
   std::map<std::string, std::string> golden = ReadGolden();
   if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
@@ -137,7 +149,7 @@ TEST_P(GoldenTest, FrameMatchesItsHash) {
   }
   if (golden[key] != hash || std::getenv("VELMORA_UPDATE_GOLDEN")) {
     const std::string png = std::string(VELMORA_BINARY_DIR) + "/pd3d_golden_" + key + ".png";
-    WritePng(png.c_str(), frame.data(), size.width, size.height, size.width * 4);
+    WritePng(png.c_str(), pixels.data(), size.width, size.height, size.width * 4);
     EXPECT_EQ(golden[key], hash) << "frame written to " << png;
   }
 }

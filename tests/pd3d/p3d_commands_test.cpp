@@ -1,67 +1,24 @@
 // The object-set commands of the script: loading, showing, hiding and
 // killing sets, and the P3D element draw.
 
-#include <fstream>
-
-#include "core/fatal.h"
-#include "pd3d_fixture.h"
-#include "script/p3d_commands.h"
-#include "script/script.h"
-#include "script/script_state.h"
+#include "script_fixture.h"
 #include "script/universe.h"
 
 namespace {
 
 constexpr int W = 64, H = 48;
-std::vector<std::string>* reports = nullptr;
-void RecordReport(const char* message) { reports->emplace_back(message ? message : ""); }
 
-class P3dCommandTest : public Pd3dFixture {
+class P3dCommandTest : public ScriptFixture {
  protected:
-  std::vector<std::string> seen;
-  FatalExitHandler previous = nullptr;
-  uint32_t* frame = nullptr;
-
   void SetUp() override {
-    Pd3dFixture::SetUp();
-    StartEngine(W, H);
-    reports = &seen;
-    previous = SetFatalExitHandler(RecordReport);
-    ScriptHooksReset();
-    P3dRegistryReset();
-    RegisterP3dCommands();
-    SetScriptFrameSize(W, H);
-    frame = static_cast<uint32_t*>(pmalloc(W * H * 4));
-    uint32_t* spare = static_cast<uint32_t*>(pmalloc(W * H * 4));
-    ASSERT_EQ(ScriptEngineInit(frame, spare), 1);
+    ScriptFixture::SetUp();
+    StartScript(W, H);
     WriteFlatBmp("white.bmp", 16, 16, 0xFFFFFF);
     WriteFile("tri.p3d", BuildP3d(FileOf({Triangle("white")})));
   }
-  void TearDown() override {
-    SetFatalExitHandler(previous);
-    ScriptHooksReset();
-    ScriptStateReset();
-    reports = nullptr;
-    Pd3dFixture::TearDown();
-  }
-
-  // Runs the commands as the start-up run does (everything before the first time stamp).
-  void Run(const std::string& commands) {
-    std::ofstream("test.scr") << commands << "\n";
-    ASSERT_EQ(LoadScript("test.scr"), 1);
-    for (int i = 0; i < 100 && !RunTo() && !ScriptTerminated(); ++i) {
-    }
-  }
-
-  bool Reported(const std::string& text) const {
-    for (const std::string& r : seen)
-      if (r.find("[" + text + "]") != std::string::npos) return true;
-    return false;
-  }
 
   uint32_t Centre() {
-    for (int i = 0; i < W * H; ++i) frame[i] = 0x111111;
-    DrawFrame();
+    DrawOver(0x111111);
     return frame[(H / 2) * W + W / 2];
   }
 };
