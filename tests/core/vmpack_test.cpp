@@ -97,6 +97,14 @@ TEST_F(VmpackTest, BadInputNamesTheFileAndTheProblem) {
     EXPECT_EQ(run.status, 1) << c.args;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << ": " << run.output;
   }
+  // Names of 56 to 63 characters are packed, with a warning: FileOpen takes at most 55.
+  const std::string name56(56, 'w');
+  WriteFile(name56, TextBytes("x"));
+  const ToolRun warned = Vmpack("create w.vm " + name56);
+  EXPECT_EQ(warned.status, 0) << warned.output;
+  EXPECT_NE(warned.output.find("'" + name56 + "': warning: the show opens names of at most 55 characters only"),
+            std::string::npos)
+      << warned.output;
   const ToolRun help = Vmpack("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("Usage: vmpack"), std::string::npos);

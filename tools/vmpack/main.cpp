@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/archive.h"
+#include "core/file.h"
 #include "core/stackheap.h"
 #include "lib/archive_writer.h"
 #include "lib/read_bytes.h"
@@ -31,7 +32,8 @@ const char kUsage[] =
     "  vmpack --help                  this text\n"
     "\n"
     "Members are LZRW3-compressed (method 3) when that is smaller, else stored (method 0).\n"
-    "Member names have at most 63 characters. Exit status: 0 on success, 1 on any error.\n";
+    "Member names have at most 63 characters (the show opens names of at most 55).\n"
+    "Exit status: 0 on success, 1 on any error.\n";
 
 int Fail(const std::string& what, const std::string& problem) {
   std::fprintf(stderr, "vmpack: '%s': %s\n", what.c_str(), problem.c_str());
@@ -87,6 +89,9 @@ bool AddPath(const std::string& arg, const fs::path& archivePath, std::vector<Ar
     if (fs::equivalent(file, archivePath, ec)) return true;  // never pack the archive into itself
     if (const char* problem = ArchiveNameProblem(name)) return Refuse(file.string(), problem);
     if (const char* problem = ExtractionProblem(name)) return Refuse(file.string(), problem);
+    if (name.size() > static_cast<size_t>(FILE_NAME_MAX))
+      std::fprintf(stderr, "vmpack: '%s': warning: the show opens names of at most %d characters only\n",
+                   name.c_str(), FILE_NAME_MAX);
     ArchiveInput member;
     member.name = name;
     if (!ReadBytes(file.string(), &member.contents)) return Refuse(file.string(), "cannot be read");
