@@ -20,18 +20,17 @@ int LoadFailure(const char* message) {
   return 0;
 }
 
-// The whole file in one StackHeap block; null when it cannot be opened.
+// The whole file in one StackHeap block; null when it cannot be opened. An
+// empty file gives a block of no bytes, which the header check refuses.
 static unsigned char* ReadWholeFile(const char* fileName, int32_t* size) {
   FileHandle* file = FileOpen(fileName, "rb");
   if (!file) return nullptr;
-  FileSeek(file, 0, 2);
-  const int32_t length = FileTell(file);
-  FileSeek(file, 0, 0);
-  unsigned char* data = static_cast<unsigned char*>(pmalloc(length > 0 ? length : 1));
-  int32_t got = 0;
-  if (data && length > 0) got = FileRead(data, 1, length, file);
+  unsigned char* data = FileReadAll(file, size);
   FileClose(file);
-  *size = got;
+  if (!data) {
+    *size = 0;
+    data = static_cast<unsigned char*>(pmalloc(1));
+  }
   return data;
 }
 
