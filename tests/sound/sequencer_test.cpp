@@ -200,7 +200,7 @@ TEST_F(SequencerTest, RunningStatusAcrossAMetaEventInARealFile) {
 }
 
 TEST_F(SequencerTest, ChannelEventsReachTheirOperations) {
-  Load({Controller(0, 2, 10, 100), Controller(0, 2, 64, 127), Controller(1, 2, 64, 20),
+  Load({Controller(0, 2, 10, 100), Controller(0, 2, 64, 127), Controller(1, 2, 64, 64),
         {2, {0xE3, 0x00, 0x40}}, {2, {0xE3, 0x7F, 0x7F}}, {3, {0xA0, 60, 1}}, {3, {0xD0, 5}},
         NoteOn(4, 9, 36), {4, {0x99, 38, 0}}, NoteOn(4, 1, 61, 1)});
   StartMidiSong(&song_);
@@ -209,7 +209,7 @@ TEST_F(SequencerTest, ChannelEventsReachTheirOperations) {
   for (const RecordedEvent& e : EventRecorder::events()) seen.push_back({e.kind, e.channel, e.a});
   const std::vector<std::vector<int>> expected = {
       {5, 2, 100},    // pan
-      {2, 2, 0},      // pedal up releases the held notes
+      {2, 2, 0},      // pedal up (64 and below) releases the held notes
       {4, 3, 8192},   {4, 3, 16383},
       {1, 9, 38},     // a drum note off with velocity 0 still goes out; its note on does not
       {1, 1, 61},     // velocity 1 halves to 0: a note off

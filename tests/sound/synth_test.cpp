@@ -124,14 +124,26 @@ TEST_F(SynthTest, DecayRateFromDecayStep) {
   ASSERT_EQ(SoundKitOfflineMix(SOUNDKIT_MIX_RATE), 0);  // one second: 200 ticks
   EXPECT_EQ(midiState.voices[0].volume, 63);
   EXPECT_EQ(midiState.voices[1].volume, 63 - 20);
+  // At 800 song ticks a second the tick comes every 4 of them: still 20 steps
+  // a second, and baseVolume falls by the divider at each step.
+  Locked([] {
+    midiState.division = 800;
+    SetMidiTempo(1000000);
+    AddMidiIns(1, 62, 63);
+  });
+  ASSERT_EQ(soundState.tickDivider, 4);
+  EXPECT_EQ(midiState.voices[2].decayPeriod, 800 / 20);
+  ASSERT_EQ(SoundKitOfflineMix(SOUNDKIT_MIX_RATE), 0);
+  EXPECT_EQ(midiState.voices[2].volume, 63 - 20);
+  EXPECT_EQ(midiState.voices[2].baseVolume, 63 - 20 * 4);
 }
 
-// Mean absolute left-channel value of the WAV over [from, to) seconds.
-double Level(const std::vector<uint8_t>& wav, double from, double to) {
+// Mean absolute value of one channel of the WAV (0 left, 1 right) over [from, to) seconds.
+double Level(const std::vector<uint8_t>& wav, double from, double to, int channel = 0) {
   size_t first = size_t(from * SOUNDKIT_MIX_RATE), last = size_t(to * SOUNDKIT_MIX_RATE);
   double sum = 0;
   for (size_t f = first; f < last; f++) {
-    size_t at = 44 + f * 4;
+    size_t at = 44 + f * 4 + 2 * size_t(channel);
     if (at + 1 >= wav.size()) return -1;
     sum += std::fabs(double(int16_t(wav[at] | wav[at + 1] << 8)));
   }
@@ -294,17 +306,30 @@ TEST_F(SynthTest, NoteOperationErrorTexts) {
 }
 
 TEST_F(SynthTest, PanAndProgramChanges) {
-  InsInstrumentData a = ConstantInstrument(0, 22050), b = ConstantInstrument(7, 11025);
+  // Program 7 plays 4410 frames once: 0.4 s at its rate of 11025 Hz for note 69.
+  InsInstrumentData a = ConstantInstrument(0, 22050), b = ConstantInstrument(7, 11025, 12000, 4410);
+  b.record.loopMode = 0;
   LoadBank({a, b});
   Locked([] {
-    PanChange(4, 10);
+    PanChange(4, 0);  // before the note: the note starts hard left
     SetProgram(4, 7);
     AddMidiIns(4, 69, 30);
   });
-  EXPECT_EQ(midiState.channels[4].pan, 10);
+  EXPECT_EQ(midiState.channels[4].pan, 0);
   EXPECT_EQ(midiState.channels[4].program, 7);
   EXPECT_EQ(midiState.voices[0].channel, 4);
+  ASSERT_EQ(SoundKitOfflineMix(SOUNDKIT_MIX_RATE / 5), 0);
+  Locked([] { PanChange(4, 127); });  // while it sounds: hard right
+  ASSERT_EQ(SoundKitOfflineMix(SOUNDKIT_MIX_RATE * 2 / 5), 0);
   EXPECT_STREQ(MidiErrorText(), "");
+  FreeIns();
+  SoundShutdown();  // finishes the WAV file
+  std::vector<uint8_t> wav = ReadBytes(wavPath_);
+  EXPECT_GT(Level(wav, 0.05, 0.15, 0), 1000);
+  EXPECT_EQ(Level(wav, 0.05, 0.15, 1), 0);
+  EXPECT_EQ(Level(wav, 0.25, 0.35, 0), 0);
+  EXPECT_GT(Level(wav, 0.25, 0.39, 1), 1000);
+  EXPECT_EQ(Level(wav, 0.41, 0.6, 1), 0);
 }
 
 }  // namespace
