@@ -294,6 +294,29 @@ TEST_F(PipelineTest, FacePairMirrorsTheOtherModels) {
   EXPECT_EQ(At(200, 120), 0xFFFFFFu);
 }
 
+TEST_F(PipelineTest, FacePairReflectionIsTestedAgainstItsOwnDepthBuffer) {
+  // A mirror at z = 7 facing the viewer and, in front of it, a small triangle
+  // turned towards the mirror (so not drawn itself). Its mirror image lies at
+  // 14 - z. The private buffer holds 0x7F7F (32639) and the depth test is
+  // signed, so only images between z = 8.0 and about 8.03 pass; nearer ones
+  // have depths above 32767 that read as negative. The real z-buffer is
+  // never written.
+  P3dOutObject mirror = Pd3dFixture::Triangle("white", 0x40, 7.0f);
+  for (float objectZ : {5.99f, 6.5f, 5.5f}) {
+    P3dOutObject thing = Pd3dFixture::Triangle("white", 0, objectZ);
+    thing.vertices = {0.3f, -0.2f, objectZ, 0.5f, 0.2f, objectZ, 0.7f, -0.2f, objectZ};
+    FreeSet(&set);
+    std::fill(frame.begin(), frame.end(), BACKGROUND);
+    Render(FileOf({mirror, thing}));
+    const bool imagePasses = objectZ == 5.99f;
+    // The image's centre: x = 0.5 x 160 / (14 - z) right of the screen centre.
+    const int x = 160 + static_cast<int>(0.5f * 160.0f / (14.0f - objectZ));
+    EXPECT_EQ(At(x, 120), imagePasses ? 0xFFFFFFu : BACKGROUND) << objectZ;
+    EXPECT_EQ(ChangedPixels() > 0, imagePasses) << objectZ;
+    for (int i = 0; i < W * H; ++i) ASSERT_EQ(raster.target.zBuffer[i], 0) << objectZ;
+  }
+}
+
 TEST_F(PipelineTest, RandomBelowRepeatsFromTheSameSeed) {
   std::vector<int32_t> first;
   for (int i = 0; i < 5; ++i) first.push_back(RandomBelow(1000));
