@@ -159,9 +159,11 @@ unsigned char* FileReadAll(FileHandle* h, int32_t* length) {
   const int32_t start = FileTell(h);
   FileSeek(h, 0, 2);
   const int32_t end = FileTell(h);
-  FileSeek(h, start, 0);
   *length = 0;
-  if (start < 0 || end <= start) return nullptr;
+  // Already at the end: stay there (a member cannot seek back to its length from the start).
+  if (end == start) return nullptr;
+  FileSeek(h, start, 0);
+  if (start < 0 || end < start) return nullptr;
   const int32_t count = end - start;
   auto* bytes = static_cast<unsigned char*>(pmalloc(count));
   if (!bytes) return nullptr;

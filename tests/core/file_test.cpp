@@ -102,6 +102,18 @@ const FileCase kFileCases[] = {
        return Str(FileTell(h)) + "," + Str(FileEof(h) != 0);
      },
      Str(static_cast<int>(kText.size())) + ",1", Str(static_cast<int>(kText.size())) + ",1"},
+    {"read all from the middle, then at the end",
+     [](FileHandle* h) {
+       FileSeek(h, 30, 0);
+       int32_t n = -1;
+       unsigned char* rest = FileReadAll(h, &n);
+       const std::string got = rest ? std::string(reinterpret_cast<char*>(rest), static_cast<size_t>(n)) : "null";
+       if (rest) pfree(rest);
+       unsigned char* none = FileReadAll(h, &n);  // nothing left: null, and the position stays at the end
+       return got + ":" + Str(none == nullptr) + Str(n) + ":" + Str(FileTell(h)) + ":" + Str(FileGetc(h));
+     },
+     kText.substr(30) + ":10:" + Str(static_cast<int>(kText.size())) + ":-1",
+     kText.substr(30) + ":10:" + Str(static_cast<int>(kText.size())) + ":0"},
     {"writes to a read handle do nothing",
      [](FileHandle* h) {
        const int w = FileWrite("ab", 1, 2, h);
