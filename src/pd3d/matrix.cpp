@@ -19,35 +19,21 @@ Matrix TranslationMatrix(float x, float y, float z) {
   return r;
 }
 
-Matrix RotationX(float a) {
+// A turn in the plane of axes p and q: rows p and q of the identity become
+// (cos, sin) and (-sin, cos) in columns p and q.
+static Matrix Rotation(int p, int q, float angle) {
   Matrix r = IdentityMatrix();
-  const float c = std::cos(a), s = std::sin(a);
-  r.m[1][1] = c;
-  r.m[1][2] = s;
-  r.m[2][1] = -s;
-  r.m[2][2] = c;
+  const float c = std::cos(angle), s = std::sin(angle);
+  r.m[p][p] = c;
+  r.m[p][q] = s;
+  r.m[q][p] = -s;
+  r.m[q][q] = c;
   return r;
 }
 
-Matrix RotationY(float b) {
-  Matrix r = IdentityMatrix();
-  const float c = std::cos(b), s = std::sin(b);
-  r.m[0][0] = c;
-  r.m[0][2] = -s;
-  r.m[2][0] = s;
-  r.m[2][2] = c;
-  return r;
-}
-
-Matrix RotationZ(float c) {
-  Matrix r = IdentityMatrix();
-  const float co = std::cos(c), s = std::sin(c);
-  r.m[0][0] = co;
-  r.m[0][1] = s;
-  r.m[1][0] = -s;
-  r.m[1][1] = co;
-  return r;
-}
+Matrix RotationX(float a) { return Rotation(1, 2, a); }
+Matrix RotationY(float b) { return Rotation(2, 0, b); }
+Matrix RotationZ(float c) { return Rotation(0, 1, c); }
 
 void MatrixProduct(Matrix& destination, const Matrix& left, const Matrix& right) {
   Matrix r;
