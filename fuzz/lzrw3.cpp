@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/archive_format.h"
+#include "core/byte_order.h"
 #include "core/lzrw3.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

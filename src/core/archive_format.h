@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/byte_order.h"
+
 constexpr char ARCHIVE_FILE_NAME[] = "data.vm";
 constexpr int32_t ARCHIVE_HEADER_SIZE = 16;
 constexpr int32_t ARCHIVE_RECORD_SIZE = 80;
@@ -34,22 +36,6 @@ struct ArchiveRecord {
   int32_t unpackedSize;  // size of the contents
   char name[ARCHIVE_NAME_FIELD];  // always zero-terminated after parsing
 };
-
-inline uint32_t LoadLe32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-inline uint16_t LoadLe16(const unsigned char* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-inline void StoreLe32(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-  p[2] = static_cast<unsigned char>(v >> 16);
-  p[3] = static_cast<unsigned char>(v >> 24);
-}
 
 inline void ParseArchiveHeader(const unsigned char* bytes, ArchiveHeader* header) {
   std::memcpy(header->ident, bytes, 8);

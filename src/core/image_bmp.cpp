@@ -3,7 +3,7 @@
 // 1078 otherwise), bottom-up or, for a negative height, top-down.
 #include <cstring>
 
-#include "core/archive_format.h"
+#include "core/byte_order.h"
 #include "core/file.h"
 #include "core/image.h"
 #include "core/stackheap.h"

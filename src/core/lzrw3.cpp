@@ -3,11 +3,13 @@
 #include <bit>
 #include <cstring>
 
+#include "core/byte_order.h"
+
 namespace {
 
-// Enters output position at into the slot of its own three bytes.
-inline uint32_t LoadControl(const unsigned char* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
+inline uint32_t LoadControl(const unsigned char* p) { return LoadLe16(p); }
 
+// Enters output position at into the slot of its own three bytes.
 inline void Enter(Lzrw3Table& table, const unsigned char* at) { table.slot[Lzrw3Hash(at)] = at; }
 
 // Copies one item's bytes. Where the source lies at least 18 bytes back (or in

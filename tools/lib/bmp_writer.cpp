@@ -1,6 +1,8 @@
 #include "lib/bmp_writer.h"
 
-#include "core/archive_format.h"
+#include <cstddef>
+
+#include "core/byte_order.h"
 
 namespace {
 
