@@ -244,6 +244,40 @@ TEST_F(SynthTest, BankLoadFailuresAndRelease) {
   EXPECT_EQ(ActiveVoices(), 0);  // nothing sounds from a released bank
 }
 
+TEST_F(SynthTest, SampleFormatsAndPitchBendHeardOnTheOfflineOutput) {
+  // Each case plays 2205 frames once, 0.1 s at 22050 Hz unless the bend of 0
+  // stretches it by 1 / 0.8909; a misread format changes the length.
+  struct Case {
+    uint8_t bits, stereo;
+    int bend;  // -1: none
+  };
+  const Case cases[] = {{8, 0, -1}, {16, 0, -1}, {8, 1, -1}, {16, 1, -1}, {16, 0, 0}};
+  const double period = 0.25;
+  for (const Case& c : cases) {
+    InsInstrumentData instrument{InsDefaultRecord("once"), {}};
+    instrument.record.program = 0;
+    instrument.record.bits = c.bits;
+    instrument.record.stereo = c.stereo;
+    size_t bytes = 2205 * (c.bits / 8) * (c.stereo ? 2 : 1);
+    for (size_t i = 0; i < bytes; i++) instrument.sample.push_back(c.bits == 8 ? 0xC0 : (i % 2 ? 0x40 : 0x00));
+    LoadBank({instrument});
+    Locked([&c] {
+      AddMidiIns(0, 69, 63);
+      if (c.bend >= 0) PitchChange(0, c.bend);
+    });
+    ASSERT_EQ(SoundKitOfflineMix(int32_t(SOUNDKIT_MIX_RATE * period)), 0);
+    FreeIns();
+  }
+  SoundShutdown();  // finishes the WAV file
+  std::vector<uint8_t> wav = ReadBytes(wavPath_);
+  for (size_t i = 0; i < std::size(cases); i++) {
+    SCOPED_TRACE(i);
+    double start = period * double(i), end = cases[i].bend >= 0 ? 0.1 / 0.8909 : 0.1;
+    EXPECT_GT(Level(wav, start + end - 0.01, start + end - 0.003), 1000);  // sounds to its end
+    EXPECT_EQ(Level(wav, start + end + 0.003, start + period), 0);
+  }
+}
+
 TEST_F(SynthTest, MalformedBanksAndMissingBanksPlayNothingWrong) {
   Locked([] { AddMidiIns(0, 60, 40); });  // no bank: the note is dropped
   EXPECT_EQ(ActiveVoices(), 0);
