@@ -3,6 +3,7 @@
 // writing to a WAV file in the test's temporary folder.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -16,7 +17,8 @@ class SoundTestBase : public ::testing::Test {
   void SetUp() override {
     SoundStateReset();
     SoundKitReset();
-    wavPath_ = ::testing::TempDir() + "sound_" +
+    // Per process: other build folders may run the same test at the same time.
+    wavPath_ = ::testing::TempDir() + "sound_" + std::to_string(getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
   }
   void TearDown() override {
