@@ -79,6 +79,7 @@ TEST(InsBuildTest, DescriptionErrorsNameTheLine) {
   InTempDir inTemp;
   std::string wav = WriteBytes("tone.wav", Wav(22050, 100));
   WriteBytes("notwav.wav", {'x'});
+  std::string silent = WriteBytes("empty.wav", Wav(22050, 0));
   struct Case {
     std::string text, message;
   };
@@ -87,6 +88,7 @@ TEST(InsBuildTest, DescriptionErrorsNameTheLine) {
       {"instrument a\n  sample " + wav + "\n  loop 50 500\nend\n", "line 4: loop end beyond the sample's 100 frames"},
       {"instrument a\n  program 200\nend\n", "line 2: cannot read"},
       {"instrument a\nend\n", "line 2: instrument without a sample"},
+      {"instrument a\n  sample " + silent + "\nend\n", "line 3: the sample has no frames"},
       {"\nprogram 3\n", "line 2: 'program' outside an instrument"},
       {"instrument a\n  sample " + TempFile("notwav.wav") + "\nend\n", "not a WAV file"},
       {"instrument a\n  envelope note-off 0 0.3 0.2 0.3 0.4 1 1 1 1 0\nend\n", "line 2: envelope times must not decrease"},

@@ -154,6 +154,7 @@ bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData
         r.baseRate = pending.sampleRate;  // the sample is taken to sound as note 69
       int32_t frameBytes = (r.bits == 8 ? 1 : 2) * (r.stereo ? 2 : 1);
       int32_t frames = int32_t(pending.data.sample.size()) / frameBytes;
+      if (frames == 0) return fail("the sample has no frames");
       if (r.loopMode && r.loopEnd > frames) return fail("loop end beyond the sample's " + std::to_string(frames) + " frames");
       instruments->push_back(std::move(pending.data));
       open = false;
