@@ -38,6 +38,16 @@ struct EdgeState {
     for (int k = 0; k < NI; ++k) iL[k] = int32_t(uint32_t(iL[k]) + uint32_t(diL[k]));
     ++ycur;
   }
+
+  // m steps at once, for scanlines that are passed over without drawing.
+  void Advance(int32_t m) {
+    const float fm = float(m);
+    xL += dxL * fm;
+    xR += dxR * fm;
+    for (int k = 0; k < NF; ++k) fL[k] += dfL[k] * fm;
+    for (int k = 0; k < NI; ++k) iL[k] = int32_t(uint32_t(iL[k]) + uint32_t(diL[k]) * uint32_t(m));
+    ycur += m;
+  }
 };
 
 // Constant scanline gradients d(attribute)/dx.
@@ -97,11 +107,24 @@ void LeftStart(EdgeState<NF, NI>& s, const WalkVertex<NF, NI>& a, float pre) {
 
 inline float RightSlope(float x0, float y0, float x1, float y1) { return (x1 - x0) / (y1 - y0); }
 
+// Draws `lines` scanlines from s.ycur, handing the span filler only those on
+// its rows span.firstRow .. span.lastRow. A clipped polygon has no others; an
+// unclipped or broken one so costs no more than the target's own rows.
+template <int NF, int NI, class Span>
+void DrawSection(EdgeState<NF, NI>& s, int64_t lines, Span& span) {
+  const int64_t above = std::clamp<int64_t>(int64_t{span.firstRow} - s.ycur, 0, lines);
+  if (above > 0) s.Advance(int32_t(above));
+  const int64_t draw = std::clamp<int64_t>(int64_t{span.lastRow} - s.ycur + 1, 0, lines - above);
+  if (draw > 0) span.Lines(s, int32_t(draw));
+  s.ycur = int32_t(s.ycur + (lines - above - draw));  // below the last row nothing more is drawn
+}
+
 }  // namespace edgewalk
 
 // v: n >= 3 vertices, rotated so that the top vertex is v[0]. Span must offer
-// SetGradients(const Gradients<NF, NI>&) and Lines(EdgeState<NF, NI>&, int32_t lines),
-// which draws `lines` scanlines from s.ycur and leaves the state stepped past them.
+// SetGradients(const Gradients<NF, NI>&), Lines(EdgeState<NF, NI>&, int32_t lines),
+// which draws `lines` scanlines from s.ycur and leaves the state stepped past them,
+// and the rows firstRow .. lastRow it can draw on.
 template <int NF, int NI, class Span>
 void EdgeWalk(const WalkVertex<NF, NI>* v, int n, Span& span) {
   using namespace edgewalk;
@@ -145,7 +168,7 @@ void EdgeWalk(const WalkVertex<NF, NI>* v, int n, Span& span) {
   while (e <= f) {
     const int32_t yLeftEnd = FloorToInt(v[e].y), yRightEnd = FloorToInt(v[f].y);
     const int64_t lines = int64_t{std::min(yLeftEnd, yRightEnd)} - s.ycur + 1;
-    if (lines > 0) span.Lines(s, int32_t(std::min<int64_t>(lines, INT32_MAX)));
+    if (lines > 0) DrawSection(s, lines, span);
 
     const bool leftEnds = yLeftEnd <= yRightEnd;  // ties advance the left edge
     if (leftEnds) {

@@ -24,6 +24,10 @@ SpanContext MakeContext(uint32_t* dest, int16_t* zbuf, int s1, int s2, const uin
   c.width = raster.target.rasterWidth;
   c.offset = raster.target.rasterOffset;
   c.size = c.width * raster.target.rasterHeight;
+  if (c.width > 0) {
+    c.firstRow = int32_t(-(c.offset / c.width) - 1);
+    c.lastRow = int32_t(raster.target.rasterHeight - c.offset / c.width);
+  }
   c.texture = texture;
   c.l1 = Log2Size(s1);
   c.l2 = Log2Size(s2);

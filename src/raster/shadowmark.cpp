@@ -19,6 +19,7 @@ inline void MarkTexel(uint32_t& texel) {
 struct MarkSpan {
   uint32_t* image;
   int width, height;
+  int32_t firstRow = 0, lastRow = height - 1;
 
   void SetGradients(const Gradients<0, 0>&) {}
 

@@ -27,6 +27,7 @@ struct SpanContext {
   uint32_t* dest = nullptr;
   int16_t* zbuf = nullptr;  // depth buffer tested and written
   int64_t width = 0, offset = 0, size = 0;
+  int32_t firstRow = 0, lastRow = -1;  // screen rows that reach the buffer, one to spare each side
   const uint32_t* texture = nullptr;
   int l1 = 1, l2 = 1;           // texture shifts: row length, row count
   int rowTop = 31, colTop = 31;  // 32 - L2, 32 - L1: index = position >> these
@@ -163,6 +164,7 @@ struct AffineSpan {
   using Layout = AffineLayout<Op, kZ>;
   static constexpr int NF = Layout::kNF, NI = Layout::kNI;
   SpanContext& c;
+  const int32_t firstRow = c.firstRow, lastRow = c.lastRow;
 
   void SetGradients(const Gradients<NF, NI>& g) {
     if constexpr (Op::kTex) {
@@ -211,6 +213,7 @@ struct AffineSpan {
 struct PerspSpan {
   static constexpr int NF = 3, NI = 0;  // u/z, v/z, 1/z
   SpanContext& c;
+  const int32_t firstRow = c.firstRow, lastRow = c.lastRow;
 
   void SetGradients(const Gradients<NF, NI>& g) {
     c.dudx = g.f[0];
@@ -242,7 +245,23 @@ struct PerspSpan {
     p.v = ToPosition(vf, c.colUp);
     p.z = uint32_t(FloorToInt(W * Z_SCALE));
     SpanSteps st = c.steps;
-    for (int64_t runs = count >> 4; runs > 0 && i < c.size; --runs) {
+    int64_t runs = count >> 4;
+    if (const int64_t before = i < 0 ? std::min(runs, -i / SPAN_RUN) : 0; before > 0) {
+      // Whole runs before the buffer (only a broken polygon starts that far out)
+      // are jumped over in one step instead of being walked run by run.
+      const float d = float(before * SPAN_RUN);
+      W += d * c.dwdx;
+      U += d * c.dudx;
+      V += d * c.dvdx;
+      uf = U / W;
+      vf = V / W;
+      p.u = ToPosition(uf, c.rowUp);
+      p.v = ToPosition(vf, c.colUp);
+      p.z += st.z * uint32_t(before * SPAN_RUN);
+      i += before * SPAN_RUN;
+      runs -= before;
+    }
+    for (; runs > 0 && i < c.size; --runs) {
       const float us = uf, vs = vf;
       W += 16.0f * c.dwdx;
       U += 16.0f * c.dudx;

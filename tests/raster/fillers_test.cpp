@@ -435,6 +435,30 @@ TEST_F(FillerTest, PixelsOutsideTheTargetAreNeverWritten) {
   for (int k = 0; k < 64; ++k) EXPECT_EQ(target[k], 0x00FFFFFFu) << k;
 }
 
+TEST_F(FillerTest, WildCoordinatesCostOnlyTheTargetsOwnRowsAndPixels) {
+  // Two billion scanlines, of which the target holds 32: the ones above it
+  // are jumped over, and drawing on its rows follows the true edges.
+  uint32_t texture[16];
+  for (uint32_t& t : texture) t = 0x00FFFFFFu;
+  const float tall[6] = {0, -1e9f, -5, 1e9f, 5, 1e9f};
+  const float uv[8] = {};
+  PdDrawPolyNoZ(frame.data(), 3, tall, uv, 4, 4, texture);
+  EXPECT_EQ(RowCount(16), 5);  // screen x -2.5 .. 2.5 at y = 0
+  EXPECT_EQ(At(14, 16), 0x00FFFFFFu);
+  EXPECT_EQ(At(18, 16), 0x00FFFFFFu);
+
+  // A left edge that is not a number starts every scanline two billion pixels
+  // before the buffer: the perspective runs there are jumped over too.
+  UseTarget(8, 8);
+  std::vector<uint32_t> guarded(64 + 2 * 64, 0);
+  uint32_t* target = guarded.data() + 64;
+  const float broken[6] = {NAN, -4, NAN, 3, 3, 3};
+  const float depth[3] = {0.01f, 0.01f, 0.01f};
+  PdDrawPoly(target, 3, broken, uv, depth, 4, 4, texture);
+  for (int k = 0; k < 64; ++k) EXPECT_EQ(guarded[k], 0u) << k;
+  for (int k = 64 * 2; k < 64 * 3; ++k) EXPECT_EQ(guarded[k], 0u) << k;
+}
+
 TEST_F(FillerTest, BadVertexInputEndsTheProgram) {
   uint32_t texture[16] = {};
   float xy[2 * 51] = {}, uv[2 * 51] = {}, depth[51] = {};
