@@ -42,8 +42,8 @@ static int SetupZBuffer(int width, int height) {
   return 1;
 }
 
-// The processor check and mode set of the original engine have no equivalent
-// here: every float-to-integer conversion names its rounding explicitly.
+// Start-up sets no floating-point mode and so needs no processor check:
+// every float-to-integer conversion names its rounding (core/fixmath.h).
 int Pd3dInit(int width, int height) {
   Pd3dStateReset();
   if (!SetupStandardTexture()) return 0;
