@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-int32_t InsGetInt(const uint8_t* bytes) {
-  uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                   uint32_t(bytes[3]) << 24;
-  return int32_t(value);
-}
+#include "core/byte_order.h"
+
+int32_t InsGetInt(const uint8_t* bytes) { return int32_t(LoadLe32(bytes)); }
 
 float InsGetFloat(const uint8_t* bytes) {
   int32_t bits = InsGetInt(bytes);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/byte_order.h"
 #include "lib/read_bytes.h"
 
 namespace {
@@ -22,9 +23,6 @@ constexpr int PHDR_SIZE = 38, BAG_SIZE = 4, GEN_SIZE = 4, INST_SIZE = 22, SHDR_S
 constexpr int32_t TIMECENTS_DEFAULT = -12000;  // 1 ms
 constexpr double ATTENUATION_SCALE = 0.4;      // as common SoundFont players apply it
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
 struct Chunk {
   const uint8_t* data = nullptr;
   uint32_t size = 0;
@@ -40,7 +38,7 @@ bool Walk(const uint8_t* data, uint32_t size, Font* font, std::string* error) {
   uint32_t at = 0;
   while (at + 8 <= size) {
     const uint8_t* id = data + at;
-    uint32_t length = U32(data + at + 4);
+    uint32_t length = LoadLe32(data + at + 4);
     if (length > size - at - 8) {
       *error = std::string("chunk '") + std::string(reinterpret_cast<const char*>(id), 4) + "' runs past the end of the file";
       return false;
@@ -77,10 +75,10 @@ Zones ReadZones(const Chunk& bags, const Chunk& gens, uint32_t first, uint32_t l
   Zones zones;
   uint32_t bagCount = bags.size / BAG_SIZE, genCount = gens.size / GEN_SIZE;
   for (uint32_t b = first; b < last && b + 1 < bagCount; b++) {
-    uint32_t g0 = U16(bags.data + b * BAG_SIZE), g1 = U16(bags.data + (b + 1) * BAG_SIZE);
+    uint32_t g0 = LoadLe16(bags.data + b * BAG_SIZE), g1 = LoadLe16(bags.data + (b + 1) * BAG_SIZE);
     Generators zone;
     for (uint32_t g = g0; g < g1 && g < genCount; g++)
-      zone[U16(gens.data + g * GEN_SIZE)] = int16_t(U16(gens.data + g * GEN_SIZE + 2));
+      zone[LoadLe16(gens.data + g * GEN_SIZE)] = int16_t(LoadLe16(gens.data + g * GEN_SIZE + 2));
     if (zone.count(terminal)) {
       zones.local.push_back(zone);
     } else if (b == first) {
@@ -137,7 +135,7 @@ struct Importer {
     int index = Value(presetZone, presetGlobal, GEN_INSTRUMENT, -1);
     if (index < 0 || uint32_t(index) + 1 >= instCount) return Fail(program, "names an instrument the file does not have");
     const uint8_t* inst = font.inst.data + index * INST_SIZE;
-    Zones zones = ReadZones(font.ibag, font.igen, U16(inst + 20), U16(inst + 20 + INST_SIZE), GEN_SAMPLE_ID);
+    Zones zones = ReadZones(font.ibag, font.igen, LoadLe16(inst + 20), LoadLe16(inst + 20 + INST_SIZE), GEN_SAMPLE_ID);
     const Generators* zone = PickZone(zones, options.key, options.velocity);
     if (!zone) return Fail(program, "has an instrument without samples");
     const Generators& g = zones.global;
@@ -148,11 +146,11 @@ struct Importer {
     if (sampleId + 1 >= font.shdr.size / SHDR_SIZE) return Fail(program, "names a sample the file does not have");
     const uint8_t* s = font.shdr.data + sampleId * SHDR_SIZE;
     int64_t frames = font.smpl.size / 2;
-    int64_t start = int64_t(U32(s + 20)) + gen(GEN_START_OFFSET, 0) + 32768 * gen(GEN_START_COARSE, 0);
-    int64_t end = int64_t(U32(s + 24)) + gen(GEN_END_OFFSET, 0) + 32768 * gen(GEN_END_COARSE, 0);
-    int64_t loopStart = int64_t(U32(s + 28)) + gen(GEN_LOOP_START_OFFSET, 0) + 32768 * gen(GEN_LOOP_START_COARSE, 0);
-    int64_t loopEnd = int64_t(U32(s + 32)) + gen(GEN_LOOP_END_OFFSET, 0) + 32768 * gen(GEN_LOOP_END_COARSE, 0);
-    uint32_t sampleRate = U32(s + 36);
+    int64_t start = int64_t(LoadLe32(s + 20)) + gen(GEN_START_OFFSET, 0) + 32768 * gen(GEN_START_COARSE, 0);
+    int64_t end = int64_t(LoadLe32(s + 24)) + gen(GEN_END_OFFSET, 0) + 32768 * gen(GEN_END_COARSE, 0);
+    int64_t loopStart = int64_t(LoadLe32(s + 28)) + gen(GEN_LOOP_START_OFFSET, 0) + 32768 * gen(GEN_LOOP_START_COARSE, 0);
+    int64_t loopEnd = int64_t(LoadLe32(s + 32)) + gen(GEN_LOOP_END_OFFSET, 0) + 32768 * gen(GEN_LOOP_END_COARSE, 0);
+    uint32_t sampleRate = LoadLe32(s + 36);
     int originalPitch = s[40];
     int correction = int8_t(s[41]);
     if (start < 0 || end > frames || end - start < 2 || sampleRate == 0) return Fail(program, "has a sample outside the sample data");
@@ -180,7 +178,7 @@ struct Importer {
                             Seconds(gen(GEN_DECAY_VOL, TIMECENTS_DEFAULT) + presetAdd(GEN_DECAY_VOL)));
     ins.sample.resize(size_t(end - start) * 2);
     for (int64_t f = start; f < end; f++) {
-      int value = int(std::lround(int16_t(U16(font.smpl.data + 2 * f)) * gain));
+      int value = int(std::lround(int16_t(LoadLe16(font.smpl.data + 2 * f)) * gain));
       uint16_t v = uint16_t(int16_t(std::clamp(value, -32768, 32767)));
       ins.sample[size_t(f - start) * 2] = uint8_t(v);
       ins.sample[size_t(f - start) * 2 + 1] = uint8_t(v >> 8);
@@ -210,7 +208,7 @@ bool ImportSoundFont(const std::string& path, const Sf2ImportOptions& options,
     return false;
   }
   Font font;
-  uint32_t riffSize = std::min<uint32_t>(U32(bytes.data() + 4), uint32_t(bytes.size() - 8));
+  uint32_t riffSize = std::min<uint32_t>(LoadLe32(bytes.data() + 4), uint32_t(bytes.size() - 8));
   if (riffSize < 4) {
     *error = "RIFF size " + std::to_string(riffSize) + " leaves no room for the form type";
     return false;
@@ -226,7 +224,7 @@ bool ImportSoundFont(const std::string& path, const Sf2ImportOptions& options,
   std::map<int, uint32_t> bank0;  // program -> preset index
   for (uint32_t p = 0; p + 1 < presets; p++) {
     const uint8_t* h = font.phdr.data + p * PHDR_SIZE;
-    if (U16(h + 22) == 0 && U16(h + 20) < 128) bank0.emplace(U16(h + 20), p);
+    if (LoadLe16(h + 22) == 0 && LoadLe16(h + 20) < 128) bank0.emplace(LoadLe16(h + 20), p);
   }
   std::vector<int> programs = options.programs;
   if (programs.empty())
@@ -237,7 +235,7 @@ bool ImportSoundFont(const std::string& path, const Sf2ImportOptions& options,
     const uint8_t* h = font.phdr.data + it->second * PHDR_SIZE;
     char name[21] = {};
     std::memcpy(name, h, 20);
-    Zones zones = ReadZones(font.pbag, font.pgen, U16(h + 24), U16(h + 24 + PHDR_SIZE), GEN_INSTRUMENT);
+    Zones zones = ReadZones(font.pbag, font.pgen, LoadLe16(h + 24), LoadLe16(h + 24 + PHDR_SIZE), GEN_INSTRUMENT);
     const Generators* zone = PickZone(zones, options.key, options.velocity);
     if (!zone) return importer.Fail(program, "has a preset without instruments");
     InsInstrumentData instrument;

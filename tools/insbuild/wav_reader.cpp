@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "lib/read_bytes.h"
-
-static uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-static uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool ReadWav(const std::string& path, WavSound* sound, std::string* error) {
   std::vector<uint8_t> b;
@@ -20,20 +18,20 @@ bool ReadWav(const std::string& path, WavSound* sound, std::string* error) {
   }
   bool haveFormat = false, haveData = false;
   for (size_t at = 12; at + 8 <= b.size();) {
-    uint32_t length = U32(&b[at + 4]);
+    uint32_t length = LoadLe32(&b[at + 4]);
     if (length > b.size() - at - 8) {
       *error = "a chunk runs past the end of the file";
       return false;
     }
     const uint8_t* body = &b[at + 8];
     if (std::memcmp(&b[at], "fmt ", 4) == 0 && length >= 16) {
-      if (U16(body) != 1) {
+      if (LoadLe16(body) != 1) {
         *error = "not PCM data (only 8- and 16-bit PCM is taken)";
         return false;
       }
-      sound->channels = U16(body + 2);
-      sound->sampleRate = int32_t(U32(body + 4));
-      sound->bits = U16(body + 14);
+      sound->channels = LoadLe16(body + 2);
+      sound->sampleRate = int32_t(LoadLe32(body + 4));
+      sound->bits = LoadLe16(body + 14);
       haveFormat = true;
     } else if (std::memcmp(&b[at], "data", 4) == 0) {
       sound->data.assign(body, body + length);

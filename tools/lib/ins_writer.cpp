@@ -2,12 +2,10 @@
 
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "lib/write_bytes.h"
 
-static void PutInt(uint8_t* bytes, int32_t value) {
-  uint32_t v = uint32_t(value);
-  for (int i = 0; i < 4; i++) bytes[i] = uint8_t(v >> (8 * i));
-}
+static void PutInt(uint8_t* bytes, int32_t value) { StoreLe32(bytes, uint32_t(value)); }
 
 static void PutFloat(uint8_t* bytes, float value) {
   int32_t bits;
