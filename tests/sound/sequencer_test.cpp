@@ -39,6 +39,13 @@ class SequencerTest : public ::testing::Test {
     std::string path = WriteBytes("song.mid", MidiEncodeFormat0(division, events));
     ASSERT_EQ(LoadMidiSong(&song_, path.c_str()), MIDI_LOAD_OK);
   }
+  // A song of one raw track, exactly the bytes given (running status kept).
+  void LoadTrack(const char* name, const std::vector<uint8_t>& track) {
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
+                                 uint8_t(track.size())};
+    file.insert(file.end(), track.begin(), track.end());
+    ASSERT_EQ(LoadMidiSong(&song_, WriteBytes(name, file).c_str()), MIDI_LOAD_OK);
+  }
   void Tick(int count = 1) {
     for (int i = 0; i < count; i++) {
       EventRecorder::tick()++;
@@ -105,10 +112,7 @@ TEST_F(SequencerTest, BrokenTempoAndDivisionKeepTheClockGoing) {
 
 TEST_F(SequencerTest, DataByteBeforeAnyStatusIsSkipped) {
   std::vector<uint8_t> track = {0x00, 0x3C, 0x00, 0x90, 60, 100, 0x00, 62, 100, 0x00, 0xFF, 0x2F, 0x00};
-  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
-                               uint8_t(track.size())};
-  file.insert(file.end(), track.begin(), track.end());
-  ASSERT_EQ(LoadMidiSong(&song_, WriteBytes("stray.mid", file).c_str()), MIDI_LOAD_OK);
+  LoadTrack("stray.mid", track);
   StartMidiSong(&song_);
   Tick(5);
   std::vector<int> notes;
@@ -169,10 +173,7 @@ TEST_F(SequencerTest, RunningStatusPlaysEveryNote) {
   std::vector<uint8_t> track = {0x00, 0x90, 60, 100, 0x10, 60, 0, 0x00, 62, 100, 0x10, 62, 0,
                                 0x00, 0xFF, 0x01, 0x02, 'h', 'i', 0x00, 64, 100, 0x10, 64, 0,
                                 0x00, 0xC0, 5, 0x00, 7, 0x00, 0xFF, 0x2F, 0x00};
-  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
-                               uint8_t(track.size())};
-  file.insert(file.end(), track.begin(), track.end());
-  ASSERT_EQ(LoadMidiSong(&song_, WriteBytes("running.mid", file).c_str()), MIDI_LOAD_OK);
+  LoadTrack("running.mid", track);
   StartMidiSong(&song_);
   Tick(200);
   std::vector<int> ons, offs, programs;
