@@ -57,7 +57,8 @@ MidiTrackCursor MidiTrackStart(const uint8_t* data, int32_t length);
 // Variable-length quantity, at most four bytes; false when the track ends inside it.
 bool MidiReadVarLen(MidiTrackCursor& cursor, int32_t* value);
 
-// The next event after its delta time; false when the track ends inside it.
+// The event at the read position (the caller has read its delta time); false
+// when the track ends inside it.
 bool MidiReadEvent(MidiTrackCursor& cursor, MidiEvent* event);
 
 // Data bytes of a channel status (1 for program and channel pressure, else 2).
