@@ -158,6 +158,22 @@ class PixelOpTest : public FillerTest {
     EXPECT_EQ(At(19, 17), 0u) << what;
     EXPECT_EQ(Z(17, 17), expectDepth ? 2621 : 0) << what;
   }
+  // Texel (row, column) of the 4 x 4 test texture: B = G = 0x40, R tells the texel.
+  static uint32_t Tex(int row, int col) { return 0xAB004040u | uint32_t(0x40 + (row * 4 + col) * 4) << 16; }
+  // Texture and second-map coordinates that change by one texel per pixel
+  // along the row, starting between texel edges: v = 0.6 and v2 = 10.6 on the
+  // left edge (x = 16.5), u = 3.25, u2 = 21.3 everywhere.
+  void SlopedCoordinates() {
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) texture[r * 4 + c] = Tex(r, c);
+    for (int k = 0; k < 4; ++k) {
+      const bool right = xy[2 * k] > Sx(17.5f);
+      uv[2 * k] = 3.25f * TEX_SCALE;
+      uv[2 * k + 1] = (right ? 2.6f : 0.6f) * TEX_SCALE;
+      uv2[2 * k] = 21.3f * TEX_SCALE;
+      uv2[2 * k + 1] = (right ? 12.6f : 10.6f) * TEX_SCALE;
+    }
+  }
   float xy[8], uv[8] = {}, uv2[8] = {}, depth[4], light[4];
   uint32_t texture[16];
   bool expectDepth = true;
@@ -255,6 +271,39 @@ TEST_F(PixelOpTest, ShadowDarkensBehindTheDepthMapElseSubtractsTheMask) {
   }
 }
 
+TEST_F(PixelOpTest, SecondMapIsAddressedAs128Or256WithoutHorizontalPrestep) {
+  // The texture is prestepped to the first pixel's x (v = 1.1 and 2.1: columns
+  // 1 and 2); the second map starts at the edge value (v2 = 10.6 and 11.6).
+  SlopedCoordinates();
+  std::vector<uint8_t> bytes(128 * 128);
+  for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = uint8_t((k * 7 + (k >> 7) * 3) & 127);
+  auto mapAt = [&](int row, int col) { return RepeatByte(bytes[(row << 7) + col]); };
+  PdDrawPolyAddByte(frame.data(), 4, xy, uv, uv2, depth, 4, 4, texture, 128, 128, bytes.data());
+  EXPECT_EQ(At(17, 17), AddSatRGB(Tex(3, 1), mapAt(21, 10)));
+  EXPECT_EQ(At(18, 17), AddSatRGB(Tex(3, 2), mapAt(21, 11)));
+
+  // A 64-texel row length doubles the column coordinate; the map is still 128 wide.
+  SetUp();
+  SlopedCoordinates();
+  PdDrawPolyAddByte(frame.data(), 4, xy, uv, uv2, depth, 4, 4, texture, 64, 128, bytes.data());
+  EXPECT_EQ(At(17, 17), AddSatRGB(Tex(3, 1), mapAt(21, 21)));
+  EXPECT_EQ(At(18, 17), AddSatRGB(Tex(3, 2), mapAt(21, 23)));
+
+  // Shadow: 256 x 256 maps; the light depth starts at the edge (5000) and
+  // steps by one per pixel, so only the first pixel lies behind the map's 5001.
+  SetUp();
+  SlopedCoordinates();
+  std::vector<int16_t> depthMap(256 * 256, 5001);
+  std::vector<uint8_t> mask(256 * 256);
+  for (size_t k = 0; k < mask.size(); ++k) mask[k] = uint8_t((k * 5 + (k >> 8) * 3) & 63);
+  raster.shadowMask = mask.data();
+  for (int k = 0; k < 4; ++k) light[k] = (xy[2 * k] > Sx(17.5f) ? 5002.0f : 5000.0f) * 65536.0f;
+  PdDrawPolyShadow(frame.data(), 4, xy, uv, uv2, depth, light, 4, 4, texture, 256, 256,
+                   depthMap.data());
+  EXPECT_EQ(At(17, 17), SubSatRGB(Tex(3, 1), RepeatByte(102)));
+  EXPECT_EQ(At(18, 17), SubSatRGB(Tex(3, 2), RepeatByte(mask[(21 << 8) + 11])));
+}
+
 TEST_F(PixelOpTest, DepthTestDrawsOnTiesAndSkipsBehind) {
   Fill(0x00000000u, 0x00808080u);
   PdDrawPolyHalf(frame.data(), 4, xy, uv, depth, 4, 4, texture);
@@ -267,6 +316,14 @@ TEST_F(PixelOpTest, DepthTestDrawsOnTiesAndSkipsBehind) {
   PdDrawPolyLin(frame.data(), 4, xy, uv, depth, 4, 4, texture);
   EXPECT_EQ(At(17, 17), 5u);
   EXPECT_EQ(At(18, 17), 0x00123456u);
+
+  // A skipped pixel still steps the texture position.
+  SetUp();
+  SlopedCoordinates();
+  Z(17, 17) = 2622;
+  PdDrawPolyLin(frame.data(), 4, xy, uv, depth, 4, 4, texture);
+  EXPECT_EQ(At(17, 17), 0u);
+  EXPECT_EQ(At(18, 17), Tex(3, 2));
 }
 
 TEST_F(PixelOpTest, DepthsNearerThanEightAreNeverVisible) {
@@ -343,6 +400,9 @@ TEST_F(FillerTest, PerspectiveFollowsDepthAcrossTheSpan) {
     const float depth[4] = {wl, wl, wr, wr};
     PdDrawPoly(frame.data(), 4, xy, uv, depth, 64, 4, texture);
     EXPECT_EQ(At(8, 17), trueColumn(0)) << len;
+    // Depth from 1/z prestepped to the first pixel's x, half a pixel from the edge.
+    const double w8 = 1 / zl + (1 / zr - 1 / zl) * 0.5 / len;
+    EXPECT_EQ(Z(8, 17), int(std::floor(w8 * 262144.0))) << len;
     if (len > 16) {
       EXPECT_EQ(At(8 + 16, 17), trueColumn(16)) << len;
     }
