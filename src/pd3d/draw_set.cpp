@@ -2,7 +2,7 @@
 #include "pd3d/pd3d.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/pipeline.h"
-#include "pd3d/special_buffers.h"
+#include "pd3d/fixed_buffers.h"
 
 // Pass 1: models, light maps, bump maps.
 static void DrawBasePass(uint32_t* frame, pd3d_object& set, int32_t i) {

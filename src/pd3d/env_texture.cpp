@@ -2,7 +2,7 @@
 
 #include "core/stackheap.h"
 #include "pd3d/pd3d_state.h"
-#include "pd3d/special_buffers.h"
+#include "pd3d/fixed_buffers.h"
 #include "pd3d/texture.h"
 
 // Fish-eye mapping of the frame: texel (i, j) looks at the frame pixel whose

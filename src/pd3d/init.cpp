@@ -3,7 +3,7 @@
 #include "core/stackheap.h"
 #include "pd3d/pd3d.h"
 #include "pd3d/pd3d_state.h"
-#include "pd3d/special_buffers.h"
+#include "pd3d/fixed_buffers.h"
 #include "pd3d/texture.h"
 #include "core/image.h"
 #include "pd3d/viewport.h"
@@ -71,7 +71,7 @@ static void ReportCachedTextures() {
 }
 
 void Pd3dShutdown() {
-  FreeSpecialBuffers();
+  FreeFixedBuffers();
   if (pd3dState.textureCount > pd3dState.shadowTexture && pd3dState.shadowTexture > 0)
     FreeTexture(pd3dState.shadowTexture);
   if (pd3dState.textureCount > pd3dState.envTexture && pd3dState.envTexture > 0) FreeTexture(pd3dState.envTexture);

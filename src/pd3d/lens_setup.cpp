@@ -3,7 +3,7 @@
 
 #include "core/stackheap.h"
 #include "pd3d/pd3d_state.h"
-#include "pd3d/special_buffers.h"
+#include "pd3d/fixed_buffers.h"
 #include "core/image.h"
 
 static constexpr int32_t LENS_BASE_SIZES[LENS_ELEMENTS] = {80, 48, 38, 28, 7};

@@ -1,6 +1,6 @@
 #include "core/stackheap.h"
 #include "pd3d/pd3d_state.h"
-#include "pd3d/special_buffers.h"
+#include "pd3d/fixed_buffers.h"
 #include "core/image.h"
 
 int SetupZShadowMaps() {
@@ -14,7 +14,7 @@ static void FreeBlock(void* pointer) {
   if (pointer) pfree(pointer);
 }
 
-void FreeSpecialBuffers() {
+void FreeFixedBuffers() {
   for (LensElement& e : pd3dState.lens) {
     FreeBlock(e.pixels);
     e.pixels = nullptr;

@@ -2,7 +2,7 @@
 // and the failures.
 
 #include "core/fixmath.h"
-#include "pd3d/special_buffers.h"
+#include "pd3d/fixed_buffers.h"
 #include "pd3d/viewport.h"
 #include "pd3d_fixture.h"
 

@@ -9,7 +9,7 @@ int SetupLensFlares(int width);
 int SetupEnvTexture(int width, int height);
 int SetupShadowTexture();
 int SetupZShadowMaps();
-void FreeSpecialBuffers();
+void FreeFixedBuffers();
 
 // Copies the frame as drawn so far into "$env$" through the look-up table.
 void RebuildEnvTexture(uint32_t* frame);  // also blackens frame pixel 0
