@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/stackheap.h"
@@ -55,7 +56,11 @@ static void DrawGlow(LensElement& e) {
 // Element 0 is the picture "lens.bmp" at the element's size.
 static int ReadLensImage(LensElement& e) {
   uint32_t* image = ReadBmpScaled("lens.bmp", e.size, e.size);
-  if (!image) return 0;
+  if (!image) {
+    // The show's own message is only "Can't init pd3d!"; say which file is missing.
+    std::fprintf(stderr, "lens.bmp: missing or not a readable BMP (the 3D engine needs it at start-up)\n");
+    return 0;
+  }
   std::memcpy(e.pixels, image, static_cast<size_t>(e.size) * e.size * 4);
   pfree(image);
   return 1;

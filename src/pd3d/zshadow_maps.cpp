@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "core/stackheap.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/fixed_buffers.h"
@@ -5,7 +7,10 @@
 
 int SetupZShadowMaps() {
   pd3dState.zShadowMask = ReadBmp8Scaled("zs_mask.bmp", ZSHADOW_SIDE, ZSHADOW_SIDE);
-  if (!pd3dState.zShadowMask) return 0;
+  if (!pd3dState.zShadowMask) {
+    std::fprintf(stderr, "zs_mask.bmp: missing or not a readable BMP (the 3D engine needs it at start-up)\n");
+    return 0;
+  }
   pd3dState.zShadowDepth = static_cast<uint16_t*>(pmalloc(ZSHADOW_SIDE * ZSHADOW_SIDE * 2));
   return pd3dState.zShadowDepth != nullptr;
 }

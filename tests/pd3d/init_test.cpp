@@ -100,7 +100,10 @@ TEST_F(InitTest, StartUpFailsWithoutLensOrMask) {
     std::filesystem::remove(missing);
     StackHeapReset();
     FileLayerReset();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Pd3dInit(320, 240), 0) << missing;
+    // The show only says "Can't init pd3d!": standard error names the file.
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind(missing, 0), 0u) << missing;
     Pd3dShutdown();
   }
 }
