@@ -77,6 +77,20 @@ TEST(WindowClip, CountsDecideWhichEdgesAreClippedInOrder) {
   }
   EXPECT_EQ(onLeft, 2);
   EXPECT_EQ(onRight, 2);
+
+  // The cut is interpolated from the outside vertex towards the inside one
+  // (from the inside vertex the float result differs in its last bit).
+  const float oneOut[6] = {-300, 0, 0, 1, 0, -1};
+  c = CountWindow(oneOut, 3, 2, w);
+  std::copy(oneOut, oneOut + 6, a);
+  poly = a;
+  scratch = b;
+  ASSERT_EQ(ClipToWindow(&poly, &scratch, 3, 2, c, w, false), 4);
+  const float xo = -300, yo = 0, xi = 0, yEnter = 1, yLeave = -1, left = -161;
+  EXPECT_EQ(poly[0], left);
+  EXPECT_EQ(poly[1], yo - (yo - yEnter) * (xo - left) / (xo - xi));  // edge 0 -> 1
+  EXPECT_EQ(poly[6], left);
+  EXPECT_EQ(poly[7], yo - (yo - yLeave) * (xo - left) / (xo - xi));  // edge 2 -> 0
 }
 
 class DriverTest : public RasterTargetTest {
@@ -132,6 +146,40 @@ TEST_F(DriverTest, DispatchFaceChoosesByFlags) {
   }
 }
 
+TEST_F(DriverTest, TwoMapAndShadowDriversChooseTheirFillers) {
+  // One map read as bytes (0x40 at offset 0) or as texels (R 0x20, G 0x30, B 0x40).
+  std::vector<uint32_t> map(128 * 128, 0x10203040u);
+  const float pairs2[6] = {};
+  for (uint32_t& t : texture) t = 0x00808080u;
+  struct Case {
+    uint32_t flags, inside;
+  };
+  const Case cases[] = {
+      {0x0, 0x00C0C0C0u},      // byte added
+      {0x4000, 0x00404040u},   // byte subtracted
+      {0x24000, 0x00404040u},  // bit 14 before bit 17
+      {0x20000, 0x00A0B0C0u},  // texel added
+      {0x80000, 0x00605040u},  // texel subtracted
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (uint32_t& t : texture) t = 0x00808080u;
+    PolyTwoMap(frame.data(), 3, tri, pairs, pairs2, texture, 4, 4, map.data(), 128, 128, c.flags);
+    EXPECT_EQ(Inside(), c.inside) << std::hex << c.flags;
+  }
+
+  // Light depths reach the shadow filler unchanged (16.16, compared in their upper half).
+  std::vector<int16_t> depthMap(256 * 256, 5000);
+  std::vector<uint8_t> mask(256 * 256, 0);
+  for (float lightDepth : {4999.0f, 5000.0f}) {
+    SetUp();
+    raster.shadowMask = mask.data();
+    const float light[3] = {lightDepth * 65536, lightDepth * 65536, lightDepth * 65536};
+    PolyShadowed(frame.data(), 3, tri, pairs, pairs2, light, texture, 4, 4, depthMap.data(), 256, 256);
+    EXPECT_EQ(Inside(), lightDepth < 5000 ? 0x001A0000u : 0x00804020u) << lightDepth;
+  }
+}
+
 TEST_F(DriverTest, PerspectiveDriverWritesFloorOfTwoToTheEighteenOverZ) {
   PolyPersp(frame.data(), 3, tri, pairs, texture, 4, 4);
   EXPECT_EQ(Z(32 - 5, 32 + 5), 13107);  // 2^18 / 20
@@ -184,6 +232,13 @@ TEST_F(DriverTest, ScreenDriverClipsToExactlyTheFrame) {
   for (int k = 64; k < 64 * 65; ++k) ASSERT_EQ(padded[k], 0x00804020u) << k - 64;
   for (int k = 64 * 65; k < 64 * 66; ++k) EXPECT_EQ(padded[k], kBackground);
   for (int16_t z : zbuf) EXPECT_EQ(z, 0);
+
+  // Pairs in texels: (1.5, 2.5) shows texel row 1, column 2.
+  for (int k = 0; k < 16; ++k) texture[k] = uint32_t(k);
+  const float small[6] = {-4, -4, -4, 4, 4, 4};
+  const float mid[6] = {1.5f, 2.5f, 1.5f, 2.5f, 1.5f, 2.5f};
+  PolyScreen(frame.data(), 3, small, mid, texture, 4, 4);
+  EXPECT_EQ(At(32 - 2, 32 + 2), uint32_t(1 * 4 + 2));
 }
 
 TEST_F(DriverTest, WorldFaceSetupReportsVisibilityAndFillClipsTheFace) {
