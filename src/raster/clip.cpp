@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr const char* kTooManyVertices = "Wrong number of vertexes in PdDrawPoly!";
-
 // Appends one record, guarding the work array.
 void Emit(float* dst, int& count, int k, const float* record) {
   if (count >= CLIP_CAPACITY) TriException(kTooManyVertices);
@@ -91,6 +89,17 @@ int ClipNearPlane(const float* src, int n, int k, float* dst) {
     }
   }
   return count;
+}
+
+int ClipCameraNear(float** poly, float** scratch, int n, int k) {
+  const int behind = CountBehind(*poly, n, k);
+  if (behind == n) return 0;
+  if (behind == 0) return n;
+  n = ClipNearPlane(*poly, n, k, *scratch);
+  float* t = *poly;
+  *poly = *scratch;
+  *scratch = t;
+  return n;
 }
 
 WindowCounts CountWindow(const float* r, int n, int k, const ClipWindow& w) {

@@ -12,6 +12,9 @@
 constexpr int MAX_RECORD = 8;  // x, y, z, texture pair, second pair, light depth
 constexpr int CLIP_FLOATS = CLIP_CAPACITY * MAX_RECORD;
 
+// The fillers' report, also given for a polygon too large for the work arrays.
+constexpr const char* kTooManyVertices = "Wrong number of vertexes in PdDrawPoly!";
+
 // Nearer than the near plane, tested on the float's bit pattern so that a
 // negative z (or -0.0) counts as behind.
 inline bool BehindNearPlane(float z) { return FloatBits(z) < FloatBits(NEAR_Z); }
@@ -25,6 +28,11 @@ bool IsBackFace(const float* records, int k);
 
 // One Sutherland-Hodgman pass against z = NEAR_Z; returns the new count.
 int ClipNearPlane(const float* src, int n, int k, float* dst);
+
+// Near count and, where some vertices are behind, the near clip of the camera
+// records at *poly. Returns the count left, 0 when every vertex is behind;
+// after a clip *poly and *scratch have changed places.
+int ClipCameraNear(float** poly, float** scratch, int n, int k);
 
 struct WindowCounts {
   int inside = 0, left = 0, right = 0, top = 0, bottom = 0;

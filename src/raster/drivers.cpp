@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kTooManyVertices = "Wrong number of vertexes in PdDrawPoly!";
-
 // The common camera-space steps: near count and clip, back-face test,
 // projection, window tests and edge clips. Fills p and returns true when
 // something is left to draw.
@@ -23,17 +21,11 @@ bool PrepareCamera(const CameraInput& in, int n, Form form, bool backFaceTest, S
   float a[CLIP_FLOATS], b[CLIP_FLOATS];
   const int k = CameraRecordSize(in);
   PackCamera(in, n, a);
-  const int behind = CountBehind(a, n, k);
-  if (behind == n) return false;
-  if (backFaceTest && IsBackFace(a, k)) return false;
   float* poly = a;
   float* scratch = b;
-  if (behind > 0) {
-    n = ClipNearPlane(a, n, k, b);
-    poly = b;
-    scratch = a;
-    if (n < 3) return false;
-  }
+  n = ClipCameraNear(&poly, &scratch, n, k);
+  if (n < 3) return false;
+  if (backFaceTest && IsBackFace(a, k)) return false;  // the input's first three vertices
   const bool light = in.light != nullptr;
   Project(poly, n, k, light, form, scratch);
   std::swap(poly, scratch);
@@ -114,8 +106,7 @@ void PolyDepth(int16_t* depthBuffer, int n, const float* camera, float* outXY, f
   }
   if (n > CLIP_CAPACITY) TriException(kTooManyVertices);
   if (n < 3) return;
-  int behind = 0;
-  for (int j = 0; j < n; ++j) behind += BehindNearPlane(camera[3 * j + 2]) ? 1 : 0;
+  const int behind = CountBehind(camera, n, 3);
   if (behind == n) return;
   const float F = raster.projectionFactor;
   if (behind == 0) {

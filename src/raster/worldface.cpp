@@ -6,25 +6,20 @@
 #include "raster/project.h"
 
 int WorldFaceSetup(int n, const float* camera, const float* surface) {
-  if (n > CLIP_CAPACITY) TriException("Wrong number of vertexes in PdDrawPoly!");
+  if (n > CLIP_CAPACITY) TriException(kTooManyVertices);
   WorldFace& w = raster.world;
   w.count = 0;
   if (n < 3) return 0;
   constexpr int k = 5;  // x, y, z, surface pair
   float a[CLIP_FLOATS], b[CLIP_FLOATS];
   PackCamera({camera, surface, nullptr, nullptr}, n, a);
-  const int behind = CountBehind(a, n, k);
-  if (behind == n) return 0;
   float* poly = a;
   float* scratch = b;
-  if (behind > 0) {
-    n = ClipNearPlane(a, n, k, b);
-    poly = b;
-    scratch = a;
-  }
+  n = ClipCameraNear(&poly, &scratch, n, k);
+  if (n < 3) return 0;
   Project(poly, n, k, false, Form::Perspective, scratch);
   const WindowCounts counts = CountWindow(scratch, n, k, raster.clip);
-  if (n < 3 || AllBeyondOneEdge(counts, n)) return 0;
+  if (AllBeyondOneEdge(counts, n)) return 0;
   for (int j = 0; j < n; ++j) {
     const float* r = scratch + j * k;
     w.xy[2 * j] = r[0];
