@@ -111,7 +111,7 @@ inline float RightSlope(float x0, float y0, float x1, float y1) { return (x1 - x
 // its rows span.firstRow .. span.lastRow. A clipped polygon has no others; an
 // unclipped or broken one so costs no more than the target's own rows.
 template <int NF, int NI, class Span>
-void DrawSection(EdgeState<NF, NI>& s, int64_t lines, Span& span) {
+[[gnu::always_inline]] inline void DrawSection(EdgeState<NF, NI>& s, int64_t lines, Span& span) {
   const int64_t above = std::clamp<int64_t>(int64_t{span.firstRow} - s.ycur, 0, lines);
   if (above > 0) s.Advance(int32_t(above));
   const int64_t draw = std::clamp<int64_t>(int64_t{span.lastRow} - s.ycur + 1, 0, lines - above);
