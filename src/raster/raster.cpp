@@ -1,5 +1,6 @@
 #include "raster/raster.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,10 +25,8 @@ void ClearZBuffer() {
 }
 
 int Log2Size(int size) {
-  for (int shift = 2; shift <= 12; ++shift) {
-    if (size == (1 << shift)) return shift;
-  }
-  return 1;
+  if (size < 4 || size > 4096 || (size & (size - 1)) != 0) return 1;
+  return std::countr_zero(unsigned(size));
 }
 
 void TriException(const char* message) {
