@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "script/command.h"
@@ -24,7 +25,7 @@ int32_t LiveElementCount(const Universe& u) {
 int ReadFloat(FileHandle* file, float* value) {
   unsigned char b[4];
   if (FileRead(b, 1, 4, file) != 4) return 0;
-  uint32_t bits = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  const uint32_t bits = LoadLe32(b);
   std::memcpy(value, &bits, 4);
   return 1;
 }
