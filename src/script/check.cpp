@@ -29,6 +29,10 @@ void CheckEntry(int32_t i) {
   if (index < 0) return;
   const CommandDef& def = CommandTable()[index];
   CommandArguments args;
+  if (!def.builtin && !s.hooks.handlers[index]) {
+    ScriptExceptionf("Command '%s' is not available in this build!", def.name);
+    return;
+  }
   PrepareArguments(command, def, &args);
   if (def.builtinCheck) def.builtinCheck(args);
   if (s.hooks.checks[index]) s.hooks.checks[index](args);

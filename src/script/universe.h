@@ -37,3 +37,5 @@ void CmdSelectUniverse(const CommandArguments& args);
 void CmdCopyUniverse(const CommandArguments& args);
 void CmdSetCam(const CommandArguments& args);
 void CmdSetFOV(const CommandArguments& args);
+// Check mode: an angle SetFOV would refuse.
+void CheckFovRange(const CommandArguments& args);

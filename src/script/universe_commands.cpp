@@ -7,6 +7,7 @@
 #include "core/byte_order.h"
 #include "core/file.h"
 #include "core/stackheap.h"
+#include "script/check.h"
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/open_objects.h"
@@ -29,6 +30,8 @@ int ReadFloat(FileHandle* file, float* value) {
   std::memcpy(value, &bits, 4);
   return 1;
 }
+
+int FovInRange(float angle) { return angle >= 1.0f && angle <= 179.0f; }
 
 }  // namespace
 
@@ -97,9 +100,13 @@ void CmdSetCam(const CommandArguments& args) {
   FileClose(file);
 }
 
+void CheckFovRange(const CommandArguments& args) {
+  if (!FovInRange(args.number[0])) CheckProblem("Bad FOV range in SetFOV!");
+}
+
 void CmdSetFOV(const CommandArguments& args) {
   float angle = args.number[0];
-  if (!(angle >= 1.0f && angle <= 179.0f)) {
+  if (!FovInRange(angle)) {
     ScriptException("Bad FOV range in SetFOV!");
     return;
   }

@@ -6,6 +6,7 @@
 #include "core/file.h"
 #include "lib/archive_writer.h"
 #include "script/check.h"
+#include "script/music_commands.h"
 #include "script/script.h"
 #include "script/script_state.h"
 #include "script_fixture.h"
@@ -52,6 +53,7 @@ TEST_F(ArchiveScriptTest, CheckFindsFilesInTheArchive) {
   WriteArchive({Member("song.mid", "MThd", ArchiveMethodChoice::Stored),
                 Member("view.cam", std::string(24, '\0'), ArchiveMethodChoice::Lzrw3)});
   WriteFile("test.scr", "LoadMidi(song.mid) SetCam(view.cam) LoadIns(bank.ins)");
+  RegisterMusicCommands();
   testing::internal::CaptureStdout();
   EXPECT_EQ(CheckScript("test.scr"), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),

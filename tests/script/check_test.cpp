@@ -9,6 +9,13 @@ namespace {
 
 class CheckTest : public ScriptTest {
  protected:
+  // Every command has a handler, as in the show; a test takes one away to
+  // see the check report it.
+  void SetUp() override {
+    ScriptTest::SetUp();
+    for (int32_t i = 0; i < COMMAND_COUNT; ++i) RegisterCommandHandler(CommandTable()[i].name, LogCommand);
+  }
+
   int Check(const std::string& text, std::string* output) {
     WriteFile("test.scr", text);
     testing::internal::CaptureStdout();
@@ -77,6 +84,18 @@ TEST_F(CheckTest, GotoLoopsThatNeverWait) {
     EXPECT_EQ(Check(c.script, &out), c.output[0] ? 1 : 0);
     EXPECT_EQ(out, c.output);
   }
+}
+
+TEST_F(CheckTest, CommandsTheShowWouldRefuse) {
+  scriptState.hooks.handlers[FindCommand("FxOn")] = nullptr;
+  std::string out;
+  EXPECT_EQ(Check("FxOn(fade, white)\nSetFOV(0.5) SetFOV(1) SetFOV(179) SetFOV(180)\nSetFOV(-10)", &out), 1);
+  EXPECT_EQ(out,
+            "test.scr:1: FxOn(fade, white): Command 'FxOn' is not available in this build!\n"
+            "test.scr:2: SetFOV(0.5): Bad FOV range in SetFOV!\n"
+            "test.scr:2: SetFOV(180): Bad FOV range in SetFOV!\n"
+            "test.scr:3: SetFOV(-10): Bad FOV range in SetFOV!\n");
+  EXPECT_TRUE(CommandLog().empty());  // nothing ran
 }
 
 TEST_F(CheckTest, MissingScript) {
