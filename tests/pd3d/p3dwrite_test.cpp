@@ -1,6 +1,11 @@
 // p3dwrite's description reader and OBJ import, read back by the engine.
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -76,13 +81,89 @@ TEST_F(P3dWriteTest, ObjFacesAreTriangulatedIntoTexels) {
 }
 
 TEST_F(P3dWriteTest, MistakesNameTheLine) {
+  WriteFlatBmp("stone.bmp", 16, 16, 0x333333);
+  const struct {
+    const char* description;
+    const char* error;
+  } cases[] = {
+      {"version 0x200\nobject model\n  cone 3 m\nend\n", "d.txt:3: unknown statement 'cone' in object model"},
+      {"material m nosuch\nobject model\n  cube 1 m\nend\n",
+       "d.txt:3: size of texture 'nosuch' unknown (no .bmp, .BMP or .JPG, no texture line)"},
+      {"object model\n", "d.txt:1: object model without end"},
+      // Words the statement does not take are not ignored.
+      {"material m stone\nobject model\n  cube 3 m flags 4\nend\n", "d.txt:3: bad arguments to 'cube'"},
+      {"object sun 1 2 3 1 200 9\n", "d.txt:1: bad arguments to object sun"},
+      {"material m stone flags 0xZZ\n", "d.txt:1: bad flags value '0xZZ'"},
+      {"version 0x200x\n", "d.txt:1: version must be 0x100 or 0x200"},
+      // References the engine's loader would refuse.
+      {"\nobject shadow 0 0 0 1 1 1 0 1 5\n", "d.txt:2: shadow target 5 is no object of this file"},
+      {"object shadowlink 0 0\n", "d.txt:1: shadow link 0 names no shadow object"},
+      {"object sun 0 0 0 0 0\nobject bump 0\n", "d.txt:2: bump target 0 is no earlier model with faces"},
+      {"material m stone\nobject model\n  parent 1\n  cube 3 m\nend\nobject model\n  parent 0\nend\n",
+       "d.txt:2: parent 1 is no object of this file or leads back to this one"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    std::string error;
+    Describe(c.description, &error);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(P3dWriteTest, ObjMistakesNameTheFileAndLine) {
+  Text("tri.mtl", "newmtl long\nmap_Kd averyverylongtexturename.bmp\n");
+  const std::string mesh = "mtllib tri.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n";
+  const struct {
+    const char* faces;
+    const char* error;
+  } cases[] = {
+      {"usemtl long\nf 1/-2 2/1 3/1\n", "tri.obj:7: bad face corner '1/-2'"},
+      {"usemtl long\nf 1/x 2/1 3/1\n", "tri.obj:7: bad face corner '1/x'"},
+      {"f 1 2 3\n", "d.txt:2: tri.obj has faces before any usemtl: they have no material"},
+      {"usemtl long\nf 1 2 3\n", "d.txt:2: texture name 'averyverylongtexturename' is longer than 14 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faces);
+    Text("tri.obj", mesh + c.faces);
+    std::string error;
+    Describe("object model\n  obj tri.obj\nend\n", &error);
+    EXPECT_EQ(error, c.error);
+  }
   std::string error;
-  Describe("version 0x200\nobject model\n  cone 3 m\nend\n", &error);
-  EXPECT_EQ(error, "d.txt:3: unknown statement 'cone' in object model");
-  Describe("material m nosuch\nobject model\n  cube 1 m\nend\n", &error);
-  EXPECT_EQ(error, "d.txt:3: size of texture 'nosuch' unknown (no .bmp, no texture line)");
-  Describe("object model\n", &error);
-  EXPECT_EQ(error, "d.txt:1: object model without end");
+  Describe("object model\n  obj gone.obj\nend\n", &error);
+  EXPECT_EQ(error, "gone.obj: cannot open");
+}
+
+// The engine loads a texture named wood from wood.bmp, wood.BMP or wood.JPG;
+// p3dwrite takes the size from the same files.
+TEST_F(P3dWriteTest, JpegTextureSizesAreRead) {
+  const std::filesystem::path jpeg = std::filesystem::path(VELMORA_TESTDATA_DIR) / "img" / "jpeg_baseline_64.jpg";
+  if (!std::filesystem::exists(jpeg)) GTEST_SKIP() << "no test data";
+  std::filesystem::copy_file(jpeg, "wood.JPG");
+  WriteFlatBmp("rock.BMP", 32, 16, 0x333333);
+  const P3dOutFile file = Describe("material w wood\nmaterial r rock\nobject model\n  grid 1 1 1 1 w\n  grid 1 1 1 1 r\nend\n");
+  ASSERT_EQ(file.objects[0].faces.size(), 4u);
+  EXPECT_EQ(file.objects[0].faces[0].row[0], 64.0f);     // v = 0: the bottom row of 64
+  EXPECT_EQ(file.objects[0].faces[2].column[1], 32.0f);  // u = 1: the right edge of 32
+}
+
+TEST_F(P3dWriteTest, CommandLine) {
+  const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/p3dwrite/p3dwrite";
+  const auto run = [&tool](const std::string& arguments) {
+    const int status = std::system((tool + " " + arguments + " > out.txt 2>&1").c_str());
+    std::ifstream in("out.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, text);
+  };
+  const auto help = run("--help");
+  EXPECT_EQ(help.first, 0);
+  EXPECT_NE(help.second.find("object shadowlink TARGET LINK"), std::string::npos);
+  EXPECT_EQ(run("--camera c.cam 1 2 x 4 5 6"), std::make_pair(1, std::string("p3dwrite: --camera: 'x' is not a number\n")));
+  EXPECT_FALSE(std::filesystem::exists("c.cam"));
+  EXPECT_EQ(run("--bogus a b"), std::make_pair(1, std::string("p3dwrite: unknown option '--bogus' (see --help)\n")));
+  EXPECT_EQ(run("").first, 1);
+  EXPECT_EQ(run("--camera c.cam 1 2 3 0.5 -1e-1 .25").first, 0);
+  EXPECT_EQ(std::filesystem::file_size("c.cam"), 24u);
 }
 
 }  // namespace

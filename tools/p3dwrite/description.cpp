@@ -16,6 +16,26 @@ namespace {
 
 using Material = FaceMaterial;  // sizes filled in when the material is used
 
+// A face's texture name field holds 15 bytes with its terminator.
+constexpr size_t kMaxTextureName = 14;
+
+// True when nothing but spaces is left of the statement.
+bool AtEnd(std::istringstream& in) {
+  std::string rest;
+  return !(in >> rest);
+}
+
+// A whole word as an unsigned number: decimal, 0x hexadecimal or 0 octal.
+bool ParseUnsigned(const std::string& word, uint32_t* value) {
+  if (word.empty() || word[0] == '-' || word[0] == '+') return false;
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(word.c_str(), &end, 0);
+  *value = static_cast<uint32_t>(number);
+  return *end == 0 && number <= 0xFFFFFFFFul;
+}
+
+bool InRange(int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
+
 struct Parser {
   std::string path, textureDir;
   int line = 0;
@@ -27,6 +47,7 @@ struct Parser {
   float offset[3] = {0, 0, 0};
   std::vector<float> keys[7];
   int32_t parent = -1;
+  std::vector<int> objectLines;  // the line of each object statement
 
   bool Fail(const std::string& what) {
     *error = path + ":" + std::to_string(line) + ": " + what;
@@ -36,9 +57,21 @@ struct Parser {
   std::pair<int, int> TextureSize(const std::string& name) {
     auto known = textureSizes.find(name);
     if (known != textureSizes.end()) return known->second;
+    // The files the engine's texture load tries, in its order.
+    struct Candidate {
+      const char* extension;
+      uint32_t* (*read)(const char*, int32_t*, int32_t*);
+    };
+    static constexpr Candidate candidates[] = {{".bmp", ReadBmp}, {".BMP", ReadBmp}, {".JPG", ReadJpeg}};
     int32_t w = 0, h = 0;
-    const std::string file = textureDir + name + ".bmp";
-    if (uint32_t* pixels = ReadBmp(file.c_str(), &w, &h)) pfree(pixels);
+    for (const Candidate& c : candidates) {
+      const std::string file = textureDir + name + c.extension;
+      if (uint32_t* pixels = c.read(file.c_str(), &w, &h)) {
+        pfree(pixels);
+        break;
+      }
+      w = h = 0;
+    }
     textureSizes[name] = {w, h};
     return {w, h};
   }
@@ -51,9 +84,11 @@ struct Parser {
   // The material with its texture's size, or false when the size is unknown.
   bool Sized(const Material& m, Material* sized) {
     *sized = m;
+    if (m.texture.size() > kMaxTextureName)
+      return Fail("texture name '" + m.texture + "' is longer than 14 characters");
     std::tie(sized->width, sized->height) = TextureSize(m.texture);
     if (sized->width != 0) return true;
-    return Fail("size of texture '" + m.texture + "' unknown (no .bmp, no texture line)");
+    return Fail("size of texture '" + m.texture + "' unknown (no .bmp, .BMP or .JPG, no texture line)");
   }
 
   bool AddShapeOf(const ShapeMesh& shape, const std::string& materialName) {
@@ -78,6 +113,7 @@ struct Parser {
     const int32_t base = static_cast<int32_t>(model->vertices.size() / 3);
     for (size_t i = 0; i < obj.vertices.size(); ++i) model->vertices.push_back(obj.vertices[i] + offset[i % 3]);
     for (const ObjTriangle& t : obj.triangles) {
+      if (t.material.empty()) return Fail(objPath + " has faces before any usemtl: they have no material");
       const Material* m = FindMaterial(t.material);
       Material fallback, sized;
       fallback.texture = t.material;
@@ -113,31 +149,31 @@ struct Parser {
     }
     if (key == "cube") {
       float size;
-      if (in >> size >> material) return AddShapeOf(MakeCube(size), material);
+      if (in >> size >> material && AtEnd(in)) return AddShapeOf(MakeCube(size), material);
     } else if (key == "sphere") {
       float r;
       int s, n;
-      if (in >> r >> s >> n >> material && s > 2 && n > 1) return AddShapeOf(MakeSphere(r, s, n), material);
+      if (in >> r >> s >> n >> material && s > 2 && n > 1 && AtEnd(in)) return AddShapeOf(MakeSphere(r, s, n), material);
     } else if (key == "torus") {
       float r1, r2;
       int s, n;
-      if (in >> r1 >> r2 >> s >> n >> material && s > 2 && n > 2) return AddShapeOf(MakeTorus(r1, r2, s, n), material);
+      if (in >> r1 >> r2 >> s >> n >> material && s > 2 && n > 2 && AtEnd(in)) return AddShapeOf(MakeTorus(r1, r2, s, n), material);
     } else if (key == "grid") {
       float w, d;
       int nx, nz;
-      if (in >> w >> d >> nx >> nz >> material && nx > 0 && nz > 0) return AddShapeOf(MakeGrid(w, d, nx, nz), material);
+      if (in >> w >> d >> nx >> nz >> material && nx > 0 && nz > 0 && AtEnd(in)) return AddShapeOf(MakeGrid(w, d, nx, nz), material);
     } else if (key == "obj") {
       std::string name;
-      if (in >> name) return AddObj(name);
+      if (in >> name && AtEnd(in)) return AddObj(name);
     } else if (key == "translate") {
-      if (in >> offset[0] >> offset[1] >> offset[2]) return true;
+      if (in >> offset[0] >> offset[1] >> offset[2] && AtEnd(in)) return true;
     } else if (key == "parent") {
-      if (in >> parent && parent >= 0 && parent < 0x4242) return true;
+      if (in >> parent && parent >= 0 && parent < 0x4242 && AtEnd(in)) return true;
     } else if (key == "key") {
       float value[7];
       bool ok = true;
       for (float& f : value) ok = ok && static_cast<bool>(in >> f);
-      if (ok) {
+      if (ok && AtEnd(in)) {
         for (int i = 0; i < 7; ++i) keys[i].push_back(value[i]);
         return true;
       }
@@ -156,6 +192,7 @@ struct Parser {
   bool ObjectStatement(std::istringstream& in) {
     std::string kind;
     in >> kind;
+    objectLines.push_back(line);
     file->objects.emplace_back();
     P3dOutObject& o = file->objects.back();
     bool ok = true;
@@ -183,7 +220,32 @@ struct Parser {
     } else {
       return Fail("unknown object kind '" + kind + "'");
     }
-    return ok ? true : Fail("bad arguments to object " + kind);
+    return ok && AtEnd(in) ? true : Fail("bad arguments to object " + kind);
+  }
+
+  // The references the engine's loader checks: shadow targets, shadow links,
+  // bump targets and parent chains.
+  bool ObjectLinksValid() {
+    const std::vector<P3dOutObject>& objects = file->objects;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const P3dOutObject& o = objects[i];
+      line = objectLines[i];
+      if ((o.kind == 4 || o.kind == 5) && !InRange(o.target, objects.size()))
+        return Fail("shadow target " + std::to_string(o.target) + " is no object of this file");
+      if (o.kind == 5 && !(InRange(o.link, objects.size()) && objects[static_cast<size_t>(o.link)].kind == 4))
+        return Fail("shadow link " + std::to_string(o.link) + " names no shadow object");
+      if (o.kind == 6 && !(InRange(o.target, i) && objects[static_cast<size_t>(o.target)].kind == 0 &&
+                           !objects[static_cast<size_t>(o.target)].faces.empty()))
+        return Fail("bump target " + std::to_string(o.target) + " is no earlier model with faces");
+      size_t current = i;
+      for (size_t steps = 0; (objects[current].linkWord & 0xFFFF) != 0x4242; ++steps) {
+        const int32_t up = static_cast<int32_t>(objects[current].linkWord & 0xFFFF);
+        if (!InRange(up, objects.size()) || steps >= objects.size())
+          return Fail("parent " + std::to_string(up) + " is no object of this file or leads back to this one");
+        current = static_cast<size_t>(up);
+      }
+    }
+    return true;
   }
 
   bool Statement(const std::string& text) {
@@ -194,14 +256,14 @@ struct Parser {
     if (key == "version") {
       std::string v;
       in >> v;
-      file->version = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 0));
-      if (file->version != 0x100 && file->version != 0x200) return Fail("version must be 0x100 or 0x200");
+      if (!ParseUnsigned(v, &file->version) || !AtEnd(in) || (file->version != 0x100 && file->version != 0x200))
+        return Fail("version must be 0x100 or 0x200");
       return true;
     }
     if (key == "texture") {
       std::string name;
       int w, h;
-      if (!(in >> name >> w >> h)) return Fail("bad texture line");
+      if (!(in >> name >> w >> h) || !AtEnd(in) || w <= 0 || h <= 0) return Fail("bad texture line");
       textureSizes[name] = {w, h};
       return true;
     }
@@ -214,12 +276,14 @@ struct Parser {
         if (!(in >> value)) return Fail("missing value after '" + word + "'");
         if (word == "second")
           m.second = value;
-        else if (word == "flags")
-          m.flags = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
+        else if (word == "flags") {
+          if (!ParseUnsigned(value, &m.flags)) return Fail("bad flags value '" + value + "'");
+        }
         else
           return Fail("unknown material option '" + word + "'");
       }
-      if (m.texture.size() > 14 || m.second.size() > 14) return Fail("texture names have at most 14 characters");
+      if (m.texture.size() > kMaxTextureName || m.second.size() > kMaxTextureName)
+        return Fail("texture names have at most 14 characters");
       materials[name] = m;
       return true;
     }
@@ -272,5 +336,5 @@ bool ReadDescription(const std::string& path, const std::string& textureDir, P3d
     if (!p.Statement(text)) return false;
   }
   if (p.model) return p.Fail("object model without end");
-  return file->version == 0x100 ? ToVersion1(file, error, path) : true;
+  return file->version == 0x100 ? ToVersion1(file, error, path) : p.ObjectLinksValid();
 }

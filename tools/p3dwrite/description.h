@@ -3,7 +3,7 @@
 // line, '#' starts a comment:
 //
 //   version 0x200 | 0x100             0x100: models only; flags 2 and 4 become the name prefix 0x81 / 0x94
-//   texture NAME WIDTH HEIGHT          size of a texture not found as NAME.bmp
+//   texture NAME WIDTH HEIGHT          size of a texture not found as NAME.bmp, .BMP or .JPG
 //   material NAME TEXTURE [second MAP] [flags VALUE]
 //   object model                       then, until "end":
 //     cube SIZE MATERIAL | sphere RADIUS SEGMENTS RINGS MATERIAL
@@ -20,8 +20,10 @@
 //   object zshadow AX AY AZ BX BY BZ PARAMETER
 //
 // Texture coordinates become texels of the material's texture: row = (1 - v)
-// x height, column = u x width. Sizes come from NAME.bmp in the texture
-// folder, else from a "texture" line.
+// x height, column = u x width. Sizes come from NAME.bmp, NAME.BMP or
+// NAME.JPG in the texture folder (the files the engine tries), else from a
+// "texture" line. References between objects (shadow targets and links, bump
+// targets, parents) are checked as the engine's loader checks them.
 
 #include <string>
 

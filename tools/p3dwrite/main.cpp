@@ -13,25 +13,86 @@
 #include "lib/p3d_writer.h"
 #include "lib/write_bytes.h"
 
-static int Usage() {
-  std::fprintf(stderr,
-               "usage: p3dwrite DESCRIPTION OUTPUT.p3d [TEXTURE_DIR]\n"
-               "       p3dwrite --camera OUTPUT X Y Z A B C\n");
-  return 2;
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: p3dwrite DESCRIPTION OUTPUT.p3d [TEXTURE_DIR]\n"
+    "       p3dwrite --camera OUTPUT X Y Z A B C\n";
+
+constexpr const char* kHelp =
+    "Writes a P3D object file from a text description, or a camera file for SetCam.\n"
+    "A description holds one statement per line ('#' starts a comment):\n"
+    "  version 0x200 | 0x100            0x100: models only, face flags 0, 1, 2 or 4\n"
+    "  texture NAME WIDTH HEIGHT        size of a texture not found as NAME.bmp, .BMP or .JPG\n"
+    "  material NAME TEXTURE [second MAP] [flags VALUE]\n"
+    "  object model                     then, until \"end\":\n"
+    "    cube SIZE MATERIAL | sphere RADIUS SEGMENTS RINGS MATERIAL\n"
+    "    torus R r SEGMENTS RINGS MATERIAL | grid WIDTH DEPTH CELLS_X CELLS_Z MATERIAL\n"
+    "    obj FILE                       Wavefront OBJ; usemtl names materials (an MTL map_Kd\n"
+    "                                   gives the texture)\n"
+    "    translate X Y Z                moves the shapes that follow\n"
+    "    parent INDEX                   the key tracks' parent object\n"
+    "    key X Y Z A B C DURATION       one key of the object's tracks\n"
+    "  end\n"
+    "  object sun X Y Z MODE STRENGTH\n"
+    "  object particle KIND COUNT SX SY SZ DX DY DZ\n"
+    "  object shadow AX AY AZ BX BY BZ MODE FACTOR TARGET\n"
+    "  object shadowlink TARGET LINK\n"
+    "  object bump TARGET\n"
+    "  object zshadow AX AY AZ BX BY BZ PARAMETER\n"
+    "Texture names have at most 14 characters and no extension; sizes are read from\n"
+    "TEXTURE_DIR (default: the description's folder). OBJ and MTL files are found\n"
+    "beside the description.\n"
+    "The camera file holds the six floats SetCam reads: the scene is moved by (X, Y, Z),\n"
+    "then turned about y by B, about x by A and about z by C (radians), so the camera\n"
+    "sits at (-X, -Y, -Z); with all angles 0 it looks along +z with y up.\n"
+    "Exit status: 0 on success, 1 on any error.\n";
+
+int Usage() {
+  std::fprintf(stderr, "%s", kUsage);
+  return 1;
 }
 
-static int WriteOrReport(const std::string& path, const std::vector<unsigned char>& bytes) {
+int WriteOrReport(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::string error;
   if (WriteBytes(path, bytes, &error)) return 0;
   std::fprintf(stderr, "p3dwrite: %s\n", error.c_str());
   return 1;
 }
 
+// A whole argument as a float.
+bool ParseFloat(const char* text, float* value) {
+  char* end = nullptr;
+  *value = std::strtof(text, &end);
+  return end != text && *end == 0;
+}
+
+int WriteCamera(int argc, char** argv) {
+  if (argc != 9) {
+    std::fprintf(stderr, "p3dwrite: --camera takes OUTPUT and six numbers X Y Z A B C\n");
+    return Usage();
+  }
+  float camera[6];
+  for (int i = 0; i < 6; ++i)
+    if (!ParseFloat(argv[3 + i], &camera[i])) {
+      std::fprintf(stderr, "p3dwrite: --camera: '%s' is not a number\n", argv[3 + i]);
+      return 1;
+    }
+  return WriteOrReport(argv[2], BuildCamera(camera));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc == 9 && std::string(argv[1]) == "--camera") {
-    float camera[6];
-    for (int i = 0; i < 6; ++i) camera[i] = std::strtof(argv[3 + i], nullptr);
-    return WriteOrReport(argv[2], BuildCamera(camera));
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "--help") {
+    std::printf("%s%s", kUsage, kHelp);
+    return 0;
+  }
+  if (first == "--camera") return WriteCamera(argc, argv);
+  if (first.size() > 1 && first[0] == '-') {
+    std::fprintf(stderr, "p3dwrite: unknown option '%s' (see --help)\n", first.c_str());
+    return 1;
   }
   if (argc != 3 && argc != 4) return Usage();
   P3dOutFile file;

@@ -10,8 +10,9 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// line 0: about the file as a whole.
 bool Fail(std::string* error, const std::string& path, int line, const std::string& what) {
-  *error = path + ":" + std::to_string(line) + ": " + what;
+  *error = path + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what;
   return false;
 }
 
@@ -35,15 +36,20 @@ bool ReadMtl(const std::string& path, ObjMesh* mesh, std::string* error) {
 }
 
 // "v", "v/t", "v//n" or "v/t/n", 1-based or negative (relative to the end).
+// *uv is -1 when the corner names no texture coordinate.
 bool ParseCorner(const std::string& word, int vertexCount, int uvCount, int* vertex, int* uv) {
   int v = 0, t = 0;
   char slash;
   std::istringstream in(word);
   if (!(in >> v)) return false;
-  *uv = -1;
-  if (in >> slash && in.peek() != '/' && in >> t) *uv = t < 0 ? uvCount + t : t - 1;
   *vertex = v < 0 ? vertexCount + v : v - 1;
-  return *vertex >= 0 && *vertex < vertexCount && *uv < uvCount;
+  *uv = -1;
+  if (in >> slash && in.peek() != '/') {
+    if (slash != '/' || !(in >> t)) return false;
+    *uv = t < 0 ? uvCount + t : t - 1;
+    if (*uv < 0 || *uv >= uvCount) return false;
+  }
+  return *vertex >= 0 && *vertex < vertexCount;
 }
 
 }  // namespace
