@@ -165,6 +165,13 @@ TEST(InsBuildTest, CommandLine) {
   std::vector<uint8_t> text = ReadBytes(log);
   EXPECT_NE(std::string(text.begin(), text.end()).find(bad + ": line 1: the last instrument has no end"),
             std::string::npos);
+  for (const char* key : {"200", "-1", "6x"}) {
+    EXPECT_NE(std::system((tool + " --soundfont any.sf2 --key " + key + " " + TempFile("out.ins") + " 2> " + log).c_str()),
+              0);
+    text = ReadBytes(log);
+    EXPECT_EQ(std::string(text.begin(), text.end()),
+              std::string("insbuild: --key: expected a note 0..127, got '") + key + "'\n");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // instruments (WAV samples) or from the General MIDI programs of a SoundFont 2.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,7 +48,13 @@ int main(int argc, char** argv) {
       }
       i += int(next);
     } else if (arg == "--key" && i + 1 < argc) {
-      options.key = std::atoi(argv[++i]);
+      char* end = nullptr;
+      const long key = std::strtol(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || key < 0 || key > 127) {
+        std::fprintf(stderr, "insbuild: --key: expected a note 0..127, got '%s'\n", argv[i]);
+        return 1;
+      }
+      options.key = int(key);
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::fprintf(stderr, "insbuild: unknown option '%s' (see --help)\n", arg.c_str());
       return 1;
