@@ -132,6 +132,9 @@ TEST_F(P3dWriteTest, ObjMistakesNameTheFileAndLine) {
   std::string error;
   Describe("object model\n  obj gone.obj\nend\n", &error);
   EXPECT_EQ(error, "gone.obj: cannot open");
+  Text("tri.mtl", "newmtl wood\nmap_Kd wood.jpg\n");
+  Describe("object model\n  obj tri.obj\nend\n", &error);
+  EXPECT_EQ(error, "d.txt:2: tri.obj: map_Kd 'wood.jpg' of material 'wood': the engine loads textures named .bmp, .BMP or .JPG only");
 }
 
 // The engine loads a texture named wood from wood.bmp, wood.BMP or wood.JPG;

@@ -106,8 +106,13 @@ struct Parser {
     if (!ReadObj(objPath, &obj, error)) return false;
     for (const auto& [material, texture] : obj.materialTextures)
       if (!materials.count(material)) {
+        const size_t dot = texture.find_last_of('.');
+        const std::string extension = dot == std::string::npos ? "" : texture.substr(dot);
+        if (extension != ".bmp" && extension != ".BMP" && extension != ".JPG")
+          return Fail(objPath + ": map_Kd '" + texture + "' of material '" + material +
+                      "': the engine loads textures named .bmp, .BMP or .JPG only");
         Material m;
-        m.texture = texture.substr(0, texture.find_last_of('.'));
+        m.texture = texture.substr(0, dot);
         materials[material] = m;
       }
     const int32_t base = static_cast<int32_t>(model->vertices.size() / 3);
