@@ -6,6 +6,7 @@
 #include "pd3d/pd3d_state.h"
 #include "pd3d/fixed_buffers.h"
 #include "core/image.h"
+#include "pd3d/startup_files.h"
 
 static constexpr int32_t LENS_BASE_SIZES[LENS_ELEMENTS] = {80, 48, 38, 28, 7};
 
@@ -58,7 +59,7 @@ static int ReadLensImage(LensElement& e) {
   uint32_t* image = ReadBmpScaled("lens.bmp", e.size, e.size);
   if (!image) {
     // The show's own message is only "Can't init pd3d!"; say which file is missing.
-    std::fprintf(stderr, "lens.bmp: missing or not a readable BMP (the 3D engine needs it at start-up)\n");
+    std::fprintf(stderr, PD3D_STARTUP_FILE_MISSING, "lens.bmp");
     return 0;
   }
   std::memcpy(e.pixels, image, static_cast<size_t>(e.size) * e.size * 4);

@@ -4,11 +4,12 @@
 #include "pd3d/pd3d_state.h"
 #include "pd3d/fixed_buffers.h"
 #include "core/image.h"
+#include "pd3d/startup_files.h"
 
 int SetupZShadowMaps() {
   pd3dState.zShadowMask = ReadBmp8Scaled("zs_mask.bmp", ZSHADOW_SIDE, ZSHADOW_SIDE);
   if (!pd3dState.zShadowMask) {
-    std::fprintf(stderr, "zs_mask.bmp: missing or not a readable BMP (the 3D engine needs it at start-up)\n");
+    std::fprintf(stderr, PD3D_STARTUP_FILE_MISSING, "zs_mask.bmp");
     return 0;
   }
   pd3dState.zShadowDepth = static_cast<uint16_t*>(pmalloc(ZSHADOW_SIDE * ZSHADOW_SIDE * 2));

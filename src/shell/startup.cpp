@@ -12,6 +12,7 @@
 #include "core/fatal.h"
 #include "core/stackheap.h"
 #include "pd3d/pd3d.h"
+#include "pd3d/startup_files.h"
 #include "platform/headless/headless_video.h"
 #include "platform/messagebox.h"
 #include "platform/offline/capture_video.h"
@@ -230,6 +231,10 @@ int ShellMain(int argc, char** argv) {
     return EXIT_FAILED;
   }
   InstallShowModules();
-  if (options.mode == SHOW_MODE_CHECK) return CheckScript("test.scr");
+  if (options.mode == SHOW_MODE_CHECK) {
+    // The script, then the files without which the 3D engine cannot start.
+    const int status = CheckScript("test.scr");
+    return CheckStartupFiles() > 0 ? EXIT_FAILED : status;
+  }
   return RunShow(options);
 }

@@ -124,4 +124,17 @@ TEST_F(WholeRunTest, CheckModeGivesTheScriptsVerdict) {
   EXPECT_EQ(bad.status, 1) << bad.output;
 }
 
+// A show whose script is right but which could not start still fails the check.
+TEST_F(WholeRunTest, CheckModeNamesMissingStartUpFiles) {
+  Script("0.5\nTerminate()\n");
+  std::filesystem::remove(dir / "lens.bmp");
+  WriteFile(dir / "zs_mask.bmp", {'B', 'M'});
+  ProgramResult r = RunProgram(dir, "--check");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("lens.bmp: missing or not a readable BMP (the 3D engine needs it at start-up)\n"
+                          "zs_mask.bmp: missing or not a readable BMP (the 3D engine needs it at start-up)\n"),
+            std::string::npos)
+      << r.output;
+}
+
 }  // namespace
