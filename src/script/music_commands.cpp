@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "script/check.h"
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/open_objects.h"
@@ -72,6 +73,21 @@ static void CmdKillMidi(const CommandArguments&) {
   music.songLoaded = 0;
 }
 
+// Check mode: files that exist but that the loaders would refuse. A missing
+// file is reported by the table's own file check.
+static void CheckLoadMidi(const CommandArguments& args) {
+  const char* file = args.text[0];
+  const int verdict = MidiFileVerdict(file);
+  if (verdict == MIDI_LOAD_NOT_MIDI) CheckProblem("LoadMidi: '%s' is not a MIDI file!", file);
+  if (verdict == MIDI_LOAD_UNSUPPORTED)
+    CheckProblem("LoadMidi: '%s' is not a format 0 MIDI file with one track (midiconv converts it)!", file);
+}
+
+static void CheckLoadIns(const CommandArguments& args) {
+  const char* file = args.text[0];
+  if (ScriptFileExists(file) && !InsBankHeaderValid(file)) CheckProblem("LoadIns: '%s' is not an INS bank!", file);
+}
+
 void RegisterMusicCommands() {
   RegisterCommandHandler("LoadMidi", CmdLoadMidi);
   RegisterCommandHandler("LoadIns", CmdLoadIns);
@@ -79,4 +95,6 @@ void RegisterMusicCommands() {
   RegisterCommandHandler("StartMidi", CmdStartMidi);
   RegisterCommandHandler("StopMidi", CmdStopMidi);
   RegisterCommandHandler("KillMidi", CmdKillMidi);
+  RegisterCommandCheck("LoadMidi", CheckLoadMidi);
+  RegisterCommandCheck("LoadIns", CheckLoadIns);
 }

@@ -105,6 +105,15 @@ static bool ReadHeader(FileHandle* file, int32_t* count) {
   return *count >= 0 && *count <= INS_MAX_INSTRUMENTS;
 }
 
+int InsBankHeaderValid(const char* fileName) {
+  FileHandle* file = FileOpen(fileName, "rb");
+  if (!file) return 0;
+  int32_t count = 0;
+  const bool valid = ReadHeader(file, &count);
+  FileClose(file);
+  return valid ? 1 : 0;
+}
+
 int LoadInsBank(const char* fileName) {
   MidiState& m = midiState;
   m.uploadFailed = 0;

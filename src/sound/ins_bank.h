@@ -8,6 +8,8 @@
 // 1 loaded, 0 failed; after a failed sample upload midiState.uploadFailed is 1.
 // Envelopes are built for the ticksPerSecond current at loading.
 int LoadInsBank(const char* file);
+// 1 when the file opens and its header is a bank's (id and instrument count), without loading it.
+int InsBankHeaderValid(const char* file);
 
 // Releases the instruments from the last to the first, so the blocks go back
 // to the StackHeap in the reverse order of their allocation. Voices still

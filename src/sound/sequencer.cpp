@@ -45,19 +45,32 @@ void SetMidiTempo(int32_t microsecondsPerQuarter) {
   SetTickRate(MidiTicksPerSecond(m.division, microsecondsPerQuarter));
 }
 
+// Reads the file's head (header chunk and the track's id and length): the
+// load result it gives, MIDI_LOAD_OK when the track can be read.
+static int ReadMidiHead(FileHandle* file, uint8_t (&head)[MIDI_FILE_HEAD + 4]) {
+  int got = FileRead(head, 1, MIDI_FILE_HEAD + 4, file);
+  if (std::memcmp(head, MIDI_HEADER_ID, 4) != 0) return MIDI_LOAD_NOT_MIDI;
+  if (MidiBigEndian(head + 4, 4) != MIDI_HEADER_LENGTH || MidiBigEndian(head + 8, 2) != 0 ||
+      MidiBigEndian(head + 10, 2) != 1 || std::memcmp(head + 14, MIDI_TRACK_ID, 4) != 0 ||
+      got < MIDI_FILE_HEAD + 4)
+    return MIDI_LOAD_UNSUPPORTED;
+  return MIDI_LOAD_OK;
+}
+
+int MidiFileVerdict(const char* fileName) {
+  FileHandle* file = FileOpen(fileName, "rb");
+  if (!file) return MIDI_LOAD_MISSING;
+  uint8_t head[MIDI_FILE_HEAD + 4] = {};
+  int result = ReadMidiHead(file, head);
+  FileClose(file);
+  return result;
+}
+
 int LoadMidiSong(MidiSong* song, const char* fileName) {
   FileHandle* file = FileOpen(fileName, "rb");
   if (!file) return MIDI_LOAD_MISSING;
   uint8_t head[MIDI_FILE_HEAD + 4] = {};
-  int got = FileRead(head, 1, MIDI_FILE_HEAD + 4, file);
-  int result = MIDI_LOAD_OK;
-  if (std::memcmp(head, MIDI_HEADER_ID, 4) != 0) {
-    result = MIDI_LOAD_NOT_MIDI;
-  } else if (MidiBigEndian(head + 4, 4) != MIDI_HEADER_LENGTH || MidiBigEndian(head + 8, 2) != 0 ||
-             MidiBigEndian(head + 10, 2) != 1 || std::memcmp(head + 14, MIDI_TRACK_ID, 4) != 0 ||
-             got < MIDI_FILE_HEAD + 4) {
-    result = MIDI_LOAD_UNSUPPORTED;
-  }
+  int result = ReadMidiHead(file, head);
   if (result != MIDI_LOAD_OK) {
     FileClose(file);
     return result;

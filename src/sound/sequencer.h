@@ -17,6 +17,9 @@ constexpr int MIDI_LOAD_NO_MEMORY = 4;
 // Reads the song's one track into song (pmalloc). The tick rate follows the
 // song's division at once (60 beats per minute until its first tempo event).
 int LoadMidiSong(MidiSong* song, const char* file);
+// What LoadMidiSong would say of the file's head, without loading it (MIDI_LOAD_OK,
+// _MISSING, _UNSUPPORTED or _NOT_MIDI).
+int MidiFileVerdict(const char* file);
 
 // From the start of the track; voices are marked inactive without stopping them.
 void StartMidiSong(const MidiSong* song);

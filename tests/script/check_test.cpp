@@ -2,6 +2,7 @@
 
 #include "script/check.h"
 #include "script/command.h"
+#include "script/music_commands.h"
 #include "script/script.h"
 #include "script_fixture.h"
 
@@ -96,6 +97,27 @@ TEST_F(CheckTest, CommandsTheShowWouldRefuse) {
             "test.scr:2: SetFOV(180): Bad FOV range in SetFOV!\n"
             "test.scr:3: SetFOV(-10): Bad FOV range in SetFOV!\n");
   EXPECT_TRUE(CommandLog().empty());  // nothing ran
+}
+
+TEST_F(CheckTest, MusicFilesTheLoadersWouldRefuse) {
+  RegisterMusicCommands();
+  const std::string head = std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\0", 22);
+  WriteFile("song.mid", head);
+  WriteFile("multi.mid", std::string(head).replace(9, 1, "\1"));  // format 1
+  WriteFile("text.mid", "not a song");
+  WriteFile("bank.ins", "PDMidiins2" + std::string(250, '\0'));
+  WriteFile("short.ins", "PDMidiins2");
+  std::string out;
+  EXPECT_EQ(Check("LoadMidi(song.mid) LoadMidi(multi.mid)\nLoadMidi(text.mid) LoadIns(bank.ins) LoadIns(short.ins)\n"
+                  "LoadIns(gone.ins)",
+                  &out),
+            1);
+  EXPECT_EQ(out,
+            "test.scr:1: LoadMidi(multi.mid): LoadMidi: 'multi.mid' is not a format 0 MIDI file with one track "
+            "(midiconv converts it)!\n"
+            "test.scr:2: LoadMidi(text.mid): LoadMidi: 'text.mid' is not a MIDI file!\n"
+            "test.scr:2: LoadIns(short.ins): LoadIns: 'short.ins' is not an INS bank!\n"
+            "test.scr:3: LoadIns(gone.ins): File 'gone.ins' not found on disk or in the archive!\n");
 }
 
 TEST_F(CheckTest, MissingScript) {
