@@ -173,7 +173,10 @@ void GetEntries() {
     SetParseLocation(start, token);
 
     float value;
-    if (ParseDecimalPrefix(token, &value) > 0) {
+    if (int32_t numberLength = ParseDecimalPrefix(token, &value); numberLength > 0) {
+      // "1Goto(x)" is a time stamp whose command the show never sees.
+      if (s.checking && std::strchr(token + numberLength, '('))
+        ScriptExceptionf("Time stamp '%s': the show ignores the command glued to its number!", token);
       AppendEntry(value, "");
       continue;
     }

@@ -87,11 +87,15 @@ TEST_F(CheckTest, GotoLoopsThatNeverWait) {
   }
 }
 
-TEST_F(CheckTest, CommandsTheShowWouldRefuse) {
+TEST_F(CheckTest, WhatTheShowWouldRefuseOrSkip) {
   scriptState.hooks.handlers[FindCommand("FxOn")] = nullptr;
   std::string out;
-  EXPECT_EQ(Check("FxOn(fade, white)\nSetFOV(0.5) SetFOV(1) SetFOV(179) SetFOV(180)\nSetFOV(-10)", &out), 1);
+  EXPECT_EQ(Check("FxOn(fade, white)\nSetFOV(0.5) SetFOV(1) SetFOV(179) SetFOV(180)\nSetFOV(-10)\n"
+                  "2.5s 3Terminate()",
+                  &out),
+            1);
   EXPECT_EQ(out,
+            "test.scr:4: 3Terminate(): Time stamp '3Terminate()': the show ignores the command glued to its number!\n"
             "test.scr:1: FxOn(fade, white): Command 'FxOn' is not available in this build!\n"
             "test.scr:2: SetFOV(0.5): Bad FOV range in SetFOV!\n"
             "test.scr:2: SetFOV(180): Bad FOV range in SetFOV!\n"
