@@ -150,6 +150,15 @@ TEST_F(P3dWriteTest, JpegTextureSizesAreRead) {
   EXPECT_EQ(file.objects[0].faces[2].column[1], 32.0f);  // u = 1: the right edge of 32
 }
 
+TEST_F(P3dWriteTest, SidesTheEngineCannotDrawAreWarnedAbout) {
+  WriteFlatBmp("odd.bmp", 100, 64, 0x333333);
+  testing::internal::CaptureStderr();
+  Describe("material m odd\nobject model\n  cube 1 m\n  cube 2 m\nend\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "p3dwrite: warning: texture 'odd' is 100x64; the engine draws only sides that are powers of two from 4 "
+            "to 4096 and shows the standard texture instead\n");
+}
+
 TEST_F(P3dWriteTest, CommandLine) {
   const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/p3dwrite/p3dwrite";
   const auto run = [&tool](const std::string& arguments) {

@@ -1,5 +1,6 @@
 #include "description.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "core/image.h"
 #include "core/stackheap.h"
+#include "pd3d/texture.h"
 #include "model_build.h"
 #include "obj_import.h"
 #include "shapes.h"
@@ -72,6 +74,9 @@ struct Parser {
       }
       w = h = 0;
     }
+    if (w != 0 && !(TextureSideValid(w) && TextureSideValid(h)))
+      std::fprintf(stderr, "p3dwrite: warning: texture '%s' is %dx%d; the engine draws only sides that are powers "
+                   "of two from 4 to 4096 and shows the standard texture instead\n", name.c_str(), int(w), int(h));
     textureSizes[name] = {w, h};
     return {w, h};
   }
