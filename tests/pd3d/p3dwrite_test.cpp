@@ -176,6 +176,9 @@ TEST_F(P3dWriteTest, CommandLine) {
   EXPECT_EQ(run("").first, 1);
   EXPECT_EQ(run("--camera c.cam 1 2 3 0.5 -1e-1 .25").first, 0);
   EXPECT_EQ(std::filesystem::file_size("c.cam"), 24u);
+  WriteFlatBmp("stone.bmp", 16, 16, 0x333333);
+  Text("d.txt", "material m stone\nobject model\n  cube 1 m\nend\n");
+  EXPECT_EQ(run("d.txt o.p3d"), std::make_pair(0, std::string()));  // quiet on success
 }
 
 }  // namespace

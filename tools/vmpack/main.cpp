@@ -1,6 +1,4 @@
 // vmpack: builds, lists, extracts and verifies "data.vm" archives.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "lib/archive_writer.h"
+#include "lib/quiet_heap.h"
 #include "lib/read_bytes.h"
 
 namespace fs = std::filesystem;
@@ -43,21 +42,6 @@ int Fail(const std::string& what, const std::string& problem) {
 bool Refuse(const std::string& what, const std::string& problem) {
   Fail(what, problem);
   return false;
-}
-
-// The StackHeap announces itself on standard output; keep listings clean.
-void QuietHeapInit() {
-  std::fflush(stdout);
-  const int saved = dup(1);
-  const int null = open("/dev/null", O_WRONLY);
-  if (saved >= 0 && null >= 0) dup2(null, 1);
-  StackHeapInit(STACK_HEAP_SIZE);
-  std::fflush(stdout);
-  if (saved >= 0) {
-    dup2(saved, 1);
-    close(saved);
-  }
-  if (null >= 0) close(null);
 }
 
 // Why a member name may not be written below a target folder, or null.
