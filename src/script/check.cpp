@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/file.h"
+#include "core/fixmath.h"
 #include "core/stackheap.h"
 #include "script/check_rules.h"
 #include "script/command.h"
@@ -97,6 +98,10 @@ void CheckSlideLabel(const CommandArguments& args) {
 }
 
 void CheckSyncLabel(const CommandArguments& args) {
+  // The song's controller 13 carries markers 1 to 127; 0 never triggers a sync.
+  const int32_t marker = TruncToInt(args.number[0]);
+  if (marker < 1 || marker > 127)
+    CheckProblem("SyncMidi: marker %i can never arrive (song markers are 1 to 127)!", static_cast<int>(marker));
   if (FindLabel(args.text[1]) < 0) CheckProblem("SyncMidi: Label '%s' not found!", args.text[1]);
 }
 

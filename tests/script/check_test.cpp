@@ -91,7 +91,8 @@ TEST_F(CheckTest, WhatTheShowWouldRefuseOrSkip) {
   scriptState.hooks.handlers[FindCommand("FxOn")] = nullptr;
   std::string out;
   EXPECT_EQ(Check("FxOn(fade, white)\nSetFOV(0.5) SetFOV(1) SetFOV(179) SetFOV(180)\nSetFOV(-10)\n"
-                  "2.5s 3Terminate()",
+                  "2.5s 3Terminate()\n"
+                  "[m] SyncMidi(0, m) SyncMidi(1, m) SyncMidi(127.9, m) SyncMidi(128, m) SyncMidi(x, m)",
                   &out),
             1);
   EXPECT_EQ(out,
@@ -99,7 +100,10 @@ TEST_F(CheckTest, WhatTheShowWouldRefuseOrSkip) {
             "test.scr:1: FxOn(fade, white): Command 'FxOn' is not available in this build!\n"
             "test.scr:2: SetFOV(0.5): Bad FOV range in SetFOV!\n"
             "test.scr:2: SetFOV(180): Bad FOV range in SetFOV!\n"
-            "test.scr:3: SetFOV(-10): Bad FOV range in SetFOV!\n");
+            "test.scr:3: SetFOV(-10): Bad FOV range in SetFOV!\n"
+            "test.scr:5: SyncMidi(0, m): SyncMidi: marker 0 can never arrive (song markers are 1 to 127)!\n"
+            "test.scr:5: SyncMidi(128, m): SyncMidi: marker 128 can never arrive (song markers are 1 to 127)!\n"
+            "test.scr:5: SyncMidi(x, m): SyncMidi: marker 0 can never arrive (song markers are 1 to 127)!\n");
   EXPECT_TRUE(CommandLog().empty());  // nothing ran
 }
 
