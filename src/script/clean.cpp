@@ -10,6 +10,7 @@ struct Cleaner {
   char* out;
   int32_t* lines;
   int32_t size = 0;
+  int32_t unclosedLine = 0;
 
   // Counts the line end that raw[i] is (a lone CR counts too).
   void CountLine(int32_t i) {
@@ -22,7 +23,9 @@ struct Cleaner {
   }
   // Block comment: up to and including the next "*/", or to the end.
   void SkipBlock() {
+    const int32_t opened = line;
     while (at < length && !(raw[at] == '*' && at + 1 < length && raw[at + 1] == '/')) CountLine(at++);
+    if (at >= length) unclosedLine = opened;
     at = at < length ? at + 2 : length;
   }
   // Line comment: up to, not including, the next CR or LF.
@@ -52,8 +55,10 @@ struct Cleaner {
 
 }  // namespace
 
-int32_t CleanScriptText(const unsigned char* raw, int32_t length, char* out, int32_t* lines) {
-  Cleaner cleaner{raw, length, 0, 1, out, lines, 0};
+int32_t CleanScriptText(const unsigned char* raw, int32_t length, char* out, int32_t* lines,
+                        int32_t* unclosedLine) {
+  Cleaner cleaner{raw, length, 0, 1, out, lines, 0, 0};
   cleaner.Run();
+  if (unclosedLine) *unclosedLine = cleaner.unclosedLine;
   return cleaner.size;
 }

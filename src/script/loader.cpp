@@ -217,13 +217,19 @@ int LoadScript(const char* fileName) {
   char* cleaned = reinterpret_cast<char*>(block + 4 * (size + 2));
   unsigned char* raw = block + 5 * size + 12;
   int32_t got = FileRead(raw, 1, size, file);
-  CleanScriptText(raw, got > 0 ? got : 0, cleaned, lines);
+  int32_t unclosedLine = 0;
+  CleanScriptText(raw, got > 0 ? got : 0, cleaned, lines, &unclosedLine);
 
   LoaderContext outer = SaveContext();
   s.text = cleaned;
   s.textLines = lines;
   s.textFile = FileIndexOf(fileName);
   s.parsing = 1;
+  if (s.checking && unclosedLine > 0) {
+    s.parseLocation = SourceLocation{s.textFile, unclosedLine};
+    CopyName(s.parseToken, "/*", SCRIPT_TEXT_SIZE);
+    ScriptException("Comment not closed: the show ignores the rest of the file!");
+  }
   GetEntries();
   RestoreContext(outer);
 

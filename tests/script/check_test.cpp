@@ -128,6 +128,13 @@ TEST_F(CheckTest, MusicFilesTheLoadersWouldRefuse) {
             "test.scr:3: LoadIns(gone.ins): File 'gone.ins' not found on disk or in the archive!\n");
 }
 
+TEST_F(CheckTest, UnclosedCommentSwallowsTheRest) {
+  WriteFile("part.scr", "\n1 /* pause\nTerminate()\n");
+  std::string out;
+  EXPECT_EQ(Check("/* a */ Include(part.scr)\n/* closed */ 1 Terminate()", &out), 1);
+  EXPECT_EQ(out, "part.scr:2: /*: Comment not closed: the show ignores the rest of the file!\n");
+}
+
 TEST_F(CheckTest, MissingScript) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(CheckScript("absent.scr"), 1);
