@@ -12,6 +12,7 @@
 #include "script/script.h"
 #include "script/script_state.h"
 #include "script/text.h"
+#include "script/timeline.h"
 
 namespace {
 
@@ -97,10 +98,13 @@ int AppendLabel(const char* token, int32_t length) {
     s.loadStopped = 1;
     return 1;
   }
-  ScriptLabel& l = s.labels[s.labelCount++];
+  ScriptLabel& l = s.labels[s.labelCount];
   std::memcpy(l.name, token + 1, nameLength);
   l.name[nameLength] = 0;
   l.entryIndex = s.entryCount;
+  if (s.checking && FindLabel(l.name) >= 0)
+    ScriptExceptionf("Label '%s' is defined twice: Goto, Slide and SyncMidi go to the first one!", l.name);
+  ++s.labelCount;
   return 1;
 }
 

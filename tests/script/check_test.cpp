@@ -92,11 +92,13 @@ TEST_F(CheckTest, WhatTheShowWouldRefuseOrSkip) {
   std::string out;
   EXPECT_EQ(Check("FxOn(fade, white)\nSetFOV(0.5) SetFOV(1) SetFOV(179) SetFOV(180)\nSetFOV(-10)\n"
                   "2.5s 3Terminate()\n"
-                  "[m] SyncMidi(0, m) SyncMidi(1, m) SyncMidi(127.9, m) SyncMidi(128, m) SyncMidi(x, m)",
+                  "[m] SyncMidi(0, m) SyncMidi(1, m) SyncMidi(127.9, m) SyncMidi(128, m) SyncMidi(x, m)\n"
+                  "[m] 1 Terminate()",
                   &out),
             1);
   EXPECT_EQ(out,
             "test.scr:4: 3Terminate(): Time stamp '3Terminate()': the show ignores the command glued to its number!\n"
+            "test.scr:6: [m]: Label 'm' is defined twice: Goto, Slide and SyncMidi go to the first one!\n"
             "test.scr:1: FxOn(fade, white): Command 'FxOn' is not available in this build!\n"
             "test.scr:2: SetFOV(0.5): Bad FOV range in SetFOV!\n"
             "test.scr:2: SetFOV(180): Bad FOV range in SetFOV!\n"
