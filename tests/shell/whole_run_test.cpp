@@ -124,6 +124,22 @@ TEST_F(WholeRunTest, CheckModeGivesTheScriptsVerdict) {
   EXPECT_EQ(bad.status, 1) << bad.output;
 }
 
+// Without a display SDL falls back to its offscreen driver; the launcher must
+// say it cannot open rather than wait for an answer no one can give.
+TEST_F(WholeRunTest, TheLauncherWithoutADisplaySaysSo) {
+  Script("0.5\nTerminate()\n");
+  const std::string command = "cd '" + dir.string() +
+                              "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11,offscreen "
+                              "SDL_AUDIODRIVER=dummy timeout 20 '" +
+                              std::string(VELMORA_BINARY_DIR) + "/velmora' >output.txt 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  const std::vector<unsigned char> output = ReadFile(dir / "output.txt");
+  EXPECT_NE(std::string(output.begin(), output.end()).find("Can't open the launcher dialog: no display?"),
+            std::string::npos);
+}
+
 // A show whose script is right but which could not start still fails the check.
 TEST_F(WholeRunTest, CheckModeNamesMissingStartUpFiles) {
   Script("0.5\nTerminate()\n");
