@@ -153,8 +153,10 @@ TEST_F(P3dWriteTest, JpegTextureSizesAreRead) {
 TEST_F(P3dWriteTest, SidesTheEngineCannotDrawAreWarnedAbout) {
   WriteFlatBmp("odd.bmp", 100, 64, 0x333333);
   testing::internal::CaptureStderr();
-  Describe("material m odd\nobject model\n  cube 1 m\n  cube 2 m\nend\n");
+  Describe("texture big 8192 8\nmaterial m odd\nobject model\n  cube 1 m\n  cube 2 m\nend\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "p3dwrite: warning: texture 'big' is 8192x8; the engine draws only sides that are powers of two from 4 "
+            "to 4096 and shows the standard texture instead\n"
             "p3dwrite: warning: texture 'odd' is 100x64; the engine draws only sides that are powers of two from 4 "
             "to 4096 and shows the standard texture instead\n");
 }

@@ -36,6 +36,12 @@ bool ParseUnsigned(const std::string& word, uint32_t* value) {
   return *end == 0 && number <= 0xFFFFFFFFul;
 }
 
+void WarnIfUndrawable(const std::string& name, int32_t w, int32_t h) {
+  if (TextureSideValid(w) && TextureSideValid(h)) return;
+  std::fprintf(stderr, "p3dwrite: warning: texture '%s' is %dx%d; the engine draws only sides that are powers "
+               "of two from 4 to 4096 and shows the standard texture instead\n", name.c_str(), int(w), int(h));
+}
+
 bool InRange(int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
 
 struct Parser {
@@ -74,9 +80,7 @@ struct Parser {
       }
       w = h = 0;
     }
-    if (w != 0 && !(TextureSideValid(w) && TextureSideValid(h)))
-      std::fprintf(stderr, "p3dwrite: warning: texture '%s' is %dx%d; the engine draws only sides that are powers "
-                   "of two from 4 to 4096 and shows the standard texture instead\n", name.c_str(), int(w), int(h));
+    if (w != 0) WarnIfUndrawable(name, w, h);
     textureSizes[name] = {w, h};
     return {w, h};
   }
@@ -274,6 +278,7 @@ struct Parser {
       std::string name;
       int w, h;
       if (!(in >> name >> w >> h) || !AtEnd(in) || w <= 0 || h <= 0) return Fail("bad texture line");
+      WarnIfUndrawable(name, w, h);
       textureSizes[name] = {w, h};
       return true;
     }
