@@ -125,19 +125,26 @@ TEST_F(WholeRunTest, CheckModeGivesTheScriptsVerdict) {
 }
 
 // Without a display SDL falls back to its offscreen driver; the launcher must
-// say it cannot open rather than wait for an answer no one can give.
-TEST_F(WholeRunTest, TheLauncherWithoutADisplaySaysSo) {
+// say it cannot open rather than wait for an answer no one can give, and a show
+// asked for in a window must not play where no one can see it.
+TEST_F(WholeRunTest, WithoutADisplayTheLauncherAndTheWindowSaySo) {
   Script("0.5\nTerminate()\n");
-  const std::string command = "cd '" + dir.string() +
-                              "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11,offscreen "
-                              "SDL_AUDIODRIVER=dummy timeout 20 '" +
-                              std::string(VELMORA_BINARY_DIR) + "/velmora' >output.txt 2>&1";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 1);
-  const std::vector<unsigned char> output = ReadFile(dir / "output.txt");
-  EXPECT_NE(std::string(output.begin(), output.end()).find("Can't open the launcher dialog: no display?"),
-            std::string::npos);
+  struct Case {
+    const char* options;
+    const char* message;
+  };
+  for (const Case& c : {Case{"", "Can't open the launcher dialog: no display?"},
+                        Case{"--window", "the output window could not be created"}}) {
+    const std::string command = "cd '" + dir.string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11,offscreen "
+                                "SDL_AUDIODRIVER=dummy timeout 20 '" +
+                                std::string(VELMORA_BINARY_DIR) + "/velmora' " + c.options + " >output.txt 2>&1";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << c.options;
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << c.options;
+    const std::vector<unsigned char> output = ReadFile(dir / "output.txt");
+    EXPECT_NE(std::string(output.begin(), output.end()).find(c.message), std::string::npos) << c.options;
+  }
 }
 
 // A show whose script is right but which could not start still fails the check.

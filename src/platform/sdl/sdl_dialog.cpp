@@ -1,10 +1,6 @@
 // The dialog's window: a plain SDL window whose surface shows the pixels the
 // dialog drew, and whose input becomes DialogEvents.
 #include <SDL.h>
-#include <strings.h>
-
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/dialog_window.h"
 #include "platform/sdl/sdl_video.h"
@@ -70,19 +66,9 @@ int Translate(const SDL_Event& e, DialogEvent* out) {
 
 void DialogDesktopSize(int32_t* width, int32_t* height) { SdlVideoBackendDesktopSize(width, height); }
 
-// Without a display SDL falls back to its offscreen driver, where no one could
-// ever answer the dialog. Only that driver named alone in SDL_VIDEODRIVER (as
-// the tests do) is taken for a dialog.
-static bool FellBackToNoDisplay() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return false;
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  return !asked || strcasecmp(asked, driver) != 0;
-}
-
 int DialogWindowOpen(const char* caption, int32_t left, int32_t top, int32_t width, int32_t height,
                      const VideoImage& icon) {
-  if (!SdlVideoInit() || FellBackToNoDisplay()) return 0;
+  if (!SdlVideoInit() || SdlFellBackToNoDisplay()) return 0;
   sdlDialog.window = SDL_CreateWindow(caption, left, top, width, height, 0);
   if (!sdlDialog.window) return 0;
   SdlSetWindowIcon(sdlDialog.window, icon);

@@ -2,6 +2,10 @@
 // the display's pixel format, so 16- and 15-bit output looks as it did on
 // such displays.
 #include <SDL.h>
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/sdl/sdl_video.h"
 #include "platform/video.h"
@@ -39,7 +43,7 @@ namespace {
 
 int CreateWindow(const VideoWindowDesc& desc) {
   SdlVideoState& s = sdlVideo;
-  if (!SdlVideoInit()) return 0;
+  if (!SdlVideoInit() || SdlFellBackToNoDisplay()) return 0;
   s.fullScreen = desc.fullScreen;
   Uint32 flags = SDL_WINDOW_HIDDEN;
   int32_t width = desc.width, height = desc.height, x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
@@ -198,6 +202,13 @@ void SdlVideoBackendDesktopSize(int32_t* width, int32_t* height) { DesktopSize(w
 bool SdlVideoInit() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+bool SdlFellBackToNoDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return false;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return !asked || strcasecmp(asked, driver) != 0;
 }
 
 const VideoBackend& SdlVideoBackend() { return sdlBackend; }

@@ -17,6 +17,10 @@ struct SdlVideoState {
 extern SdlVideoState sdlVideo;
 
 bool SdlVideoInit();  // the video subsystem, once
+// Without a display SDL falls back to its offscreen driver, where no one can
+// see a window or answer a dialog. Only that driver named alone in
+// SDL_VIDEODRIVER (as the tests do) is taken for a display.
+bool SdlFellBackToNoDisplay();
 int SdlPollVideoEvent(VideoEvent* event);
 void SdlVideoBackendDesktopSize(int32_t* width, int32_t* height);
 
