@@ -45,7 +45,10 @@ bool Bpp(ShellOptions& o, const char* value) {
 
 bool Directory(ShellOptions& o, const char* value) { return o.directory = value, true; }
 bool Headless(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_HEADLESS); }
-bool Capture(ShellOptions& o, const char* value) { return o.captureDir = value, SetMode(o, SHOW_MODE_CAPTURE); }
+// An empty DIR would put the frames into the root folder ("/frame_000001.png").
+bool Capture(ShellOptions& o, const char* value) {
+  return o.captureDir = value, *value != 0 && SetMode(o, SHOW_MODE_CAPTURE);
+}
 bool Audio(ShellOptions& o, const char*) { return o.audio = 1, true; }
 bool Check(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_CHECK); }
 bool Help(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_HELP, true; }
@@ -106,7 +109,9 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
       value = argv[++i];
     }
     if (!option->handle(o, value)) {
-      if (value) std::snprintf(error, errorSize, "%s: '%s' is not allowed (%s)", option->name, value, option->help);
+      // --capture with a DIR fails only by clashing with another mode.
+      bool badValue = value && !(option->handle == Capture && *value);
+      if (badValue) std::snprintf(error, errorSize, "%s: '%s' is not allowed (%s)", option->name, value, option->help);
       else std::snprintf(error, errorSize, "%s cannot be combined with the other mode options", option->name);
       return 0;
     }

@@ -69,13 +69,15 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
   const std::vector<std::vector<const char*>> cases = {
       {"--size", "800x600"}, {"--size"},          {"--bpp", "24"},      {"--seconds", "0"},
       {"--seconds", "-1"},   {"--seconds", "2x"}, {"--frobnicate"},     {"--headless", "--capture", "x"},
-      {"--check", "--headless"}, {"test.scr"},
+      {"--check", "--headless"}, {"test.scr"},     {"--capture", ""},
   };
   for (const auto& args : cases) {
     ParseResult r = Parse(args);
     EXPECT_FALSE(r.ok) << args[0];
     EXPECT_FALSE(r.error.empty()) << args[0];
   }
+  // A second mode is named as a clash, not as a bad folder.
+  EXPECT_NE(Parse({"--headless", "--capture", "x"}).error.find("cannot be combined"), std::string::npos);
 }
 
 }  // namespace
