@@ -1,6 +1,7 @@
 #include "sound/player_thread.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/soundkit.h"
@@ -22,10 +23,24 @@ void PlayerLoop(int sleepMs) {
   }
 }
 
+// A process ended by exit() (the rasterizer's "TRI-Exception", a window-system
+// error handler) must not destroy a running std::thread, which aborts instead
+// of giving the exit status.
+void StopAtExit() {
+  if (!soundState.playerThread.joinable()) return;
+  if (soundState.playerThread.get_id() == std::this_thread::get_id()) {
+    soundState.playerThread.detach();
+    return;
+  }
+  StopPlayThread();
+}
+
 }  // namespace
 
 int StartPlayThread(int rate) {
   if (soundState.playerThread.joinable()) return 1;
+  static const bool stopsAtExit = std::atexit(StopAtExit) == 0;
+  (void)stopsAtExit;
   int sleepMs = rate > 0 ? 1000 / rate / 2 : 1000 / PLAYER_THREAD_RATE / 2;
   soundState.sleepMs = sleepMs;
   soundState.stopRequest.store(0);

@@ -14,7 +14,9 @@
 #include "platform/dialog_window.h"
 #include "platform/messagebox.h"
 #include "platform/soundkit.h"
+#include "raster/raster.h"
 #include "shell/shell_state.h"
+#include "sound/sound.h"
 #include "run_program.h"
 
 namespace {
@@ -114,6 +116,19 @@ TEST_F(StartupTest, CommandLineErrorsHelpAndVersion) {
   ProgramResult unwritable = RunProgram(dir, "--capture plain-file/frames");
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_NE(unwritable.output.find("plain-file/frames/audio.wav"), std::string::npos) << unwritable.output;
+}
+
+// The rasterizer's fatal report ends the process with exit() while the music
+// plays; the running player thread must not turn that into an abort.
+TEST_F(StartupTest, TriExceptionDuringTheMusicEndsWithStatusOne) {
+  EXPECT_EXIT(
+      {
+        SoundKitReset();
+        SoundKitRequestDevice(SOUND_DEVICE_SILENT);
+        if (!SoundStartup()) std::_Exit(3);
+        TriException("test");
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
