@@ -112,7 +112,8 @@ struct DialogEvent {
   int32_t key;   // key events
 };
 
-// Enter presses the default button, Escape and the close box send Cancel (2).
+// Enter presses the focused push button, else the default button; Escape and
+// the close box send Cancel (2).
 constexpr int32_t DIALOG_ID_OK = 1;
 constexpr int32_t DIALOG_ID_CANCEL = 2;
 

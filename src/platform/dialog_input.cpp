@@ -73,7 +73,11 @@ void MoveArrow(Dialog& d, int32_t step) {
   }
 }
 
+// Enter presses the push button that has the focus (it is drawn as the
+// default one then), otherwise the default button.
 int32_t DefaultButton(const Dialog& d) {
+  if (d.focus >= 0 && IsButton(d.controls[d.focus]) && d.controls[d.focus].enabled)
+    return d.controls[d.focus].source->id;
   for (int32_t i = 0; i < d.controlCount; i++) {
     if (d.controls[i].source->style & DIALOG_STYLE_DEFAULT) return d.controls[i].source->id;
   }

@@ -89,14 +89,18 @@ TEST_F(DialogTest, RadioGroupsDisabledControlsAndHits) {
   ClickAt(d.controls[1].rect.left + 2, d.controls[1].rect.top + 2);
   ClickAt(d.width - 1, d.height - 1);
   EXPECT_TRUE(commands.empty());
-  // Without a default button Enter sends 1; the buttons' group moves with arrows.
+  // Enter away from the push buttons sends the default one, 1 without one.
+  Key(DIALOG_KEY_ENTER);
+  EXPECT_EQ(commands, std::vector<int32_t>{DIALOG_ID_OK});
+  commands.clear();
+  // The buttons' group moves with arrows; Enter presses the focused button.
   Key(DIALOG_KEY_TAB);
   EXPECT_EQ(DialogFocusId(d), 20);
   Key(DIALOG_KEY_RIGHT);
   EXPECT_EQ(DialogFocusId(d), 21);
   EXPECT_TRUE(commands.empty());  // moving between buttons presses nothing
   Key(DIALOG_KEY_ENTER);
-  EXPECT_EQ(commands, std::vector<int32_t>{DIALOG_ID_OK});
+  EXPECT_EQ(commands, std::vector<int32_t>{21});
 }
 
 TEST_F(DialogTest, ADestroyedDialogTakesNoInput) {
