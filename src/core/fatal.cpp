@@ -22,11 +22,15 @@ FatalExitHandler SetFatalExitHandler(FatalExitHandler handler) {
 
 void FatalExit(const char* message) { fatalExitHandler(message); }
 
-void FatalExitf(const char* format, ...) {
+void FatalExitv(const char* format, va_list args) {
   char text[256];
+  std::vsnprintf(text, sizeof text, format, args);
+  FatalExit(text);
+}
+
+void FatalExitf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  FatalExitv(format, args);
   va_end(args);
-  FatalExit(text);
 }

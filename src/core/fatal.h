@@ -5,6 +5,8 @@
 // FatalExit returns to its caller, which returns at once; the show then ends
 // through the quit message.
 
+#include <cstdarg>
+
 using FatalExitHandler = void (*)(const char* message);
 
 // Installs the handler and returns the previous one; null restores the default.
@@ -15,3 +17,4 @@ void FatalExit(const char* message);
 
 // Formats a report of at most 255 characters and hands it to FatalExit.
 void FatalExitf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void FatalExitv(const char* format, va_list args);

@@ -29,7 +29,7 @@ void StackHeapReset() {
   stackHeap.maxFill = 0;
 }
 
-int StackHeapInit(int32_t size) {
+int StackHeapInit(int32_t size, bool quiet) {
   StackHeap& h = stackHeap;
   if (h.heapSize != -1) return 1;
   h.n_elements = 1;
@@ -39,6 +39,7 @@ int StackHeapInit(int32_t size) {
   h.skip = static_cast<int32_t>((8 - address % 8) % 8);
   h.heapSize = STACK_HEAP_SIZE - h.skip;
   h.elements[0] = {h.skip, h.heapSize, 0};
+  if (quiet) return 1;
   std::printf("+ %i MB heap allocated.\n", size / 1000000);
   if (h.skip != 0) std::printf("o stack realigned to %i bytes.\n", 8);
   return 1;

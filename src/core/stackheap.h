@@ -34,8 +34,9 @@ extern StackHeap stackHeap;
 // Back to "not initialised", so tests start from a clean heap.
 void StackHeapReset();
 
-// 1; the first call sets the heap up and writes "+ 20 MB heap allocated.".
-int StackHeapInit(int32_t size);
+// 1; the first call sets the heap up and writes "+ 20 MB heap allocated."
+// unless quiet (the authoring tools keep their standard output for themselves).
+int StackHeapInit(int32_t size, bool quiet = false);
 
 void* pmalloc(int32_t size);
 void pfree(void* pointer);

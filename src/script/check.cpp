@@ -56,9 +56,9 @@ int32_t NextWithoutWaiting(int32_t k) {
 // 1 when the Goto at entry i comes back to itself without waiting: RunTo would never return.
 int LoopsWithoutWaiting(int32_t i) {
   int32_t k = i;
-  for (int32_t n = 0; n <= scriptState.entryCount; ++n) {
+  for (int32_t n = 0; n <= scriptState.entries.size(); ++n) {
     k = NextWithoutWaiting(k);
-    if (k < 0 || k >= scriptState.entryCount) return 0;
+    if (!scriptState.entries.contains(k)) return 0;
     if (k == i) return 1;
   }
   return 0;
@@ -120,7 +120,7 @@ int CheckScript(const char* file) {
     std::printf("%s: scriptfile not found!\n", file);
     ++s.problemCount;
   }
-  for (int32_t i = 0; loaded && i < s.entryCount; ++i) {
+  for (int32_t i = 0; loaded && i < s.entries.size(); ++i) {
     if (s.entries[i].value != 0.0f) continue;
     s.runningEntry = i;
     CheckEntry(i);

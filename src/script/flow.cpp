@@ -34,20 +34,20 @@ void CmdSlide(const CommandArguments& args) {
 void CmdSyncMidi(const CommandArguments& args) {
   ScriptState& s = scriptState;
   int32_t marker = TruncToInt(args.number[0]);
-  for (int32_t i = s.syncCount - 1; i >= 0; --i) {
+  for (int32_t i = s.syncs.size() - 1; i >= 0; --i) {
     if (s.syncs[i].marker == marker) {
       CopyName(s.syncs[i].label, args.text[1], SCRIPT_NAME_SIZE);
       s.syncs[i].entryIndex = s.runningEntry;
       return;
     }
   }
-  if (s.syncCount == SYNC_MAX) {
+  SyncRecord* sync = s.syncs.push();
+  if (!sync) {
     ScriptException("Too many sync in SyncMidi!");
     return;
   }
-  SyncRecord& sync = s.syncs[s.syncCount++];
-  sync.marker = marker;
-  CopyName(sync.label, args.text[1], SCRIPT_NAME_SIZE);
-  sync.entryIndex = s.runningEntry;
-  if (s.syncCount == SYNC_MAX) ScriptException("Too many sync in SyncMidi!");
+  sync->marker = marker;
+  CopyName(sync->label, args.text[1], SCRIPT_NAME_SIZE);
+  sync->entryIndex = s.runningEntry;
+  if (s.syncs.full()) ScriptException("Too many sync in SyncMidi!");  // filling the last place is reported too
 }

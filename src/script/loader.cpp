@@ -46,16 +46,16 @@ void RestoreContext(const LoaderContext& c) {
 // The state a top-level load starts from.
 void ResetForLoad() {
   ScriptState& s = scriptState;
-  s.entryCount = 0;
-  s.labelCount = 0;
-  s.fileNameCount = 0;
+  s.entries.clear();
+  s.labels.clear();
+  s.fileNames.clear();
   s.loadStopped = 0;
   s.currentEntry = 0;
   s.nextCommandTime = 0.0f;
   s.scriptTime = 0.0f;
   s.terminate = 0;
   s.slideTarget = 0;
-  s.syncCount = 0;
+  s.syncs.clear();
   s.command.name[0] = 0;
   s.command.argCount = 0;
   s.runningEntry = -1;
@@ -63,25 +63,25 @@ void ResetForLoad() {
 
 int32_t FileIndexOf(const char* name) {
   ScriptState& s = scriptState;
-  for (int32_t i = 0; i < s.fileNameCount; ++i)
-    if (std::strcmp(s.fileNames[i], name) == 0) return i;
-  if (s.fileNameCount == SCRIPT_MAX_FILES) return -1;
-  CopyName(s.fileNames[s.fileNameCount], name, SCRIPT_NAME_SIZE);
-  return s.fileNameCount++;
+  for (int32_t i = 0; i < s.fileNames.size(); ++i)
+    if (std::strcmp(s.fileNames[i].name, name) == 0) return i;
+  ScriptFileName* stored = s.fileNames.push();
+  if (!stored) return -1;
+  CopyName(stored->name, name, SCRIPT_NAME_SIZE);
+  return s.fileNames.size() - 1;
 }
 
 int AppendEntry(float value, const char* text) {
   ScriptState& s = scriptState;
-  if (s.entryCount == SCRIPT_MAX_ENTRIES) {
+  ScriptEntry* e = s.entries.push();
+  if (!e) {
     ScriptException("Too many entries!");
     s.loadStopped = 1;
     return 0;
   }
-  ScriptEntry& e = s.entries[s.entryCount];
-  e.value = value;
-  CopyName(e.text, text, SCRIPT_TEXT_SIZE);
-  s.entryLocations[s.entryCount] = s.parseLocation;
-  ++s.entryCount;
+  e->value = value;
+  CopyName(e->text, text, SCRIPT_TEXT_SIZE);
+  e->location = s.parseLocation;
   return 1;
 }
 
@@ -93,18 +93,18 @@ int AppendLabel(const char* token, int32_t length) {
     ScriptException("Syntax error in label!");
     return 0;
   }
-  if (s.labelCount == SCRIPT_MAX_LABELS) {
+  if (s.labels.full()) {
     ScriptException("Too many labels!");
     s.loadStopped = 1;
     return 1;
   }
-  ScriptLabel& l = s.labels[s.labelCount];
+  ScriptLabel l{};
   std::memcpy(l.name, token + 1, nameLength);
   l.name[nameLength] = 0;
-  l.entryIndex = s.entryCount;
+  l.entryIndex = s.entries.size();
   if (s.checking && FindLabel(l.name) >= 0)
     ScriptExceptionf("Label '%s' is defined twice: Goto, Slide and SyncMidi go to the first one!", l.name);
-  ++s.labelCount;
+  s.labels.push(l);
   return 1;
 }
 
@@ -141,7 +141,7 @@ void Include(const char* text) {
   ScriptState& s = scriptState;
   char name[SCRIPT_NAME_SIZE];
   IncludeArgument(text, name);
-  --s.entryCount;
+  s.entries.pop();
   if (s.includeDepth >= SCRIPT_MAX_INCLUDE_DEPTH) {
     ScriptExceptionf("PARSE_ERROR: Script-Macro '%s' nested too deeply (GetEntries)!", name);
     return;

@@ -9,7 +9,7 @@ namespace {
 
 const char* FileNameOf(int32_t file) {
   const ScriptState& s = scriptState;
-  return file >= 0 && file < s.fileNameCount ? s.fileNames[file] : "?";
+  return s.fileNames.contains(file) ? s.fileNames[file].name : "?";
 }
 
 }  // namespace
@@ -21,8 +21,8 @@ int DescribeScriptLocation(char* out, size_t size) {
   if (s.parsing) {
     where = s.parseLocation;
     text = s.parseToken;
-  } else if (s.runningEntry >= 0 && s.runningEntry < s.entryCount) {
-    where = s.entryLocations[s.runningEntry];
+  } else if (s.entries.contains(s.runningEntry)) {
+    where = s.entries[s.runningEntry].location;
     text = s.entries[s.runningEntry].text;
     if (!text[0]) text = "0";  // a time stamp of 0 reads as a command entry without text
   } else {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/fixed_list.h"
+
 constexpr int32_t SCRIPT_MAX_ENTRIES = 1000;
 constexpr int32_t SCRIPT_MAX_LABELS = 100;
 constexpr int32_t SCRIPT_NAME_SIZE = 64;   // names: at most 63 characters
@@ -18,11 +20,6 @@ constexpr int32_t UNIVERSE_MAX = 20;
 constexpr int32_t ELEMENT_MAX = 100;
 constexpr int32_t OPEN_OBJECT_MAX = 100;
 
-struct ScriptEntry {
-  float value;                  // time stamp in seconds; 0 for a command entry
-  char text[SCRIPT_TEXT_SIZE];  // command entry: name to closing parenthesis
-};
-
 struct ScriptLabel {
   char name[SCRIPT_NAME_SIZE];
   int32_t entryIndex;  // index of the entry that follows the label
@@ -32,6 +29,16 @@ struct ScriptLabel {
 struct SourceLocation {
   int32_t file;
   int32_t line;
+};
+
+struct ScriptEntry {
+  float value;                  // time stamp in seconds; 0 for a command entry
+  char text[SCRIPT_TEXT_SIZE];  // command entry: name to closing parenthesis
+  SourceLocation location;      // where the entry was read
+};
+
+struct ScriptFileName {
+  char name[SCRIPT_NAME_SIZE];
 };
 
 struct ScriptCommand {
@@ -101,13 +108,9 @@ struct ScriptHooks {
 
 struct ScriptState {
   // Loaded script.
-  ScriptEntry entries[SCRIPT_MAX_ENTRIES];
-  SourceLocation entryLocations[SCRIPT_MAX_ENTRIES];
-  int32_t entryCount;
-  ScriptLabel labels[SCRIPT_MAX_LABELS];
-  int32_t labelCount;
-  char fileNames[SCRIPT_MAX_FILES][SCRIPT_NAME_SIZE];
-  int32_t fileNameCount;
+  FixedList<ScriptEntry, SCRIPT_MAX_ENTRIES> entries;
+  FixedList<ScriptLabel, SCRIPT_MAX_LABELS> labels;
+  FixedList<ScriptFileName, SCRIPT_MAX_FILES> fileNames;
 
   // Loader: the text being parsed, the line of each of its characters, its file.
   const char* text;
@@ -125,8 +128,7 @@ struct ScriptState {
   int32_t currentEntry;
   int32_t slideTarget;
   int32_t terminate;
-  SyncRecord syncs[SYNC_MAX];
-  int32_t syncCount;
+  FixedList<SyncRecord, SYNC_MAX> syncs;
   ScriptCommand command;
   int32_t runningEntry;  // entry whose command runs now; -1 none
 

@@ -18,7 +18,7 @@ int32_t NextSyncMarker() {
 
 const SyncRecord* FindSync(int32_t marker) {
   const ScriptState& s = scriptState;
-  for (int32_t i = 0; i < s.syncCount; ++i)
+  for (int32_t i = 0; i < s.syncs.size(); ++i)
     if (s.syncs[i].marker == marker) return &s.syncs[i];
   return nullptr;
 }
@@ -47,14 +47,14 @@ void SetSyncMarkerSource(int32_t (*popSyncMarker)()) { scriptState.hooks.popSync
 
 int32_t FindLabel(const char* name) {
   const ScriptState& s = scriptState;
-  for (int32_t i = 0; i < s.labelCount; ++i)
+  for (int32_t i = 0; i < s.labels.size(); ++i)
     if (std::strcmp(s.labels[i].name, name) == 0) return i;
   return -1;
 }
 
 int GetCommand() {
   ScriptState& s = scriptState;
-  if (s.currentEntry >= s.entryCount) return 0;
+  if (s.currentEntry >= s.entries.size()) return 0;
   const ScriptEntry& entry = s.entries[s.currentEntry];
   if (entry.value != 0.0f) {
     s.nextCommandTime += entry.value;
@@ -77,7 +77,7 @@ int GetCommand() {
 int RunTo() {
   ScriptState& s = scriptState;
   if (s.terminate) return 1;
-  if (s.currentEntry >= s.entryCount) return 1;
+  if (s.currentEntry >= s.entries.size()) return 1;
   CheckSync();
   if (s.terminate) return 1;
   if (s.scriptTime < s.nextCommandTime) return 1;

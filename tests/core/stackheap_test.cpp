@@ -47,6 +47,23 @@ TEST_F(StackHeapTest, InitialisesOnceAndReports) {
   EXPECT_TRUE(reports.empty());
 }
 
+TEST_F(StackHeapTest, QuietStartWritesNothingButReportsAWrongSize) {
+  StackHeapReset();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(StackHeapInit(STACK_HEAP_SIZE, /*quiet=*/true), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(stackHeap.heapSize + stackHeap.skip, STACK_HEAP_SIZE);
+  EXPECT_NE(pmalloc(100), nullptr);
+  EXPECT_TRUE(reports.empty());
+
+  StackHeapReset();
+  testing::internal::CaptureStdout();
+  StackHeapInit(1000, /*quiet=*/true);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(reports.size(), 1u);  // quiet hides the greeting, never an error
+  EXPECT_EQ(reports[0], "Stackheap exception: [Please define stack-size as STACK_HEAP_SIZE!]\nn_elements = 1");
+}
+
 TEST_F(StackHeapTest, WrongSizeIsReportedAndTheStandardSizeKept) {
   StackHeapReset();
   testing::internal::CaptureStdout();

@@ -34,7 +34,7 @@ TEST_F(ArchiveScriptTest, ScriptAndIncludesFromTheArchive) {
   WriteArchive({Member("test.scr", "CreateUniverse(a)\nInclude(part.scr) 1 Goto(end)", ArchiveMethodChoice::Lzrw3),
                 Member("part.scr", "[end] // last line comment", ArchiveMethodChoice::Stored)});
   ASSERT_EQ(LoadScript("test.scr"), 1);
-  ASSERT_EQ(scriptState.entryCount, 3);
+  ASSERT_EQ(scriptState.entries.size(), 3);
   EXPECT_STREQ(scriptState.entries[0].text, "CreateUniverse(a)");
   EXPECT_EQ(scriptState.entries[1].value, 1.0f);
   EXPECT_STREQ(scriptState.labels[0].name, "end");

@@ -126,7 +126,7 @@ TEST_F(DispatchTest, ArgumentRulesAndUnknownNames) {
     std::vector<std::string> expected;
     if (c.exception) expected.push_back(c.exception);
     EXPECT_EQ(Exceptions(), expected);
-    EXPECT_EQ(scriptState.currentEntry, scriptState.entryCount);  // nothing jumped
+    EXPECT_EQ(scriptState.currentEntry, scriptState.entries.size());  // nothing jumped
     EXPECT_EQ(CommandLog(), c.log);
   }
   EXPECT_EQ(seenNumbers[0], 0.0f);  // the name is not a number argument

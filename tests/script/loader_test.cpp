@@ -14,7 +14,7 @@ namespace {
 // The loaded tables as text: time stamps "@value", commands their text, labels "[name]=index".
 std::vector<std::string> Entries() {
   std::vector<std::string> out;
-  for (int32_t i = 0; i < scriptState.entryCount; ++i) {
+  for (int32_t i = 0; i < scriptState.entries.size(); ++i) {
     const ScriptEntry& e = scriptState.entries[i];
     if (e.value != 0.0f) {
       char text[32];
@@ -29,7 +29,7 @@ std::vector<std::string> Entries() {
 
 std::vector<std::string> Labels() {
   std::vector<std::string> out;
-  for (int32_t i = 0; i < scriptState.labelCount; ++i)
+  for (int32_t i = 0; i < scriptState.labels.size(); ++i)
     out.push_back("[" + std::string(scriptState.labels[i].name) + "]=" +
                   std::to_string(scriptState.labels[i].entryIndex));
   return out;
@@ -101,7 +101,7 @@ TEST_F(LoaderTest, SelfIncludeStopsAtTheNestingLimit) {
   std::vector<std::string> e = Exceptions();
   ASSERT_FALSE(e.empty());
   EXPECT_EQ(e[0], "PARSE_ERROR: Script-Macro 'test.scr' nested too deeply (GetEntries)!");
-  EXPECT_EQ(scriptState.entryCount, SCRIPT_MAX_INCLUDE_DEPTH + 1);
+  EXPECT_EQ(scriptState.entries.size(), SCRIPT_MAX_INCLUDE_DEPTH + 1);
 }
 
 struct ErrorCase {
@@ -132,7 +132,7 @@ TEST_F(LoaderTest, ErrorCases) {
       EXPECT_EQ(Entries(), c.entries);
     }
   }
-  EXPECT_EQ(scriptState.labelCount, SCRIPT_MAX_LABELS);
+  EXPECT_EQ(scriptState.labels.size(), SCRIPT_MAX_LABELS);
 }
 
 TEST_F(LoaderTest, CommandOf126CharactersFits) {
@@ -148,7 +148,7 @@ TEST_F(LoaderTest, TopLevelLoadResetsTheTimeline) {
   scriptState.currentEntry = 2;
   scriptState.terminate = 1;
   ASSERT_EQ(Load("C()"), 1);
-  EXPECT_EQ(scriptState.entryCount, 1);
+  EXPECT_EQ(scriptState.entries.size(), 1);
   EXPECT_EQ(scriptState.currentEntry, 0);
   EXPECT_EQ(ScriptTime(), 0.0f);
   EXPECT_FALSE(ScriptTerminated());
@@ -178,10 +178,10 @@ TEST_F(LoaderTest, RandomScriptsLoadAndRunCleanly) {
     reports.clear();
     Restart();
     ASSERT_EQ(Load(text), 1);
-    ASSERT_LE(scriptState.entryCount, SCRIPT_MAX_ENTRIES);
-    for (int32_t i = 0; i < scriptState.labelCount; ++i)
-      ASSERT_LE(scriptState.labels[i].entryIndex, scriptState.entryCount);
-    for (int32_t i = 0; i < scriptState.entryCount; ++i)
+    ASSERT_LE(scriptState.entries.size(), SCRIPT_MAX_ENTRIES);
+    for (int32_t i = 0; i < scriptState.labels.size(); ++i)
+      ASSERT_LE(scriptState.labels[i].entryIndex, scriptState.entries.size());
+    for (int32_t i = 0; i < scriptState.entries.size(); ++i)
       ASSERT_LT(std::strlen(scriptState.entries[i].text), static_cast<size_t>(SCRIPT_TEXT_SIZE));
     testing::internal::CaptureStderr();
     StartUp();
@@ -199,7 +199,7 @@ TEST_F(LoaderTest, NoMemoryForTheText) {
   ASSERT_NE(pmalloc(stackHeap.heapSize - stackHeap.maxFill - 20000), nullptr);
   EXPECT_EQ(LoadScript("test.scr"), 0);
   EXPECT_EQ(Exceptions(), std::vector<std::string>{"Out of mem (LoadScript)!"});
-  EXPECT_EQ(scriptState.entryCount, 0);
+  EXPECT_EQ(scriptState.entries.size(), 0);
 }
 
 }  // namespace

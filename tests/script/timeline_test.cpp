@@ -99,7 +99,7 @@ TEST_F(TimelineTest, SyncMarkersJumpOrAreConsumedAndIgnored) {
 TEST_F(TimelineTest, SyncMidiReplacesAndTruncates) {
   ASSERT_EQ(Load("[a] [b] SyncMidi(7, a) SyncMidi(7.9, b) SyncMidi(-2.9, a)"), 1);
   StartUp();
-  ASSERT_EQ(scriptState.syncCount, 2);
+  ASSERT_EQ(scriptState.syncs.size(), 2);
   EXPECT_EQ(scriptState.syncs[0].marker, 7);
   EXPECT_STREQ(scriptState.syncs[0].label, "b");
   EXPECT_EQ(scriptState.syncs[1].marker, -2);

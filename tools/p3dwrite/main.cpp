@@ -9,9 +9,9 @@
 #include <string>
 
 #include "description.h"
+#include "core/stackheap.h"
 #include "lib/camera_writer.h"
 #include "lib/p3d_writer.h"
-#include "lib/quiet_heap.h"
 #include "lib/write_bytes.h"
 
 namespace {
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc != 3 && argc != 4) return Usage();
-  QuietHeapInit();  // the texture readers allocate from it
+  StackHeapInit(STACK_HEAP_SIZE, /*quiet=*/true);  // the texture readers allocate from it
   P3dOutFile file;
   std::string error;
   if (!ReadDescription(argv[1], argc == 4 ? argv[3] : "", &file, &error)) {

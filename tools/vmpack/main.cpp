@@ -12,7 +12,6 @@
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "lib/archive_writer.h"
-#include "lib/quiet_heap.h"
 #include "lib/read_bytes.h"
 
 namespace fs = std::filesystem;
@@ -216,7 +215,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? 1 : 0;
   }
-  QuietHeapInit();
+  StackHeapInit(STACK_HEAP_SIZE, /*quiet=*/true);  // standard output is the tool's own
   const std::vector<std::string> args(argv + 2, argv + argc);
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
