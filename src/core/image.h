@@ -6,11 +6,12 @@
 //                 byte 1, red in byte 2, byte 3 zero;
 //   map image:    width x height bytes.
 // A missing, truncated or malformed file gives null and no message; the
-// caller reports with its own text.
+// caller reports with its own text, and may add ImageProblem() to it.
 
 #include <cstdint>
 
-// 24-bit BMPs (also 8-bit through their palette, and 32-bit).
+// 24-bit BMPs (also 8-bit through their palette, RLE8-compressed or not, and
+// 32-bit, plain or with BI_BITFIELDS channel masks).
 uint32_t* ReadBmp(const char* name, int32_t* width, int32_t* height);
 
 // ReadBmp resampled to exactly width x height (nearest source pixel).
@@ -27,7 +28,10 @@ unsigned char* ReadBmp8Scaled(const char* name, int32_t width, int32_t height);
 // taken as one byte per pixel whatever the file says.
 unsigned char* ReadBmp8Unchecked(const char* name, int32_t* width, int32_t* height);
 
-// Baseline and progressive JPEGs; greyscale ones give grey pixels.
+// Baseline and progressive JPEGs; greyscale ones give grey pixels. A JPEG on
+// which libjpeg only warns (a premature end, extraneous bytes, damaged scan
+// data) gives the image as the library decodes it; ImageProblem() then holds
+// the first warning.
 uint32_t* ReadJpeg(const char* name, int32_t* width, int32_t* height);
 
 // Nearest-pixel resampling as the scaled readers do it: single-precision
@@ -40,5 +44,17 @@ unsigned char* ResampleMap(const unsigned char* source, int32_t width, int32_t h
 // The grey value (0..255) of a colour pixel.
 unsigned char GreyOfPixel(uint32_t pixel);
 
-// True when a width x height image of bytesPerPixel fits a StackHeap block.
+// True when a width x height image of bytesPerPixel fits a StackHeap block
+// (computed without overflow for any 32-bit sides).
 bool ImageSizeFits(int64_t width, int64_t height, int64_t bytesPerPixel);
+
+// What the last reader call found wrong: why it gave no image ("not found",
+// "truncated (...)", the library's message), or the first warning on an image
+// it delivered; empty after a clean read. Valid until the next reader call.
+const char* ImageProblem();
+struct ImageReaderState {
+  char problem[160];
+};
+extern ImageReaderState imageReader;
+void ClearImageProblem();
+void SetImageProblem(const char* format, ...) __attribute__((format(printf, 1, 2)));

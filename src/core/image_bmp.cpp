@@ -1,7 +1,10 @@
 // BMP reading. Rows are read with their 4-byte padding from the data offset
 // the header gives (when it points inside the file past the headers; 54 or
-// 1078 otherwise), bottom-up or, for a negative height, top-down.
+// 1078 otherwise), bottom-up or, for a negative height, top-down. 8-bit files
+// may be RLE8-compressed and 32-bit ones may give their channel masks
+// (BI_BITFIELDS), as image tools write them for palette and alpha images.
 #include <cstring>
+#include <initializer_list>
 
 #include "core/byte_order.h"
 #include "core/file.h"
@@ -15,16 +18,26 @@ constexpr int32_t kInfoHeaderSize = 40;
 constexpr int32_t kHeaderBytes = kFileHeaderSize + kInfoHeaderSize;  // 54
 constexpr int32_t kPaletteEntries = 256;
 constexpr int32_t kDataOffset8 = kHeaderBytes + kPaletteEntries * 4;  // 1078
+constexpr int32_t kPlain = 0, kRle8 = 1, kBitfields = 3;
+
+// Where one channel sits in a 32-bit pixel, and how many bits it has.
+struct Channel {
+  int32_t shift;
+  int32_t bits;
+};
 
 struct BmpInfo {
   int32_t width;
   int32_t height;  // rows, always positive
   bool topDown;
   int32_t bitsPerPixel;
+  int32_t compression;
   int32_t dataOffset;
-  int32_t stride;  // bytes per stored row, padding included
+  int32_t dataBytes;  // RLE8: the compressed bytes from dataOffset to the end of the file
+  int32_t stride;     // bytes per stored (or decoded) row, padding included
   int32_t paletteOffset;
   int32_t paletteEntries;
+  Channel red, green, blue;  // 32-bit pixels
 };
 
 int32_t FileLength(FileHandle* f) {
@@ -34,35 +47,90 @@ int32_t FileLength(FileHandle* f) {
   return length;
 }
 
-// Reads and checks the headers; bitsPerPixel forces how the data are taken
+Channel ChannelOfMask(uint32_t mask) {
+  Channel c{0, 0};
+  if (!mask) return c;
+  while (!(mask & 1)) mask >>= 1, ++c.shift;
+  while (mask & 1) mask >>= 1, ++c.bits;
+  if (mask) c.bits = -1;  // the mask's bits are not contiguous
+  return c;
+}
+
+// The channel masks of a BI_BITFIELDS file: after a 40-byte info header, or
+// inside a larger one (same offsets).
+bool ReadMasks(FileHandle* f, BmpInfo* info) {
+  unsigned char masks[12];
+  FileSeek(f, kHeaderBytes, 0);
+  if (FileRead(masks, 1, 12, f) != 12) return false;
+  info->red = ChannelOfMask(LoadLe32(masks));
+  info->green = ChannelOfMask(LoadLe32(masks + 4));
+  info->blue = ChannelOfMask(LoadLe32(masks + 8));
+  for (const Channel& c : {info->red, info->green, info->blue})
+    if (c.bits < 0 || c.bits > 8) return false;
+  return true;
+}
+
+bool Refuse(const char* reason) {
+  SetImageProblem("%s", reason);
+  return false;
+}
+
+// Reads and checks the headers; forcedBits forces how the data are taken
 // (0 = as the file says).
 bool ReadInfo(FileHandle* f, int32_t forcedBits, BmpInfo* info) {
   const int32_t fileLength = FileLength(f);
   unsigned char hdr[kHeaderBytes];
-  if (fileLength < kHeaderBytes || FileRead(hdr, 1, kHeaderBytes, f) != kHeaderBytes) return false;
-  if (hdr[0] != 'B' || hdr[1] != 'M') return false;
+  if (fileLength < kHeaderBytes || FileRead(hdr, 1, kHeaderBytes, f) != kHeaderBytes)
+    return Refuse("shorter than a BMP header");
+  if (hdr[0] != 'B' || hdr[1] != 'M') return Refuse("not a BMP file (no \"BM\" signature)");
   const int32_t headerOffset = static_cast<int32_t>(LoadLe32(hdr + 10));
   const int32_t infoSize = static_cast<int32_t>(LoadLe32(hdr + 14));
   const int32_t width = static_cast<int32_t>(LoadLe32(hdr + 18));
   const int32_t height = static_cast<int32_t>(LoadLe32(hdr + 22));
-  const int32_t compression = static_cast<int32_t>(LoadLe32(hdr + 30));
+  const int32_t fileBits = LoadLe16(hdr + 28);
   const int32_t colorsUsed = static_cast<int32_t>(LoadLe32(hdr + 46));
-  info->bitsPerPixel = forcedBits ? forcedBits : LoadLe16(hdr + 28);
-  if (infoSize < kInfoHeaderSize || infoSize > fileLength - kFileHeaderSize || compression != 0) return false;
-  if (info->bitsPerPixel != 8 && info->bitsPerPixel != 24 && info->bitsPerPixel != 32) return false;
-  if (height == INT32_MIN) return false;
+  info->compression = static_cast<int32_t>(LoadLe32(hdr + 30));
+  info->bitsPerPixel = forcedBits ? forcedBits : fileBits;
+  info->red = {16, 8};
+  info->green = {8, 8};
+  info->blue = {0, 8};
+  if (infoSize < kInfoHeaderSize || infoSize > fileLength - kFileHeaderSize) return Refuse("damaged BMP header");
+  if (info->bitsPerPixel != 8 && info->bitsPerPixel != 24 && info->bitsPerPixel != 32) {
+    SetImageProblem("%i bits per pixel (8, 24 or 32 are read)", static_cast<int>(info->bitsPerPixel));
+    return false;
+  }
+  const bool rle = info->compression == kRle8 && fileBits == 8 && info->bitsPerPixel == 8;
+  const bool bitfields = info->compression == kBitfields && fileBits == 32 && info->bitsPerPixel == 32;
+  if (info->compression != kPlain && !rle && !bitfields) {
+    SetImageProblem("compression %i at %i bits per pixel (plain, RLE8 or 32-bit bit fields are read)",
+                    static_cast<int>(info->compression), static_cast<int>(fileBits));
+    return false;
+  }
+  if (bitfields && !ReadMasks(f, info)) return Refuse("BMP channel masks wider than 8 bits or broken");
+  if (height == INT32_MIN || (rle && height < 0)) return Refuse("bad BMP height");
   info->width = width;
   info->topDown = height < 0;
   info->height = height < 0 ? -height : height;
-  if (!ImageSizeFits(info->width, info->height, 4)) return false;
+  if (!ImageSizeFits(info->width, info->height, 4)) {
+    SetImageProblem("size %ix%i is empty or too large", static_cast<int>(width), static_cast<int>(height));
+    return false;
+  }
   info->stride = (info->width * info->bitsPerPixel + 31) / 32 * 4;
   const int64_t dataBytes = static_cast<int64_t>(info->stride) * info->height;
-  const int32_t headersEnd = kFileHeaderSize + infoSize;
-  if (headerOffset >= headersEnd && headerOffset + dataBytes <= fileLength)
-    info->dataOffset = headerOffset;
-  else
-    info->dataOffset = info->bitsPerPixel == 8 ? kDataOffset8 : kHeaderBytes;
-  if (info->dataOffset + dataBytes > fileLength) return false;  // truncated
+  const int32_t headersEnd = kFileHeaderSize + infoSize + (bitfields && infoSize == kInfoHeaderSize ? 12 : 0);
+  if (rle) {
+    // The compressed size is not known before decoding: the offset must be right.
+    info->dataOffset = headerOffset >= headersEnd && headerOffset < fileLength ? headerOffset : kDataOffset8;
+    if (info->dataOffset >= fileLength) return Refuse("truncated (no pixel data)");
+    info->dataBytes = fileLength - info->dataOffset;
+  } else {
+    if (headerOffset >= headersEnd && headerOffset + dataBytes <= fileLength)
+      info->dataOffset = headerOffset;
+    else
+      info->dataOffset = info->bitsPerPixel == 8 ? kDataOffset8 : kHeaderBytes;
+    if (info->dataOffset + dataBytes > fileLength) return Refuse("truncated (the pixel data end early)");
+    info->dataBytes = static_cast<int32_t>(dataBytes);
+  }
   info->paletteOffset = headersEnd;
   const int32_t room = (info->dataOffset - headersEnd) / 4;
   info->paletteEntries = colorsUsed > 0 && colorsUsed < kPaletteEntries ? colorsUsed : kPaletteEntries;
@@ -70,16 +138,62 @@ bool ReadInfo(FileHandle* f, int32_t forcedBits, BmpInfo* info) {
   return true;
 }
 
+// Expands RLE8 data into stored rows (bottom row first, stride bytes each);
+// pixels the data leave out stay 0. Runs that reach past a row or past the
+// image are cut, never written outside.
+void DecodeRle8(const unsigned char* in, int32_t length, const BmpInfo& info, unsigned char* rows) {
+  int32_t x = 0, y = 0, i = 0;
+  auto put = [&](unsigned char v) {
+    if (x < info.width && y < info.height) rows[static_cast<int64_t>(y) * info.stride + x] = v;
+    ++x;
+  };
+  while (i + 1 < length && y < info.height) {
+    const int32_t count = in[i], value = in[i + 1];
+    i += 2;
+    if (count > 0) {
+      for (int32_t k = 0; k < count; ++k) put(static_cast<unsigned char>(value));
+    } else if (value == 0) {  // end of row
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of bitmap
+      return;
+    } else if (value == 2) {  // move right and up
+      if (i + 1 >= length) return;
+      x += in[i];
+      y += in[i + 1];
+      i += 2;
+    } else {  // a literal run, padded to an even length
+      for (int32_t k = 0; k < value && i < length; ++k) put(in[i++]);
+      i += value & 1;
+    }
+  }
+}
+
 // The stored rows in one block (pmalloc), or null.
 unsigned char* ReadRows(FileHandle* f, const BmpInfo& info) {
   const int32_t bytes = info.stride * info.height;
   auto* rows = static_cast<unsigned char*>(pmalloc(bytes));
-  if (!rows) return nullptr;
+  if (!rows) {
+    SetImageProblem("no memory for %i bytes", static_cast<int>(bytes));
+    return nullptr;
+  }
   FileSeek(f, info.dataOffset, 0);
-  if (FileRead(rows, 1, bytes, f) != bytes) {
+  if (info.compression != kRle8) {
+    if (FileRead(rows, 1, bytes, f) == bytes) return rows;
+    SetImageProblem("read error");
     pfree(rows);
     return nullptr;
   }
+  auto* packed = static_cast<unsigned char*>(pmalloc(info.dataBytes));
+  if (!packed || FileRead(packed, 1, info.dataBytes, f) != info.dataBytes) {
+    SetImageProblem(packed ? "read error" : "no memory for the RLE8 data");
+    if (packed) pfree(packed);
+    pfree(rows);
+    return nullptr;
+  }
+  std::memset(rows, 0, static_cast<size_t>(bytes));
+  DecodeRle8(packed, info.dataBytes, info, rows);
+  pfree(packed);
   return rows;
 }
 
@@ -97,6 +211,13 @@ void ReadPalette(FileHandle* f, const BmpInfo& info, uint32_t palette[kPaletteEn
   for (int32_t i = 0; i < n; ++i) palette[i] = LoadLe32(bytes + 4 * i) & 0xFFFFFF;
 }
 
+// One channel of a 32-bit pixel as 0..255.
+uint32_t ChannelValue(uint32_t pixel, Channel c) {
+  if (c.bits == 0) return 0;
+  const uint32_t max = (1u << c.bits) - 1;
+  return ((pixel >> c.shift) & max) * 255 / max;
+}
+
 void ConvertRow(const unsigned char* row, const BmpInfo& info, const uint32_t* palette, uint32_t* out) {
   switch (info.bitsPerPixel) {
     case 8:
@@ -106,9 +227,11 @@ void ConvertRow(const unsigned char* row, const BmpInfo& info, const uint32_t* p
       for (int32_t x = 0; x < info.width; ++x, row += 3)
         out[x] = row[0] | static_cast<uint32_t>(row[1]) << 8 | static_cast<uint32_t>(row[2]) << 16;
       break;
-    default:  // 32: blue, green, red, unused
-      for (int32_t x = 0; x < info.width; ++x, row += 4)
-        out[x] = row[0] | static_cast<uint32_t>(row[1]) << 8 | static_cast<uint32_t>(row[2]) << 16;
+    default:  // 32: by the channel masks (blue, green, red, unused when plain)
+      for (int32_t x = 0; x < info.width; ++x, row += 4) {
+        const uint32_t p = LoadLe32(row);
+        out[x] = ChannelValue(p, info.blue) | ChannelValue(p, info.green) << 8 | ChannelValue(p, info.red) << 16;
+      }
       break;
   }
 }
@@ -117,7 +240,10 @@ uint32_t* ReadColour(FileHandle* f, const BmpInfo& info) {
   uint32_t palette[kPaletteEntries];
   if (info.bitsPerPixel == 8) ReadPalette(f, info, palette);
   auto* image = static_cast<uint32_t*>(pmalloc(info.width * info.height * 4));
-  if (!image) return nullptr;
+  if (!image) {
+    SetImageProblem("no memory for a %ix%i image", static_cast<int>(info.width), static_cast<int>(info.height));
+    return nullptr;
+  }
   unsigned char* rows = ReadRows(f, info);
   if (!rows) {
     pfree(image);
@@ -131,7 +257,10 @@ uint32_t* ReadColour(FileHandle* f, const BmpInfo& info) {
 
 unsigned char* ReadIndices(FileHandle* f, const BmpInfo& info) {
   auto* map = static_cast<unsigned char*>(pmalloc(info.width * info.height));
-  if (!map) return nullptr;
+  if (!map) {
+    SetImageProblem("no memory for a %ix%i map", static_cast<int>(info.width), static_cast<int>(info.height));
+    return nullptr;
+  }
   unsigned char* rows = ReadRows(f, info);
   if (!rows) {
     pfree(map);
@@ -145,8 +274,13 @@ unsigned char* ReadIndices(FileHandle* f, const BmpInfo& info) {
 
 // Opens name and reads its headers; null (file closed) when it is no usable BMP.
 FileHandle* OpenBmp(const char* name, int32_t forcedBits, BmpInfo* info) {
+  ClearImageProblem();
   FileHandle* f = FileOpen(name, "rb");
-  if (f && !ReadInfo(f, forcedBits, info)) {
+  if (!f) {
+    SetImageProblem("not found");
+    return nullptr;
+  }
+  if (!ReadInfo(f, forcedBits, info)) {
     FileClose(f);
     return nullptr;
   }

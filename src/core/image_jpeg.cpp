@@ -1,7 +1,10 @@
 // JPEG reading on libjpeg (version-62 interface). The whole file is read
 // through the file layer first and decoded from memory, so archive members
 // work whether stored or compressed. Library errors return here through a
-// non-local jump; truncated data and corrupt-data warnings give no image.
+// non-local jump and give no image; on warnings (a premature end, corrupt
+// scan data) the image is what the library decodes. The library's first
+// message is kept as the image problem instead of going to standard error:
+// the caller names the file with it.
 #include <csetjmp>
 #include <cstdio>
 
@@ -21,6 +24,13 @@ struct JpegErrorManager {
   std::jmp_buf jump;
 };
 
+void KeepMessage(j_common_ptr cinfo) {
+  if (ImageProblem()[0]) return;  // the first message tells most
+  char text[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, text);
+  SetImageProblem("%s", text);
+}
+
 void ReturnToReader(j_common_ptr cinfo) {
   (*cinfo->err->output_message)(cinfo);
   std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
@@ -29,16 +39,25 @@ void ReturnToReader(j_common_ptr cinfo) {
 void SourceInit(j_decompress_ptr) {}
 void SourceTerm(j_decompress_ptr) {}
 
-// All bytes are in the buffer from the start: asking for more means the file was cut short.
+// All bytes are in the buffer from the start: asking for more means the file
+// was cut short. As libjpeg's own file source does, warn and hand over an
+// end-of-image marker, so the rows decoded so far are kept.
+const JOCTET kFakeEnd[2] = {0xFF, JPEG_EOI};
+
 boolean SourceFill(j_decompress_ptr cinfo) {
-  ERREXIT(cinfo, JERR_INPUT_EOF);
-  return FALSE;
+  WARNMS(cinfo, JWRN_JPEG_EOF);
+  cinfo->src->next_input_byte = kFakeEnd;
+  cinfo->src->bytes_in_buffer = sizeof kFakeEnd;
+  return TRUE;
 }
 
 void SourceSkip(j_decompress_ptr cinfo, long count) {
   jpeg_source_mgr* src = cinfo->src;
+  while (count > static_cast<long>(src->bytes_in_buffer)) {
+    count -= static_cast<long>(src->bytes_in_buffer);
+    (*src->fill_input_buffer)(cinfo);
+  }
   if (count <= 0) return;
-  if (static_cast<size_t>(count) > src->bytes_in_buffer) ERREXIT(cinfo, JERR_INPUT_EOF);
   src->next_input_byte += count;
   src->bytes_in_buffer -= static_cast<size_t>(count);
 }
@@ -60,6 +79,7 @@ uint32_t* DecodeJpeg(const unsigned char* bytes, int32_t length, int32_t* width,
   uint32_t* volatile image = nullptr;
   cinfo.err = jpeg_std_error(&errors.library);
   errors.library.error_exit = ReturnToReader;
+  errors.library.output_message = KeepMessage;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
     if (image) pfree(image);
@@ -85,7 +105,10 @@ uint32_t* DecodeJpeg(const unsigned char* bytes, int32_t length, int32_t* width,
   jpeg_start_decompress(&cinfo);
   const JDIMENSION w = cinfo.output_width, h = cinfo.output_height;
   const int components = cinfo.output_components;
-  if (!ImageSizeFits(w, h, 4) || (components != 1 && components != 3)) ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
+  if (!ImageSizeFits(w, h, 4) || (components != 1 && components != 3)) {
+    SetImageProblem("size %ux%u with %i components is too large or unsupported", w, h, components);
+    ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
+  }
   JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                               w * static_cast<JDIMENSION>(components), 1);
   image = static_cast<uint32_t*>(pmalloc(static_cast<int32_t>(w * h * 4)));
@@ -96,8 +119,6 @@ uint32_t* DecodeJpeg(const unsigned char* bytes, int32_t length, int32_t* width,
     ConvertRow(row[0], components, w, image + static_cast<size_t>(y) * w);
   }
   jpeg_finish_decompress(&cinfo);
-  // Corrupt entropy data only warn inside the library; such an image is damaged.
-  if (errors.library.num_warnings > 0) ERREXIT(&cinfo, JERR_BAD_LENGTH);
   jpeg_destroy_decompress(&cinfo);
   *width = static_cast<int32_t>(w);
   *height = static_cast<int32_t>(h);
@@ -107,12 +128,19 @@ uint32_t* DecodeJpeg(const unsigned char* bytes, int32_t length, int32_t* width,
 }  // namespace
 
 uint32_t* ReadJpeg(const char* name, int32_t* width, int32_t* height) {
+  ClearImageProblem();
   FileHandle* f = FileOpen(name, "rb");
-  if (!f) return nullptr;
+  if (!f) {
+    SetImageProblem("not found");
+    return nullptr;
+  }
   int32_t length = 0;
   unsigned char* bytes = FileReadAll(f, &length);
   FileClose(f);
-  if (!bytes) return nullptr;
+  if (!bytes) {
+    SetImageProblem("empty file");
+    return nullptr;
+  }
   uint32_t* image = DecodeJpeg(bytes, length, width, height);
   pfree(bytes);
   return image;

@@ -31,7 +31,8 @@ T* Resample(const T* source, int32_t width, int32_t height, int32_t newWidth, in
 }  // namespace
 
 bool ImageSizeFits(int64_t width, int64_t height, int64_t bytesPerPixel) {
-  return width > 0 && height > 0 && width * height * bytesPerPixel <= STACK_HEAP_SIZE;
+  // Divisions, not a product: the product of two 32-bit sides and 4 overflows 64 bits.
+  return width > 0 && height > 0 && bytesPerPixel > 0 && width <= STACK_HEAP_SIZE / bytesPerPixel / height;
 }
 
 uint32_t* ResampleImage(const uint32_t* source, int32_t width, int32_t height, int32_t newWidth, int32_t newHeight) {

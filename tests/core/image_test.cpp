@@ -3,9 +3,11 @@
 #include "core/image.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "core_test_env.h"
+#include "core/byte_order.h"
 #include "lib/bmp_writer.h"
 
 namespace {
@@ -167,6 +169,13 @@ TEST_F(ImageTest, ArchiveMembersReadLikeDiskFiles) {
   if (image) pfree(image);
 }
 
+void AppendLe32(Bytes* bytes, std::initializer_list<uint32_t> values) {
+  for (uint32_t v : values) {
+    bytes->resize(bytes->size() + 4);
+    StoreLe32(&(*bytes)[bytes->size() - 4], v);
+  }
+}
+
 std::vector<uint32_t> Pattern(int32_t w, int32_t h) {
   std::vector<uint32_t> p;
   for (int32_t y = 0; y < h; ++y)
@@ -246,10 +255,7 @@ TEST_F(ImageTest, ThirtyTwoBitPixelsDropTheirFourthByte) {
   file.resize(54);
   file[28] = 32;
   StoreLe32(&file[2], 54 + 16);
-  for (uint32_t v : {0xFF332211u, 0xFF665544u, 0x00998877u, 0x80CCBBAAu}) {  // bottom row first
-    file.resize(file.size() + 4);
-    StoreLe32(&file[file.size() - 4], v);
-  }
+  AppendLe32(&file, {0xFF332211u, 0xFF665544u, 0x00998877u, 0x80CCBBAAu});  // bottom row first
   WriteFile("t.bmp", file);
   int32_t w = 0, h = 0;
   uint32_t* image = ReadBmp("t.bmp", &w, &h);
@@ -329,9 +335,12 @@ TEST_F(ImageTest, DamagedFilesGiveNoImage) {
     EXPECT_EQ(ReadBmp("bad.bmp", &w, &h), nullptr) << c.what;
     EXPECT_EQ(ReadBmp8("bad.bmp", &w, &h), nullptr) << c.what;
     EXPECT_EQ(ReadBmpScaled("bad.bmp", 4, 4), nullptr) << c.what;
+    EXPECT_STRNE(ImageProblem(), "") << c.what << ": no reason kept";
   }
   EXPECT_EQ(ReadBmp("missing.bmp", &w, &h), nullptr);
+  EXPECT_STREQ(ImageProblem(), "not found");
   EXPECT_EQ(ReadJpeg("missing.jpg", &w, &h), nullptr);
+  EXPECT_STREQ(ImageProblem(), "not found");
 }
 
 TEST_F(ImageTest, DamagedJpegsGiveNoImage) {
@@ -341,12 +350,6 @@ TEST_F(ImageTest, DamagedJpegsGiveNoImage) {
   Bytes badMarker = jpg;  // a marker that does not belong in the middle of the scan
   badMarker[jpg.size() / 2] = 0xFF;
   badMarker[jpg.size() / 2 + 1] = 0x99;
-  size_t scan = 0;  // the start-of-scan marker
-  while (scan + 1 < jpg.size() && !(jpg[scan] == 0xFF && jpg[scan + 1] == 0xDA)) ++scan;
-  Bytes badScan = jpg;  // damaged entropy data on which the library only warns
-  const size_t at = scan + 20 + (jpg.size() - scan) / 8;
-  for (size_t k = at; k < at + 8; ++k)
-    if (badScan[k] != 0xFF) badScan[k] ^= 0x5A;
   Bytes badFrame = jpg;  // image height 0 in the frame header
   for (size_t i = 0; i + 8 < jpg.size(); ++i)
     if (jpg[i] == 0xFF && jpg[i + 1] == 0xC0) {
@@ -358,21 +361,179 @@ TEST_F(ImageTest, DamagedJpegsGiveNoImage) {
     const char* what;
     Bytes bytes;
   } cases[] = {
-      {"truncated in the scan", Bytes(jpg.begin(), jpg.begin() + static_cast<std::ptrdiff_t>(jpg.size() * 2 / 3))},
       {"truncated in the header", Bytes(jpg.begin(), jpg.begin() + 100)},
       {"stray marker in the scan", badMarker},
-      {"damaged scan data", badScan},
       {"frame header of height 0", badFrame},
       {"not a JPEG", Bytes(500, 0x42)},
       {"empty", {}},
   };
-  testing::internal::CaptureStderr();  // the library's own messages
+  testing::internal::CaptureStderr();
   int32_t w = 0, h = 0;
   for (const auto& c : cases) {
     WriteFile("bad.jpg", c.bytes);
     EXPECT_EQ(ReadJpeg("bad.jpg", &w, &h), nullptr) << c.what;
+    EXPECT_STRNE(ImageProblem(), "") << c.what << ": no reason kept";
   }
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the reader itself prints nothing";
+}
+
+// Damage on which libjpeg only warns: the image is what the library decodes,
+// and the warning is kept for the caller to report.
+TEST_F(ImageTest, JpegWarningsStillGiveTheImage) {
+  RequireImages();
+  if (IsSkipped()) return;
+  const Bytes jpg = ReadAll(kImages / "jpeg_baseline_64.jpg");
+  const Reference ref = ReadNetpbm(kImages / "jpeg_baseline_64.ref.ppm");
+  size_t scan = 0;  // the start-of-scan marker
+  while (scan + 1 < jpg.size() && !(jpg[scan] == 0xFF && jpg[scan + 1] == 0xDA)) ++scan;
+  Bytes badScan = jpg;
+  const size_t at = scan + 20 + (jpg.size() - scan) / 8;
+  for (size_t k = at; k < at + 8; ++k)
+    if (badScan[k] != 0xFF) badScan[k] ^= 0x5A;
+  Bytes extraneous = jpg;  // junk between the scan and the end-of-image marker
+  extraneous.insert(extraneous.end() - 2, 40, 0x12);
+  const Bytes truncated(jpg.begin(), jpg.begin() + static_cast<std::ptrdiff_t>(jpg.size() * 2 / 3));
+  const struct {
+    const char* what;
+    const Bytes& bytes;
+    const char* warning;
+    int32_t exactRows;  // top rows that must equal the undamaged decode
+  } cases[] = {
+      {"extraneous bytes", extraneous, "extraneous bytes", 64},
+      {"premature end", truncated, "Premature end", 8},
+      {"damaged scan data", badScan, "Corrupt JPEG data", 0},
+  };
+  for (const auto& c : cases) {
+    WriteFile("w.jpg", c.bytes);
+    int32_t w = 0, h = 0;
+    uint32_t* image = ReadJpeg("w.jpg", &w, &h);
+    ASSERT_NE(image, nullptr) << c.what;
+    EXPECT_EQ(w, ref.width) << c.what;
+    EXPECT_EQ(h, ref.height) << c.what;
+    EXPECT_NE(std::string(ImageProblem()).find(c.warning), std::string::npos) << c.what << ": " << ImageProblem();
+    const size_t exact = static_cast<size_t>(c.exactRows) * ref.width;
+    EXPECT_TRUE(std::equal(image, image + exact, ref.pixels.begin())) << c.what;
+    pfree(image);
+  }
+  // A clean decode leaves no problem behind.
+  Place("jpeg_baseline_64.jpg", "good.jpg");
+  int32_t w = 0, h = 0;
+  uint32_t* image = ReadJpeg("good.jpg", &w, &h);
+  ASSERT_NE(image, nullptr);
+  EXPECT_STREQ(ImageProblem(), "");
+  pfree(image);
+}
+
+// Files as ImageMagick writes them: RLE8 for palette images, 32-bit with
+// BI_BITFIELDS masks for images with alpha. Each must read like the plain
+// file of the same picture, which ImageMagick also writes as a PPM reference.
+TEST_F(ImageTest, ImageMagickBmpVariantsReadLikeTheirPlainForms) {
+  if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick convert";
+  struct Case {
+    const char* what;
+    const char* options;  // for the BMP
+    bool rle;             // else BI_BITFIELDS
+  };
+  const char* source = "-size 36x10 plasma:fractal -seed 7";
+  for (const Case c : {Case{"RLE8 palette", "-colors 40 -type palette", true},
+                       Case{"BI_BITFIELDS alpha", "-alpha set -channel A -evaluate set 50% +channel", false}}) {
+    const std::string make = std::string("convert ") + source + " " + c.options + " -depth 8 src.png && convert src.png t.bmp"
+                             " && convert src.png -alpha off -depth 8 ref.ppm";
+    ASSERT_EQ(std::system(make.c_str()), 0) << c.what;
+    const Bytes bmp = ReadAll("t.bmp");
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ(LoadLe32(&bmp[30]), c.rle ? 1u : 3u) << c.what << ": not the variant under test";
+    int32_t w = 0, h = 0;
+    uint32_t* image = ReadBmp("t.bmp", &w, &h);
+    ExpectPixels(image, w, h, ReadNetpbm("ref.ppm"), c.what);
+    if (!image) continue;
+    if (c.rle) {  // the map reader gives the indices behind the same colours
+      unsigned char* map = ReadBmp8("t.bmp", &w, &h);
+      ASSERT_NE(map, nullptr);
+      uint32_t palette[256];
+      for (int i = 0; i < 256; ++i) palette[i] = LoadLe32(&bmp[54 + 84 + 4 * i]) & 0xFFFFFF;  // 124-byte header
+      int wrong = 0;
+      for (int32_t i = 0; i < w * h; ++i) wrong += palette[map[i]] != image[i];
+      EXPECT_EQ(wrong, 0);
+      pfree(map);
+    }
+    pfree(image);
+  }
+}
+
+// RLE8 codes by hand: runs, a literal run of odd length (padded), a move,
+// end of row, and runs that reach past the row or the image, which are cut.
+TEST_F(ImageTest, Rle8CodesAndOverlongRuns) {
+  Bytes file = BuildBmp8(4, 3, std::vector<unsigned char>(12, 0), std::vector<uint32_t>(256, 0));
+  file.resize(1078);
+  file[30] = 1;  // RLE8
+  const Bytes codes = {
+      3, 7,          // bottom row: 7 7 7
+      0, 0,          // end of row
+      0, 3, 1, 2, 3, 0,  // literal 1 2 3, padded
+      0, 2, 1, 1,    // move right 1, up 1: top row, column 3... after the literal at x = 3
+      9, 5,          // a run of 9 cut at the row's end
+      0, 1,          // end of bitmap
+      4, 4,          // ignored
+  };
+  file.insert(file.end(), codes.begin(), codes.end());
+  StoreLe32(&file[2], static_cast<uint32_t>(file.size()));
+  WriteFile("r.bmp", file);
+  int32_t w = 0, h = 0;
+  unsigned char* map = ReadBmp8("r.bmp", &w, &h);
+  ASSERT_NE(map, nullptr);
+  // Image rows top first: the top row got the cut run from column 4 on (nothing),
+  // the middle row the literal, the bottom row the first run.
+  EXPECT_EQ(std::vector<unsigned char>(map, map + 12), (Bytes{0, 0, 0, 0, 1, 2, 3, 0, 7, 7, 7, 0}));
+  pfree(map);
+  // Data that end in the middle of a code leave the rest 0, never read past the file.
+  file.resize(file.size() - 9);
+  StoreLe32(&file[2], static_cast<uint32_t>(file.size()));
+  WriteFile("cut.bmp", file);
+  map = ReadBmp8("cut.bmp", &w, &h);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(std::vector<unsigned char>(map, map + 12), (Bytes{0, 0, 0, 0, 1, 2, 3, 0, 7, 7, 7, 0}));
+  pfree(map);
+}
+
+// Channel masks in another order than the plain layout, with a 5-bit channel.
+TEST_F(ImageTest, BitfieldMasksPlaceTheChannels) {
+  Bytes file = BuildBmp24(2, 1, {0, 0});
+  file.resize(54);
+  file[28] = 32;
+  file[30] = 3;  // BI_BITFIELDS
+  AppendLe32(&file, {0x000000FFu, 0x0000FF00u, 0x001F0000u});  // masks: red low, blue in 5 bits
+  StoreLe32(&file[10], 66);
+  AppendLe32(&file, {0x001F3412u, 0x00005678u});
+  WriteFile("m.bmp", file);
+  int32_t w = 0, h = 0;
+  uint32_t* image = ReadBmp("m.bmp", &w, &h);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image[0], 0x1234FFu);  // red 0x12, green 0x34, blue 31 of 31
+  EXPECT_EQ(image[1], 0x785600u);
+  pfree(image);
+}
+
+TEST_F(ImageTest, SizeChecksCannotOverflow) {
+  const struct {
+    int64_t width, height, bytes;
+    bool fits;
+  } cases[] = {
+      {0x7FFFFFFF, 0x7FFFFFFF, 4, false},  // the product overflows 64 bits
+      {4096, 1220, 4, true},
+      {4096, 1221, 4, false},  // just past the StackHeap
+      {STACK_HEAP_SIZE, 1, 1, true},
+      {0, 10, 4, false},
+      {10, -1, 4, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ImageSizeFits(c.width, c.height, c.bytes), c.fits) << c.width << "x" << c.height;
+  Bytes huge = BuildBmp24(8, 8, Pattern(8, 8));
+  StoreLe32(&huge[18], 0x7FFFFFFF);
+  StoreLe32(&huge[22], 0x7FFFFFFF);
+  WriteFile("huge.bmp", huge);
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(ReadBmp("huge.bmp", &w, &h), nullptr);
+  EXPECT_NE(std::string(ImageProblem()).find("too large"), std::string::npos) << ImageProblem();
 }
 
 }  // namespace
