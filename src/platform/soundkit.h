@@ -109,5 +109,3 @@ void SoundKitRaiseThreadPriority();
 // Closes everything and returns the kit to its state at program start
 // (no device, no request, no samples, no error). For tests and shutdown.
 void SoundKitReset();
-// Fault injection for tests: opening `device` fails while set.
-void SoundKitSimulateOpenFailure(SoundDeviceId device, bool fail);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/soundkit_internal.h"
+#include "platform/soundkit_testing.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // Inside the sound kit: its one state record, the mixer and the device table.
 // Only the kit's own files include this.
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -53,7 +52,8 @@ struct KitChannel {
   int32_t panning = 0;
 };
 
-// An output device of the table.
+// An output device of the table. Each device keeps its own state in its own
+// file, touched only with the kit's lock held; close returns it to the closed state.
 struct SoundDeviceOps {
   SoundDeviceId id;
   const char* name;
@@ -96,13 +96,6 @@ struct SoundKitState {
   int64_t framesMixed = 0;
   int32_t mixBuffer[MIX_CHUNK_FRAMES * 2] = {};
   int16_t outBuffer[MIX_CHUNK_FRAMES * 2] = {};
-
-  // Device state.
-  uint32_t sdlDevice = 0;
-  std::chrono::steady_clock::time_point silentStart{};
-  int64_t silentFrames = 0;
-  std::FILE* wavFile = nullptr;
-  int64_t wavDataBytes = 0;
 };
 
 extern SoundKitState soundKit;

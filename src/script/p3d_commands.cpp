@@ -154,5 +154,5 @@ void RegisterP3dCommands() {
   RegisterCommandHandler("KillP3D", CmdKillP3D);
   RegisterCommandHandler("ShowP3D", CmdShowP3D);
   RegisterCommandHandler("HideP3D", CmdHideP3D);
-  SetElementOps(ELEMENT_P3D, ElementOps{StepP3dElement, nullptr, DrawP3dElement, P3dElementName});
+  SetElementOps(ELEMENT_P3D, ElementOps{.step = StepP3dElement, .draw = DrawP3dElement, .name = P3dElementName});
 }

@@ -85,12 +85,13 @@ struct OpenObject {
 };
 
 // Operations of one element kind, filled by the module that owns the kind.
-// Any slot may be null. name: the object name FindElement compares (P3D, FX, ANM).
+// Any slot may be null; fill it with designated initializers, leaving out the
+// slots a kind does not use. name: the object name FindElement compares (P3D, FX, ANM).
 struct ElementOps {
-  void (*step)(int32_t universe, void* data);
-  void (*animate)(int32_t universe, void* data);  // pre-draw pass (camera paths, bone poses)
-  void (*draw)(int32_t universe, void* data);
-  const char* (*name)(const void* data);
+  void (*step)(int32_t universe, void* data) = nullptr;
+  void (*animate)(int32_t universe, void* data) = nullptr;  // pre-draw pass (camera paths, bone poses)
+  void (*draw)(int32_t universe, void* data) = nullptr;
+  const char* (*name)(const void* data) = nullptr;
 };
 
 struct CommandArguments;

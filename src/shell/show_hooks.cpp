@@ -19,6 +19,17 @@ void DrawAndPresent() {
 }  // namespace
 
 MainLoopHooks ShowMainLoopHooks() {
-  return MainLoopHooks{PumpMessages, TimerTicks,    WaitInRealTime, StepUniverses,  RunTo,
-                       SetScriptTime, ScriptTerminated, DrawAndPresent, FatalExit, nullptr, 0};
+  return MainLoopHooks{
+      .pumpMessages = PumpMessages,
+      .clock = TimerTicks,
+      .waitForClock = WaitInRealTime,
+      .stepUniverses = StepUniverses,
+      .runTo = RunTo,
+      .setScriptTime = SetScriptTime,
+      .terminated = ScriptTerminated,
+      .drawFrame = DrawAndPresent,
+      .fatalExit = FatalExit,
+      .afterFrame = nullptr,
+      .maxStepsPerBatch = 0,
+  };
 }

@@ -7,7 +7,6 @@ SoundState soundState;
 
 void SoundStateReset() {
   StopPlayThread();
-  soundState.simulateThreadFailure = false;
   soundState.timerTicks = 0;
   soundState.songTicks = 0;
   soundState.ticksPerSecond = 200;

@@ -38,7 +38,6 @@ struct SoundState {
   std::thread playerThread;
   std::atomic<int32_t> stopRequest{0};
   int32_t sleepMs = 1000 / PLAYER_THREAD_RATE / 2;
-  bool simulateThreadFailure = false;  // for tests: the thread cannot be created
 };
 
 extern SoundState soundState;

@@ -6,10 +6,13 @@
 
 #include "platform/soundkit.h"
 #include "sound/clock.h"
+#include "sound/player_thread_testing.h"
 
 namespace {
 
 constexpr int STOP_WAIT_MS = 12;
+
+bool simulateCreateFailure = false;  // set by tests only
 
 void PlayerLoop(int sleepMs) {
   SoundKitRaiseThreadPriority();
@@ -45,7 +48,7 @@ int StartPlayThread(int rate) {
   soundState.sleepMs = sleepMs;
   soundState.stopRequest.store(0);
   try {
-    if (soundState.simulateThreadFailure)
+    if (simulateCreateFailure)
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     soundState.playerThread = std::thread(PlayerLoop, sleepMs);
   } catch (const std::system_error&) {
@@ -64,3 +67,5 @@ void StopPlayThread() {
 }
 
 bool PlayThreadRunning() { return soundState.playerThread.joinable(); }
+
+void SimulatePlayThreadFailure(bool fail) { simulateCreateFailure = fail; }

@@ -1,6 +1,7 @@
 // The mixer, driven on the offline device and measured in the WAV it writes.
 
 #include "platform/soundkit.h"
+#include "platform/soundkit_testing.h"
 
 #include <gtest/gtest.h>
 

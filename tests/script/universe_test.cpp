@@ -38,8 +38,8 @@ class UniverseTest : public ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     drawLog.clear();
-    SetElementOps(ELEMENT_FX, ElementOps{StepTest, nullptr, DrawTest, NameOfTest});
-    SetElementOps(ELEMENT_PKF, ElementOps{StepTest, AnimateTest, nullptr, nullptr});
+    SetElementOps(ELEMENT_FX, ElementOps{.step = StepTest, .draw = DrawTest, .name = NameOfTest});
+    SetElementOps(ELEMENT_PKF, ElementOps{.step = StepTest, .animate = AnimateTest});
   }
   // Appends a test element to the selected universe.
   int32_t Add(int32_t kind, const char* name) {
@@ -291,7 +291,7 @@ void DrawInner(int32_t, void*) { DrawUniverse(innerBuffer, "inner"); }
 
 TEST_F(UniverseTest, EveryElementOfTheDrawPassGetsTheUniversesViewBack) {
   SetViewport(kWidth, kHeight);
-  SetElementOps(ELEMENT_FX, ElementOps{nullptr, nullptr, DrawInner, NameOfTest});
+  SetElementOps(ELEMENT_FX, ElementOps{.draw = DrawInner, .name = NameOfTest});
   Run("CreateUniverse(inner) SelectUniverse(inner) SetFOV(30) SelectUniverse(global)");
   Add(ELEMENT_FX, "compose");
   Add(ELEMENT_PKF, "path");  // draws nothing itself

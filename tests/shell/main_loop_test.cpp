@@ -56,7 +56,19 @@ void Fatal(const char* message) {
 }
 
 MainLoopHooks FakeHooks(int32_t maxSteps = 0) {
-  return MainLoopHooks{Pump, Clock, Wait, Step, RunToFake, SetTime, Terminated, Draw, Fatal, nullptr, maxSteps};
+  return MainLoopHooks{
+      .pumpMessages = Pump,
+      .clock = Clock,
+      .waitForClock = Wait,
+      .stepUniverses = Step,
+      .runTo = RunToFake,
+      .setScriptTime = SetTime,
+      .terminated = Terminated,
+      .drawFrame = Draw,
+      .fatalExit = Fatal,
+      .afterFrame = nullptr,
+      .maxStepsPerBatch = maxSteps,
+  };
 }
 
 class MainLoopTest : public ::testing::Test {

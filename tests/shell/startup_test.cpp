@@ -14,6 +14,7 @@
 #include "platform/dialog_window.h"
 #include "platform/messagebox.h"
 #include "platform/soundkit.h"
+#include "platform/soundkit_testing.h"
 #include "raster/raster.h"
 #include "shell/shell_state.h"
 #include "sound/sound.h"

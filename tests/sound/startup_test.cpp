@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "platform/messagebox.h"
+#include "platform/soundkit_testing.h"
 #include "sound/midi_state.h"
 #include "sound/player_thread.h"
+#include "sound/player_thread_testing.h"
 #include "sound_test_env.h"
 
 namespace {
@@ -128,13 +130,14 @@ TEST_F(StartupTest, PlayerThreadAdvancesTheClockUntilShutdown) {
 
 TEST_F(StartupTest, PlayerThreadThatCannotStartFailsTheStartup) {
   SoundKitRequestDevice(SOUND_DEVICE_SILENT);
-  soundState.simulateThreadFailure = true;
+  SimulatePlayThreadFailure(true);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(SoundStartup(), 0);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_STREQ(SoundKitLastError(), "StartPlayThread: Couldn't create player thread!");
   EXPECT_NE(err.find("StartPlayThread: Couldn't create player thread!"), std::string::npos);
   EXPECT_EQ(SoundKitCurrentDevice(), SoundDeviceId(0));  // the kit is closed again
+  SimulatePlayThreadFailure(false);
 }
 
 TEST_F(StartupTest, MidiStartupResetsTheSynthesizerAndOpens32Channels) {

@@ -121,11 +121,27 @@ void DestroyWindow() {
 }
 
 constexpr VideoBackend headlessBackend = {
-    "headless",  DesktopSize,    CreateWindow,  MoveWindow,       ShowWindow,
-    OpenDevice,  SetDisplayMode, CreatePrimary, AttachClipper,    QueryPixelFormat,
-    CreateBackSurface, Lock,     Unlock,        Blit,             Flip,
-    Restore,     ClientRect,     PollEvent,     HideCursor,       Release,
-    DestroyWindow,
+    .name = "headless",
+    .desktopSize = DesktopSize,
+    .createWindow = CreateWindow,
+    .moveWindow = MoveWindow,
+    .showWindow = ShowWindow,
+    .openDevice = OpenDevice,
+    .setDisplayMode = SetDisplayMode,
+    .createPrimary = CreatePrimary,
+    .attachClipper = AttachClipper,
+    .queryPixelFormat = QueryPixelFormat,
+    .createBackSurface = CreateBackSurface,
+    .lock = Lock,
+    .unlock = Unlock,
+    .blit = Blit,
+    .flip = Flip,
+    .restore = Restore,
+    .clientRect = ClientRect,
+    .pollEvent = PollEvent,
+    .hideCursor = HideCursor,
+    .release = Release,
+    .destroyWindow = DestroyWindow,
 };
 
 }  // namespace

@@ -10,31 +10,44 @@ namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
+// The WAV being written: created by SoundKitOfflineOpen, completed at close.
+struct OfflineDeviceState {
+  std::FILE* wavFile = nullptr;
+  int64_t wavDataBytes = 0;
+};
+OfflineDeviceState offline;
+
 bool OfflineDetect() { return false; }
 
 int OfflineOpen(int32_t mixRate) {
-  return soundKit.wavFile && mixRate == SOUNDKIT_MIX_RATE ? 0 : -1;
+  return offline.wavFile && mixRate == SOUNDKIT_MIX_RATE ? 0 : -1;
 }
 
 void OfflineClose() {
-  if (!soundKit.wavFile) return;
-  if (WavFinish(soundKit.wavFile, soundKit.wavDataBytes) != 0)
+  if (!offline.wavFile) return;
+  if (WavFinish(offline.wavFile, offline.wavDataBytes) != 0)
     SoundKitReportError("SoundKitClose: could not finish the WAV file");
-  soundKit.wavFile = nullptr;
-  soundKit.wavDataBytes = 0;
+  offline.wavFile = nullptr;
+  offline.wavDataBytes = 0;
 }
 
 int64_t OfflineFramesWanted() { return 0; }  // the poll never mixes here
 
 int OfflineWrite(const int16_t* frames, int32_t count) {
-  if (WavAppend(soundKit.wavFile, frames, count * 2) != 0) return -1;
-  soundKit.wavDataBytes += int64_t(count) * 4;
+  if (WavAppend(offline.wavFile, frames, count * 2) != 0) return -1;
+  offline.wavDataBytes += int64_t(count) * 4;
   return 0;
 }
 
-constexpr SoundDeviceOps OFFLINE_DEVICE = {SOUND_DEVICE_OFFLINE, "offline",    OfflineDetect,
-                                           OfflineOpen,          OfflineClose, OfflineFramesWanted,
-                                           OfflineWrite};
+constexpr SoundDeviceOps OFFLINE_DEVICE = {
+    .id = SOUND_DEVICE_OFFLINE,
+    .name = "offline",
+    .detect = OfflineDetect,
+    .open = OfflineOpen,
+    .close = OfflineClose,
+    .framesWanted = OfflineFramesWanted,
+    .write = OfflineWrite,
+};
 
 }  // namespace
 
@@ -44,9 +57,9 @@ int SoundKitOfflineOpen(const char* wavPath) {
   Guard guard(soundKit.lock.mutex);
   if (soundKit.device == &OFFLINE_DEVICE) return SOUNDKIT_ERR_ARGUMENT;  // already capturing
   OfflineClose();
-  soundKit.wavFile = WavCreate(wavPath, SOUNDKIT_MIX_RATE, 2);
-  if (!soundKit.wavFile) return SOUNDKIT_ERR_DEVICE;
-  soundKit.wavDataBytes = 0;
+  offline.wavFile = WavCreate(wavPath, SOUNDKIT_MIX_RATE, 2);
+  if (!offline.wavFile) return SOUNDKIT_ERR_DEVICE;
+  offline.wavDataBytes = 0;
   soundKit.requested = SOUND_DEVICE_OFFLINE;
   return SOUNDKIT_OK;
 }

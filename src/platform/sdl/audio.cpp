@@ -12,6 +12,8 @@ namespace {
 constexpr int64_t QUEUE_TARGET_FRAMES = 3072;
 constexpr int BYTES_PER_FRAME = 4;
 
+SDL_AudioDeviceID sdlDevice = 0;  // 0 while closed
+
 bool SdlAudioDetect() { return SDL_GetNumAudioDrivers() > 0; }
 
 int SdlAudioOpen(int32_t mixRate) {
@@ -28,30 +30,36 @@ int SdlAudioOpen(int32_t mixRate) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return -1;
   }
-  soundKit.sdlDevice = device;
+  sdlDevice = device;
   SDL_PauseAudioDevice(device, 0);
   return 0;
 }
 
 void SdlAudioClose() {
-  if (soundKit.sdlDevice == 0) return;
-  SDL_CloseAudioDevice(soundKit.sdlDevice);
-  soundKit.sdlDevice = 0;
+  if (sdlDevice == 0) return;
+  SDL_CloseAudioDevice(sdlDevice);
+  sdlDevice = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 int64_t SdlAudioFramesWanted() {
-  int64_t queued = SDL_GetQueuedAudioSize(soundKit.sdlDevice) / BYTES_PER_FRAME;
+  int64_t queued = SDL_GetQueuedAudioSize(sdlDevice) / BYTES_PER_FRAME;
   return QUEUE_TARGET_FRAMES - queued;
 }
 
 int SdlAudioWrite(const int16_t* frames, int32_t count) {
-  return SDL_QueueAudio(soundKit.sdlDevice, frames, Uint32(count) * BYTES_PER_FRAME) == 0 ? 0 : -1;
+  return SDL_QueueAudio(sdlDevice, frames, Uint32(count) * BYTES_PER_FRAME) == 0 ? 0 : -1;
 }
 
-constexpr SoundDeviceOps SDL_AUDIO_DEVICE = {SOUND_DEVICE_SDL, "SDL audio",          SdlAudioDetect,
-                                             SdlAudioOpen,     SdlAudioClose,        SdlAudioFramesWanted,
-                                             SdlAudioWrite};
+constexpr SoundDeviceOps SDL_AUDIO_DEVICE = {
+    .id = SOUND_DEVICE_SDL,
+    .name = "SDL audio",
+    .detect = SdlAudioDetect,
+    .open = SdlAudioOpen,
+    .close = SdlAudioClose,
+    .framesWanted = SdlAudioFramesWanted,
+    .write = SdlAudioWrite,
+};
 
 }  // namespace
 

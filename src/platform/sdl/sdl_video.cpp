@@ -188,11 +188,27 @@ void DestroyWindow() {
 }
 
 constexpr VideoBackend sdlBackend = {
-    "sdl",       DesktopSize,    CreateWindow,  MoveWindow,    ShowWindow,
-    OpenDevice,  SetDisplayMode, CreatePrimary, AttachClipper, QueryPixelFormat,
-    CreateBackSurface, Lock,     Unlock,        Blit,          Flip,
-    Restore,     ClientRect,     SdlPollVideoEvent, HideCursor, Release,
-    DestroyWindow,
+    .name = "sdl",
+    .desktopSize = DesktopSize,
+    .createWindow = CreateWindow,
+    .moveWindow = MoveWindow,
+    .showWindow = ShowWindow,
+    .openDevice = OpenDevice,
+    .setDisplayMode = SetDisplayMode,
+    .createPrimary = CreatePrimary,
+    .attachClipper = AttachClipper,
+    .queryPixelFormat = QueryPixelFormat,
+    .createBackSurface = CreateBackSurface,
+    .lock = Lock,
+    .unlock = Unlock,
+    .blit = Blit,
+    .flip = Flip,
+    .restore = Restore,
+    .clientRect = ClientRect,
+    .pollEvent = SdlPollVideoEvent,
+    .hideCursor = HideCursor,
+    .release = Release,
+    .destroyWindow = DestroyWindow,
 };
 
 }  // namespace
