@@ -17,6 +17,7 @@ constexpr int32_t STEPS_PER_SECOND = 50;
 constexpr int32_t MIX_BLOCK_MAX = SOUNDKIT_MIX_RATE / 10;
 constexpr int32_t PROGRESS_EVERY = 25;  // frames
 constexpr int32_t PROGRESS_WIDTH = 30;
+constexpr const char* FRAME_WRITE_FAILED = "Capture: a frame could not be written!";
 
 bool Mix(int32_t frames) {
   if (SoundKitOfflineMix(frames) != 0) {
@@ -69,9 +70,9 @@ void CaptureWaitForClock(int32_t stepPosition) {
 
 void RunLimitsAfterFrame(int64_t steps) {
   RunLimits& l = shellState.limits;
-  if (captureVideo.writeFailed) {
-    captureVideo.writeFailed = 0;
-    FatalExit("Capture: a frame could not be written!");
+  if (CaptureVideoFailed() && !l.frameFailureReported) {
+    l.frameFailureReported = 1;
+    FatalExit(FRAME_WRITE_FAILED);
     return;
   }
   bool done = l.stopAfterSteps > 0 && steps >= l.stopAfterSteps;
@@ -93,5 +94,14 @@ void CaptureFinishAudio() {
   while (l.reached && l.audioFramesWanted > l.audioFramesMixed) {
     int64_t frames = l.audioFramesWanted - l.audioFramesMixed;
     if (!Mix(static_cast<int32_t>(frames > MIX_BLOCK_MAX ? MIX_BLOCK_MAX : frames))) return;
+  }
+}
+
+void CaptureFinishFrames() {
+  RunLimits& l = shellState.limits;
+  // The last frames may still be on the workers; a failure among them fails the capture.
+  if (!CaptureVideoFinish() && !l.frameFailureReported) {
+    l.frameFailureReported = 1;
+    FatalExit(FRAME_WRITE_FAILED);
   }
 }

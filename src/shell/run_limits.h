@@ -15,3 +15,6 @@ void RunLimitsAfterFrame(int64_t stepsRun);
 
 // At the end of capture: mix the rest of the audio the run asked for.
 void CaptureFinishAudio();
+
+// At the end of capture: wait for the frames still being encoded and written.
+void CaptureFinishFrames();

@@ -49,6 +49,7 @@ struct RunLimits {
   int32_t showProgress = 0;
   int32_t reached = 0;  // the run ended at its limit (not by the show's own end)
   int32_t progressShown = 0;
+  int32_t frameFailureReported = 0;
 };
 
 struct ShellState {

@@ -116,7 +116,10 @@ void Shutdown(const Frames& f, const ShellOptions& o) {
   pfree(f.frame2);
   ReportOpenObjects();
   Pd3dShutdown();
-  if (o.mode == SHOW_MODE_CAPTURE) CaptureFinishAudio();
+  if (o.mode == SHOW_MODE_CAPTURE) {
+    CaptureFinishAudio();
+    CaptureFinishFrames();
+  }
   SoundShutdown();
   // Closing the offline device completes audio.wav; a capture whose sound
   // could not be written out has failed.

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/headless/headless_video.h"
@@ -33,6 +37,7 @@ TEST(CaptureVideo, EachPresentWritesTheNextNumberedFrame) {
   b.unlock();
   EXPECT_EQ(b.blit(VideoRect{0, 0, 3, 2}), 0);
   EXPECT_EQ(b.flip(), 0);
+  EXPECT_EQ(CaptureVideoFinish(), 1);
   EXPECT_EQ(captureVideo.framesWritten, 2);
   EXPECT_TRUE(fs::exists(dir / "frame_000001.png"));
   // The file decodes to the surface's pixels, red, green and blue in order.
@@ -50,14 +55,77 @@ TEST(CaptureVideo, EachPresentWritesTheNextNumberedFrame) {
   }
 }
 
+std::vector<unsigned char> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Frames differing from one another, so that a frame written under another's
+// name would show.
+std::vector<uint32_t> TestPicture(int32_t width, int32_t height, int32_t n) {
+  std::vector<uint32_t> p(static_cast<size_t>(width) * height);
+  for (int32_t y = 0; y < height; y++)
+    for (int32_t x = 0; x < width; x++)
+      p[y * width + x] = (uint32_t((x * 5 + n * 17) & 255) << 16) | (uint32_t((y * 3 + n) & 255) << 8) |
+                         uint32_t(((x ^ y) * n) & 255);
+  return p;
+}
+
+// Workers finish in any order; the files are the same bytes under the same
+// names whether one thread encodes or many.
+TEST(CaptureVideo, FilesAreTheSameWhateverTheNumberOfWorkers) {
+  constexpr int32_t W = 64, H = 48, FRAMES = 12;
+  const fs::path root = fs::path(VELMORA_BINARY_DIR) / "tests/platform/capture_workers";
+  fs::remove_all(root);
+  for (int32_t workers : {1, 5}) {
+    const fs::path dir = root / std::to_string(workers);
+    fs::create_directories(dir);
+    CaptureVideoReset(dir.c_str(), workers);
+    const VideoBackend& b = OfflineVideoBackend();
+    VideoPixelFormat format{};
+    b.queryPixelFormat(&format);
+    ASSERT_EQ(b.createBackSurface(W, H, format), 0);
+    for (int32_t n = 1; n <= FRAMES; n++) {
+      VideoLock lock{};
+      ASSERT_EQ(b.lock(&lock), 1);
+      const std::vector<uint32_t> picture = TestPicture(W, H, n);
+      std::memcpy(lock.pixels, picture.data(), picture.size() * 4);
+      b.unlock();
+      ASSERT_EQ(b.blit(VideoRect{0, 0, W, H}), 0);
+    }
+    ASSERT_EQ(CaptureVideoFinish(), 1);
+    EXPECT_EQ(captureVideo.framesWritten, FRAMES);
+  }
+  for (int32_t n = 1; n <= FRAMES; n++) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", n);
+    const std::vector<unsigned char> one = FileBytes(root / "1" / name);
+    ASSERT_FALSE(one.empty()) << name;
+    EXPECT_EQ(one, FileBytes(root / "5" / name)) << name;
+  }
+  // And each holds its own picture.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, (root / "5/frame_000007.png").c_str()), 0);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+  const std::vector<uint32_t> seventh = TestPicture(W, H, 7);
+  for (size_t i = 0; i < seventh.size(); i++) {
+    const uint32_t read = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+    ASSERT_EQ(read, seventh[i]) << i;
+  }
+}
+
 TEST(CaptureVideo, AnUnwritableFolderIsReported) {
   CaptureVideoReset("/nonexistent/velmora");
   const VideoBackend& b = OfflineVideoBackend();
   VideoPixelFormat format{};
   b.queryPixelFormat(&format);
   ASSERT_EQ(b.createBackSurface(2, 2, format), 0);
-  EXPECT_NE(b.blit(VideoRect{0, 0, 2, 2}), 0);
-  EXPECT_EQ(captureVideo.writeFailed, 1);
+  EXPECT_EQ(b.blit(VideoRect{0, 0, 2, 2}), 0);  // queued; written by a worker
+  EXPECT_EQ(CaptureVideoFinish(), 0);
+  EXPECT_TRUE(CaptureVideoFailed());
   EXPECT_EQ(captureVideo.framesWritten, 0);
 }
 

@@ -8,25 +8,46 @@
 
 CaptureVideoState captureVideo;
 
-void CaptureVideoReset(const char* directory) {
-  HeadlessVideoReset();
-  captureVideo = CaptureVideoState{};
-  std::snprintf(captureVideo.directory, sizeof captureVideo.directory, "%s", directory);
+namespace {
+
+// Frame copies per worker: one being encoded, one waiting.
+constexpr int32_t SLOTS_PER_WORKER = 2;
+
+bool EncodeFrame(FrameSlot& slot, void*) {
+  return EncodePng(slot.pixels.data(), slot.width, slot.height, slot.pitch, &slot.encoded, &slot.scratch) != 0;
 }
+
+bool WriteEncodedFrame(FrameSlot& slot, void*) {
+  char path[CAPTURE_PATH_MAX + 32];
+  std::snprintf(path, sizeof path, "%s/frame_%06lld.png", captureVideo.directory,
+                static_cast<long long>(slot.number + 1));
+  if (!WriteFileBytes(path, slot.encoded)) return false;
+  captureVideo.framesWritten++;  // only the worker whose turn it is writes
+  return true;
+}
+
+}  // namespace
+
+void CaptureVideoReset(const char* directory, int32_t workers) {
+  HeadlessVideoReset();
+  captureVideo.encoder.Finish();
+  std::snprintf(captureVideo.directory, sizeof captureVideo.directory, "%s", directory);
+  captureVideo.workers = workers > 0 ? workers : FramePipeline::DefaultWorkers();
+  captureVideo.framesWritten = 0;
+  captureVideo.encoder.Start(captureVideo.workers, captureVideo.workers * SLOTS_PER_WORKER,
+                             FramePipelineOps{EncodeFrame, WriteEncodedFrame, nullptr});
+}
+
+bool CaptureVideoFailed() { return captureVideo.encoder.Failed(); }
+
+int CaptureVideoFinish() { return captureVideo.encoder.Finish() ? 1 : 0; }
 
 namespace {
 
 int32_t WriteFrame() {
   const HeadlessVideoState& s = headlessVideo;
-  if (s.surface.empty() || s.surfaceFormat.bitCount != 32) return -1;
-  char path[CAPTURE_PATH_MAX + 32];
-  std::snprintf(path, sizeof path, "%s/frame_%06d.png", captureVideo.directory,
-                captureVideo.framesWritten + 1);
-  if (!WritePng(path, s.surface.data(), s.width, s.height, s.pitch)) {
-    captureVideo.writeFailed = 1;
-    return -1;
-  }
-  captureVideo.framesWritten++;
+  if (s.surface.empty() || s.surfaceFormat.bitCount != 32 || !captureVideo.encoder.Running()) return -1;
+  captureVideo.encoder.Submit(s.surface.data(), s.width, s.height, s.pitch);
   return 0;
 }
 

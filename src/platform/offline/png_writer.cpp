@@ -1,15 +1,25 @@
 #include "platform/offline/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
-// libpng reports errors by longjmp; nothing with a destructor lives across it.
-int WriteRows(std::FILE* file, const std::vector<png_bytep>& rows, int32_t width, int32_t height) {
+constexpr int FILTER_MASKS[] = {PNG_ALL_FILTERS, PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_PAETH};
+static_assert(sizeof FILTER_MASKS / sizeof FILTER_MASKS[0] == PNG_ROW_FILTER_PAETH + 1);
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+// libpng reports errors by longjmp; nothing with a destructor is made across it.
+int EncodeRows(std::vector<uint8_t>* out, png_bytep rgb, int32_t width, int32_t height, const PngSettings& settings) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return 0;
   png_infop info = png_create_info_struct(png);
@@ -17,12 +27,14 @@ int WriteRows(std::FILE* file, const std::vector<png_bytep>& rows, int32_t width
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return 0;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, out, AppendBytes, NoFlush);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 3);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, FILTER_MASKS[settings.rowFilter]);
+  png_set_compression_level(png, settings.zlibLevel);
+  if (settings.runLengthOnly) png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
-  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  for (int32_t y = 0; y < height; y++) png_write_row(png, rgb + static_cast<size_t>(y) * width * 3);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return 1;
@@ -30,24 +42,34 @@ int WriteRows(std::FILE* file, const std::vector<png_bytep>& rows, int32_t width
 
 }  // namespace
 
-int WritePng(const char* path, const void* pixels, int32_t width, int32_t height, int32_t pitch) {
-  if (width <= 0 || height <= 0) return 0;
-  std::vector<png_byte> rgb(static_cast<size_t>(width) * height * 3);
-  std::vector<png_bytep> rows(height);
+int EncodePng(const void* pixels, int32_t width, int32_t height, int32_t pitch, std::vector<uint8_t>* out,
+              std::vector<uint8_t>* scratch, const PngSettings& settings) {
+  out->clear();
+  if (width <= 0 || height <= 0 || settings.rowFilter < 0 || settings.rowFilter > PNG_ROW_FILTER_PAETH) return 0;
+  scratch->resize(static_cast<size_t>(width) * height * 3);
   const auto* base = static_cast<const uint8_t*>(pixels);
   for (int32_t y = 0; y < height; y++) {
     const auto* src = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * pitch);
-    png_bytep row = &rgb[static_cast<size_t>(y) * width * 3];
+    uint8_t* row = scratch->data() + static_cast<size_t>(y) * width * 3;
     for (int32_t x = 0; x < width; x++) {
-      row[x * 3 + 0] = static_cast<png_byte>(src[x] >> 16);
-      row[x * 3 + 1] = static_cast<png_byte>(src[x] >> 8);
-      row[x * 3 + 2] = static_cast<png_byte>(src[x]);
+      row[x * 3 + 0] = static_cast<uint8_t>(src[x] >> 16);
+      row[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(src[x]);
     }
-    rows[y] = row;
   }
+  out->reserve(scratch->size() / 4);
+  return EncodeRows(out, scratch->data(), width, height, settings);
+}
+
+int WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(path, "wb");
   if (!file) return 0;
-  int ok = WriteRows(file, rows, width, height);
+  int ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (std::fclose(file) != 0) ok = 0;
   return ok;
+}
+
+int WritePng(const char* path, const void* pixels, int32_t width, int32_t height, int32_t pitch) {
+  std::vector<uint8_t> png, scratch;
+  return EncodePng(pixels, width, height, pitch, &png, &scratch) && WriteFileBytes(path, png);
 }

@@ -1,0 +1,106 @@
+#include "platform/offline/frame_pipeline.h"
+
+#include <algorithm>
+#include <cstring>
+
+int32_t FramePipeline::DefaultWorkers() {
+  const int32_t cores = static_cast<int32_t>(std::thread::hardware_concurrency());
+  return std::max(1, cores - 1);
+}
+
+void FramePipeline::Start(int32_t workers, int32_t slots, const FramePipelineOps& ops) {
+  Finish();
+  ops_ = ops;
+  slots_.assign(std::max(1, slots), FrameSlot{});
+  state_.assign(slots_.size(), SLOT_FREE);
+  queue_.clear();
+  submitted_ = nextCommit_ = committed_ = waits_ = 0;
+  failed_ = stopping_ = false;
+  for (int32_t i = 0; i < std::max(1, workers); i++) threads_.emplace_back([this] { Work(); });
+}
+
+void FramePipeline::Submit(const void* pixels, int32_t width, int32_t height, int32_t pitch) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (threads_.empty() || stopping_) {
+    failed_ = true;  // nobody would ever write it
+    return;
+  }
+  auto freeSlot = [this] { return std::find(state_.begin(), state_.end(), SLOT_FREE); };
+  if (freeSlot() == state_.end()) {
+    waits_++;
+    slotFreed_.wait(lock, [&] { return freeSlot() != state_.end(); });
+  }
+  const int32_t index = static_cast<int32_t>(freeSlot() - state_.begin());
+  state_[index] = SLOT_FILLING;
+  FrameSlot& slot = slots_[index];
+  slot.number = submitted_++;
+  lock.unlock();
+
+  // The copy runs while the workers go on with the slots they have.
+  slot.width = width;
+  slot.height = height;
+  slot.pitch = pitch;
+  slot.pixels.resize(static_cast<size_t>(pitch) * height);
+  std::memcpy(slot.pixels.data(), pixels, slot.pixels.size());
+
+  lock.lock();
+  state_[index] = SLOT_QUEUED;
+  queue_.push_back(index);
+  workReady_.notify_one();
+}
+
+void FramePipeline::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    workReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, and every frame has been taken
+    const int32_t index = queue_.front();
+    queue_.pop_front();
+    state_[index] = SLOT_BUSY;
+    FrameSlot& slot = slots_[index];
+    const bool skip = failed_;
+    lock.unlock();
+    bool ok = skip || ops_.encode(slot, ops_.context);
+    lock.lock();
+    // Frames are taken in submission order, so the one whose turn it is is
+    // always held by a worker that is not waiting here.
+    turnChanged_.wait(lock, [&] { return nextCommit_ == slot.number; });
+    if (!ok) failed_ = true;
+    const bool commit = !failed_;
+    if (commit) {
+      lock.unlock();
+      ok = ops_.commit(slot, ops_.context);
+      lock.lock();
+      if (ok) committed_++;
+      else failed_ = true;
+    }
+    nextCommit_++;
+    state_[index] = SLOT_FREE;
+    turnChanged_.notify_all();
+    slotFreed_.notify_one();
+  }
+}
+
+bool FramePipeline::Finish() {
+  if (!threads_.empty()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    workReady_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !failed_ && committed_ == submitted_;
+}
+
+bool FramePipeline::Failed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failed_;
+}
+
+FramePipelineStats FramePipeline::Stats() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return FramePipelineStats{committed_, waits_};
+}
