@@ -1,5 +1,7 @@
 #include "sound/midi_state.h"
 
+#include <cstring>
+
 #include "sound/clock.h"
 #include "sound/sequencer.h"
 #include "sound/synth.h"
@@ -26,6 +28,16 @@ void MidiStateReset() {
   m.uploadFailed = 0;
   SynthStartup();
 }
+
+void MidiError(const char* message) {
+  MidiState& m = midiState;
+  if (m.errorText[0] != '\0') return;
+  std::strncpy(m.errorText, message, MIDI_ERROR_SIZE - 1);
+  m.errorText[MIDI_ERROR_SIZE - 1] = '\0';
+  m.playing = 0;
+}
+
+const char* MidiErrorText() { return midiState.errorText; }
 
 void MidiInstall() {
   SetMidiStartupHook(SynthStartup);

@@ -59,8 +59,8 @@ struct MidiSong {
   int32_t length;
 };
 
-// Where the sequencer sends the channel events it reads; the synthesizer by
-// default, a recorder in tests.
+// Where the sequencer sends the channel events it reads, and its only way to
+// the voices: the synthesizer by default, a recorder in tests.
 struct MidiEventSink {
   void (*noteOn)(int channel, int note, int volume);
   void (*noteOff)(int channel, int note);
@@ -68,6 +68,8 @@ struct MidiEventSink {
   void (*program)(int channel, int program);
   void (*pitch)(int channel, int bend);
   void (*pan)(int channel, int pan);
+  void (*update)();      // once per sound tick, after the song's events
+  bool (*silenceAll)();  // stops every sounding voice; false when a stop failed
 };
 
 struct MidiState {
@@ -103,3 +105,8 @@ extern MidiState midiState;
 
 // Everything back to its start-up values (no song, no bank, empty queue).
 void MidiStateReset();
+
+// A MIDI error of the sequencer, the synthesizer or the bank: the first one is
+// kept and stops the song; later ones change nothing.
+void MidiError(const char* message);
+const char* MidiErrorText();

@@ -5,7 +5,6 @@
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "sound/clock.h"
-#include "sound/synth.h"
 
 constexpr int32_t MIDI_FILE_HEAD = 18;  // MThd chunk and the id of the first track
 constexpr int32_t MAX_TICK_RATE = 200;
@@ -124,7 +123,7 @@ void StopMidiSong() {
 void KillMidiSong(MidiSong* song) {
   SoundKitGuard hold;
   MidiState& m = midiState;
-  if (!SilenceVoices()) MidiError("stop failed (Mute)");
+  if (!m.sink->silenceAll()) MidiError("stop failed (Mute)");
   m.playing = 0;
   if (m.song == song) m.song = nullptr;
   if (song->data) pfree(song->data);
@@ -149,15 +148,6 @@ int32_t PopSyncMarker() {
   return value;
 }
 
-void MidiError(const char* message) {
-  MidiState& m = midiState;
-  if (m.errorText[0] != '\0') return;
-  std::strncpy(m.errorText, message, MIDI_ERROR_SIZE - 1);
-  m.errorText[MIDI_ERROR_SIZE - 1] = '\0';
-  m.playing = 0;
-}
-
-const char* MidiErrorText() { return midiState.errorText; }
 
 // Channel events, by the status byte's upper nibble.
 static void NoteOffEvent(int channel, const MidiEvent& e) { midiState.sink->noteOff(channel, e.data1); }
@@ -233,5 +223,5 @@ void SequencerTick() {
     }
     m.deltaCounter -= soundState.tickDivider;
   }
-  VoiceUpdates();
+  m.sink->update();
 }

@@ -31,10 +31,6 @@ void KillMidiSong(MidiSong* song);
 int32_t PopSyncMarker();
 void PushSyncMarker(int32_t value);
 
-// The first error is kept and stops the song; later ones change nothing.
-void MidiError(const char* message);
-const char* MidiErrorText();
-
 // Song ticks per second at a tempo, as the sequencer plays it: whole beats
 // per minute (integer division), then division x beats / 60, at least 1.
 int32_t MidiTicksPerSecond(int32_t division, int32_t microsecondsPerQuarter);

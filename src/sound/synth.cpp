@@ -2,11 +2,18 @@
 
 #include <cmath>
 
-#include "sound/sequencer.h"
 #include "sound/clock.h"
 
-const MidiEventSink synthSink = {AddMidiIns, StopMidiIns, PedalRelease,
-                                 SetProgram, PitchChange, PanChange};
+const MidiEventSink synthSink = {
+    .noteOn = AddMidiIns,
+    .noteOff = StopMidiIns,
+    .pedalRelease = PedalRelease,
+    .program = SetProgram,
+    .pitch = PitchChange,
+    .pan = PanChange,
+    .update = VoiceUpdates,
+    .silenceAll = SilenceVoices,
+};
 
 constexpr int LOWEST_TABLE_NOTE = 21;
 constexpr int32_t NOTE_TABLE_UNIT = 1024;

@@ -2,7 +2,8 @@
 // The sample-based synthesizer: MIDI notes on the sound kit's 32 channels
 // (its voices), from the instruments of the loaded bank. The note operations
 // and the voice updates run on the player thread inside the tick; their
-// failures are MIDI errors (sequencer.h).
+// failures are MIDI errors (midi_state.h). The sequencer reaches it only
+// through synthSink.
 
 #include <cstdint>
 

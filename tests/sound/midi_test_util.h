@@ -117,12 +117,29 @@ struct EventRecorder {
     static int current = 0;
     return current;
   }
+  // Voice updates and silence-all requests are counted, not listed with the events.
+  static int& updates() {
+    static int count = 0;
+    return count;
+  }
+  static int& silences() {
+    static int count = 0;
+    return count;
+  }
   static void Add(int kind, int channel, int a, int b) { events().push_back({kind, channel, a, b, tick()}); }
   static const MidiEventSink sink;
 };
 
 inline const MidiEventSink EventRecorder::sink = {
-    [](int c, int n, int v) { Add(0, c, n, v); }, [](int c, int n) { Add(1, c, n, 0); },
-    [](int c) { Add(2, c, 0, 0); },               [](int c, int p) { Add(3, c, p, 0); },
-    [](int c, int b) { Add(4, c, b, 0); },        [](int c, int p) { Add(5, c, p, 0); },
+    .noteOn = [](int c, int n, int v) { Add(0, c, n, v); },
+    .noteOff = [](int c, int n) { Add(1, c, n, 0); },
+    .pedalRelease = [](int c) { Add(2, c, 0, 0); },
+    .program = [](int c, int p) { Add(3, c, p, 0); },
+    .pitch = [](int c, int b) { Add(4, c, b, 0); },
+    .pan = [](int c, int p) { Add(5, c, p, 0); },
+    .update = [] { ++updates(); },
+    .silenceAll = [] {
+      ++silences();
+      return true;
+    },
 };

@@ -29,6 +29,8 @@ class SequencerTest : public ::testing::Test {
     midiState.sink = &EventRecorder::sink;
     EventRecorder::events().clear();
     EventRecorder::tick() = 0;
+    EventRecorder::updates() = 0;
+    EventRecorder::silences() = 0;
   }
   void TearDown() override {
     if (song_.data) KillMidiSong(&song_);
@@ -255,6 +257,30 @@ TEST_F(SequencerTest, EndOfTrackStopsTheSongButNotTheClock) {
   int32_t before = TimerTicks();
   Tick(10);
   EXPECT_EQ(TimerTicks() - before, 10 * soundState.tickIncrement);
+}
+
+TEST_F(SequencerTest, VoicesAreUpdatedAndSilencedOnlyThroughTheSink) {
+  Load({NoteOn(0, 0, 60), {20, MidiMetaBytes(0x2F, {})}});
+  StartMidiSong(&song_);
+  Tick(3);
+  EXPECT_EQ(EventRecorder::updates(), 3);  // once per tick
+  Tick(100);                                // past the end of the track
+  EXPECT_EQ(midiState.playing.load(), 0);
+  EXPECT_EQ(EventRecorder::updates(), 103);  // the voices still decay after the song
+  EXPECT_EQ(EventRecorder::silences(), 0);
+  KillMidiSong(&song_);
+  EXPECT_EQ(EventRecorder::silences(), 1);
+  EXPECT_STREQ(MidiErrorText(), "");
+
+  // A sink whose stop fails makes the kill a MIDI error.
+  MidiEventSink failing = EventRecorder::sink;
+  failing.silenceAll = [] { return false; };
+  midiState.sink = &failing;
+  Load({NoteOn(0, 0, 60)});
+  KillMidiSong(&song_);
+  EXPECT_STREQ(MidiErrorText(), "stop failed (Mute)");
+  EXPECT_EQ(song_.data, nullptr);  // the song is released all the same
+  midiState.sink = &EventRecorder::sink;
 }
 
 TEST_F(SequencerTest, TruncatedTrackEndsLikeEndOfTrack) {
