@@ -53,7 +53,7 @@ int main() {
   const double fillFps = FramesPerSecond(
       [&](int) {
         ClearZBuffer();
-        for (int t = 0; t < 2; ++t) PolyPersp(frame.data(), 3, quad[t], pairs[t], texture.data(), 256, 256);
+        for (int t = 0; t < 2; ++t) PolyPersp(frame.data(), 3, quad[t], pairs[t], {texture.data(), 256, 256});
       },
       &fills);
   const double fillRate = fillFps * kWidth * kHeight;

@@ -68,22 +68,26 @@ struct Bench {
 using DrawFn = void (*)(Bench&, const Triangle&);
 
 void DrawPersp(Bench& b, const Triangle& t) {
-  PdDrawPoly(b.frame.data(), 3, t.xy, t.uvz, t.w, kTexSize, kTexSize, b.texture.data());
+  PdDrawPoly(b.frame.data(), {3, t.xy, t.uvz, nullptr, t.w, nullptr}, {b.texture.data(), kTexSize, kTexSize});
 }
 void DrawCopy(Bench& b, const Triangle& t) {
-  PdDrawPolyLin(b.frame.data(), 3, t.xy, t.uv, t.depth, kTexSize, kTexSize, b.texture.data());
+  PdDrawPolyLin(b.frame.data(), {3, t.xy, t.uv, nullptr, t.depth, nullptr},
+                {b.texture.data(), kTexSize, kTexSize});
 }
 void DrawHalf(Bench& b, const Triangle& t) {
-  PdDrawPolyHalf(b.frame.data(), 3, t.xy, t.uv, t.depth, kTexSize, kTexSize, b.texture.data());
+  PdDrawPolyHalf(b.frame.data(), {3, t.xy, t.uv, nullptr, t.depth, nullptr},
+                 {b.texture.data(), kTexSize, kTexSize});
 }
-void DrawDepth(Bench& b, const Triangle& t) { PdDrawPolyZ(3, t.xy, b.depthOnly.data(), t.depth); }
+void DrawDepth(Bench& b, const Triangle& t) {
+  PdDrawPolyZ(b.depthOnly.data(), {3, t.xy, nullptr, nullptr, t.depth, nullptr});
+}
 
 // Pixels one pass over the scene draws (each tile pixel once).
 int64_t CountPixels(Bench& b, const std::vector<Triangle>& tris) {
   std::vector<int16_t> counter(kWidth * kHeight, 0);
   for (const Triangle& t : tris) {
     const float depth[3] = {65536.0f * 1, 65536.0f * 1, 65536.0f * 1};
-    PdDrawPolyZ(3, t.xy, counter.data(), depth);
+    PdDrawPolyZ(counter.data(), {3, t.xy, nullptr, nullptr, depth, nullptr});
   }
   int64_t n = 0;
   for (int16_t c : counter) n += c != 0;
@@ -179,7 +183,7 @@ int main() {
     const float pairs[6] = {0, 0, 0, 8, 8, 8};
     const double t = TimePasses([&] {
       for (size_t k = 0; k < tris.size(); ++k) {
-        PolyPersp(b.frame.data(), 3, &cam[9 * k], pairs, b.texture.data(), kTexSize, kTexSize);
+        PolyPersp(b.frame.data(), 3, &cam[9 * k], pairs, {b.texture.data(), kTexSize, kTexSize});
       }
     });
     std::printf("\nPolyPersp driver, small triangles: %.2f Mtriangles/s\n",

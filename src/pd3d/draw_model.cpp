@@ -15,7 +15,7 @@ void DrawTexturedFace(uint32_t* frame, Mesh& mesh, int32_t texture, int32_t face
   float camera[9], pairs[6];
   FaceCameraVertices(mesh, face, camera);
   FacePairs(mesh, face, flags, 1, 0, t.height, t.width, pairs);
-  DispatchFace(frame, 3, camera, pairs, t.pixels, t.width, t.height, flags);
+  DispatchFace(frame, 3, camera, pairs, {t.pixels, t.width, t.height}, flags);
 }
 
 // The two-map fillers read the map as 128 x 128, of bytes or of 32-bit texels
@@ -37,8 +37,8 @@ void DrawTwoTextureFace(uint32_t* frame, Mesh& mesh, int32_t faceIndex) {
   FaceCameraVertices(mesh, face, camera);
   FacePairs(mesh, face, face.flags, 0, 1, first.width, first.height, pairs);
   NormalPairs(mesh, face, 0, 1, map.width, map.height, pairs2);
-  PolyTwoMap(frame, 3, camera, pairs, pairs2, first.pixels, first.width, first.height, map.pixels, map.width,
-             map.height, face.flags | FACE_ENVMAP);
+  PolyTwoMap(frame, 3, camera, pairs, pairs2, {first.pixels, first.width, first.height},
+             {map.pixels, map.width, map.height}, face.flags | FACE_ENVMAP);
 }
 
 // Faces j and j + 1 form a pair when both have bit 6; returns the pair's size.

@@ -56,7 +56,7 @@ static void DrawReflectedFaces(uint32_t* frame, const Mesh& mesh, const float* r
       reversedPairs[k * 2] = pairs[from * 2];
       reversedPairs[k * 2 + 1] = pairs[from * 2 + 1];
     }
-    DispatchFace(frame, 3, camera, reversedPairs, t.pixels, t.width, t.height, face.flags);
+    DispatchFace(frame, 3, camera, reversedPairs, {t.pixels, t.width, t.height}, face.flags);
   }
 }
 

@@ -37,66 +37,52 @@ bool PrepareCamera(const CameraInput& in, int n, Form form, bool backFaceTest, S
 
 }  // namespace
 
-void DispatchFace(uint32_t* dest, int n, const float* camera, const float* pairs,
-                  const uint32_t* texture, int width, int height, uint32_t flags) {
+void DispatchFace(uint32_t* dest, int n, const float* camera, const float* pairs, TextureRef texture,
+                  uint32_t flags) {
   if (flags & FACE_HIDDEN) return;
   if ((flags & FACE_MIRROR) && !(flags & FACE_HALF)) return;
   if (flags & (FACE_AFFINE | FACE_HALF | FACE_ADD)) {
-    PolyAffine(dest, n, camera, pairs, texture, width, height, flags);
+    PolyAffine(dest, n, camera, pairs, texture, flags);
     if (flags & FACE_WIRE) PolyWire(dest, n, camera);
   } else if (flags & FACE_WIRE) {
     PolyWire(dest, n, camera);
   } else {
-    PolyPersp(dest, n, camera, pairs, texture, width, height);
+    PolyPersp(dest, n, camera, pairs, texture);
   }
 }
 
-void PolyPersp(uint32_t* dest, int n, const float* camera, const float* pairs,
-               const uint32_t* texture, int width, int height) {
+void PolyPersp(uint32_t* dest, int n, const float* camera, const float* pairs, TextureRef texture) {
   ScreenPoly p;
   if (!PrepareCamera({camera, pairs, nullptr, nullptr}, n, Form::Perspective, true, p)) return;
-  PdDrawPoly(dest, p.n, p.xy, p.uv, p.depth, width, height, texture);
+  PdDrawPoly(dest, p.Verts(), texture);
 }
 
-void PolyAffine(uint32_t* dest, int n, const float* camera, const float* pairs,
-                const uint32_t* texture, int width, int height, uint32_t flags) {
+void PolyAffine(uint32_t* dest, int n, const float* camera, const float* pairs, TextureRef texture,
+                uint32_t flags) {
   ScreenPoly p;
   if (!PrepareCamera({camera, pairs, nullptr, nullptr}, n, Form::Affine, true, p)) return;
   auto* fill = (flags & FACE_HALF)  ? PdDrawPolyHalf
                : (flags & FACE_ADD) ? PdDrawPolyAdd
                                     : PdDrawPolyLin;
-  fill(dest, p.n, p.xy, p.uv, p.depth, width, height, texture);
+  fill(dest, p.Verts(), texture);
 }
 
-void PolyTwoMap(uint32_t* dest, int n, const float* camera, const float* pairs,
-                const float* pairs2, const uint32_t* texture, int width, int height,
-                const void* map, int mapWidth, int mapHeight, uint32_t flags) {
+void PolyTwoMap(uint32_t* dest, int n, const float* camera, const float* pairs, const float* pairs2,
+                TextureRef texture, MapRef map, uint32_t flags) {
   ScreenPoly p;
   if (!PrepareCamera({camera, pairs, pairs2, nullptr}, n, Form::Affine, true, p)) return;
-  const auto* bytes = static_cast<const uint8_t*>(map);
-  const auto* texels = static_cast<const uint32_t*>(map);
-  if (flags & FACE_SUB_BYTE) {
-    PdDrawPolySubByte(dest, p.n, p.xy, p.uv, p.uv2, p.depth, width, height, texture, mapWidth,
-                      mapHeight, bytes);
-  } else if (flags & FACE_ADD_MAP) {
-    PdDrawPolyAddMap(dest, p.n, p.xy, p.uv, p.uv2, p.depth, width, height, texture, mapWidth,
-                     mapHeight, texels);
-  } else if (flags & FACE_SUB_MAP) {
-    PdDrawPolySubMap(dest, p.n, p.xy, p.uv, p.uv2, p.depth, width, height, texture, mapWidth,
-                     mapHeight, texels);
-  } else {
-    PdDrawPolyAddByte(dest, p.n, p.xy, p.uv, p.uv2, p.depth, width, height, texture, mapWidth,
-                      mapHeight, bytes);
-  }
+  auto* fill = (flags & FACE_SUB_BYTE)  ? PdDrawPolyTwoMap<TwoMap::SUB_BYTE>
+               : (flags & FACE_ADD_MAP) ? PdDrawPolyTwoMap<TwoMap::ADD_MAP>
+               : (flags & FACE_SUB_MAP) ? PdDrawPolyTwoMap<TwoMap::SUB_MAP>
+                                        : PdDrawPolyTwoMap<TwoMap::ADD_BYTE>;
+  fill(dest, p.Verts(), texture, map);
 }
 
-void PolyShadowed(uint32_t* dest, int n, const float* camera, const float* pairs,
-                  const float* pairs2, const float* lightDepths, const uint32_t* texture,
-                  int width, int height, const int16_t* depthMap, int mapWidth, int mapHeight) {
+void PolyShadowed(uint32_t* dest, int n, const float* camera, const float* pairs, const float* pairs2,
+                  const float* lightDepths, TextureRef texture, const ShadowMapRef& maps) {
   ScreenPoly p;
   if (!PrepareCamera({camera, pairs, pairs2, lightDepths}, n, Form::Affine, true, p)) return;
-  PdDrawPolyShadow(dest, p.n, p.xy, p.uv, p.uv2, p.depth, p.light, width, height, texture,
-                   mapWidth, mapHeight, depthMap);
+  PdDrawPolyShadow(dest, p.Verts(), texture, maps);
 }
 
 void PolyDepth(int16_t* depthBuffer, int n, const float* camera, float* outXY, float* outDepth) {
@@ -120,11 +106,10 @@ void PolyDepth(int16_t* depthBuffer, int n, const float* camera, float* outXY, f
   ScreenPoly p;
   const Form form = behind == 0 ? Form::DepthBiased : Form::DepthPlain;
   if (!PrepareCamera({camera, nullptr, nullptr, nullptr}, n, form, true, p)) return;
-  PdDrawPolyZ(p.n, p.xy, depthBuffer, p.depth);
+  PdDrawPolyZ(depthBuffer, p.Verts());
 }
 
-void PolyScreen(uint32_t* dest, int n, const float* screen, const float* pairs,
-                const uint32_t* texture, int width, int height) {
+void PolyScreen(uint32_t* dest, int n, const float* screen, const float* pairs, TextureRef texture) {
   if (n > CLIP_CAPACITY) TriException(kTooManyVertices);
   if (n < 3) return;
   constexpr int k = 4;  // x, y, texture pair
@@ -141,5 +126,5 @@ void PolyScreen(uint32_t* dest, int n, const float* screen, const float* pairs,
   if (n == 0) return;
   ScreenPoly p;
   Unpack(poly, n, k, true, false, false, false, p);
-  PdDrawPolyNoZ(dest, p.n, p.xy, p.uv, width, height, texture);
+  PdDrawPolyNoZ(dest, p.Verts(), texture);
 }

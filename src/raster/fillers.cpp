@@ -4,20 +4,14 @@
 
 #include "raster/fillers.h"
 
+#include <type_traits>
+
 #include "raster/edgewalk.h"
 #include "raster/span.h"
 
 namespace {
 
-struct VertexArrays {
-  const float* xy = nullptr;
-  const float* uv = nullptr;
-  const float* uv2 = nullptr;
-  const float* depth = nullptr;
-  const float* light = nullptr;
-};
-
-SpanContext MakeContext(uint32_t* dest, int16_t* zbuf, int s1, int s2, const uint32_t* texture) {
+SpanContext MakeContext(uint32_t* dest, int16_t* zbuf, TextureRef texture) {
   SpanContext c;
   c.dest = dest;
   c.zbuf = zbuf;
@@ -28,9 +22,9 @@ SpanContext MakeContext(uint32_t* dest, int16_t* zbuf, int s1, int s2, const uin
     c.firstRow = int32_t(-(c.offset / c.width) - 1);
     c.lastRow = int32_t(raster.target.rasterHeight - c.offset / c.width);
   }
-  c.texture = texture;
-  c.l1 = Log2Size(s1);
-  c.l2 = Log2Size(s2);
+  c.texture = texture.pixels;
+  c.l1 = Log2Size(texture.width);
+  c.l2 = Log2Size(texture.height);
   c.rowTop = 32 - c.l2;
   c.colTop = 32 - c.l1;
   c.rowAt = 32 - c.l2 - c.l1;
@@ -40,17 +34,18 @@ SpanContext MakeContext(uint32_t* dest, int16_t* zbuf, int s1, int s2, const uin
   return c;
 }
 
-void SetSecondMap(SpanContext& c, int s1b, int s2b, const void* map) {
+void SetSecondMap(SpanContext& c, int width, int height, const void* map) {
   c.map = map;
-  c.rowUp2 = 16 - Log2Size(s2b);
-  c.colUp2 = 16 - Log2Size(s1b);
+  c.rowUp2 = 16 - Log2Size(height);
+  c.colUp2 = 16 - Log2Size(width);
 }
 
 // Copies vertex (top + k) mod n to slot k in the attribute layout of the filler.
 template <class Op, bool kZ>
-void GatherAffine(WalkVertex<AffineLayout<Op, kZ>::kNF, AffineLayout<Op, kZ>::kNI>* v, int n,
-                  int top, const VertexArrays& a) {
+void GatherAffine(WalkVertex<AffineLayout<Op, kZ>::kNF, AffineLayout<Op, kZ>::kNI>* v, int top,
+                  const PolyVerts& a) {
   using Layout = AffineLayout<Op, kZ>;
+  const int n = a.n;
   for (int k = 0; k < n; ++k) {
     const int s = (top + k) % n;
     auto& d = v[k];
@@ -70,102 +65,81 @@ void GatherAffine(WalkVertex<AffineLayout<Op, kZ>::kNF, AffineLayout<Op, kZ>::kN
 }
 
 template <class Op, bool kZ>
-void FillAffine(SpanContext& c, int n, const VertexArrays& a) {
+void FillAffine(SpanContext& c, const PolyVerts& a) {
   using Layout = AffineLayout<Op, kZ>;
-  const int top = FindTopVertex(n, a.xy);
+  const int top = FindTopVertex(a.n, a.xy);
   if (top < 0) return;
   WalkVertex<Layout::kNF, Layout::kNI> v[MAX_POLY_VERTS];
-  GatherAffine<Op, kZ>(v, n, top, a);
+  GatherAffine<Op, kZ>(v, top, a);
   AffineSpan<Op, kZ> span{c};
-  EdgeWalk(v, n, span);
+  EdgeWalk(v, a.n, span);
 }
 
-template <class Op>
-void FillTwoMap(uint32_t* dest, int n, const float* xy, const float* uv, const float* uv2,
-                const float* depth, int s1, int s2, const uint32_t* texture, int s1b, int s2b,
-                const void* map) {
-  SpanContext c = MakeContext(dest, raster.target.zBuffer, s1, s2, texture);
-  SetSecondMap(c, s1b, s2b, map);
-  FillAffine<Op, true>(c, n, {xy, uv, uv2, depth, nullptr});
-}
+template <TwoMap kMode>
+using TwoMapOp =
+    std::conditional_t<kMode == TwoMap::ADD_BYTE, OpAddByte,
+                       std::conditional_t<kMode == TwoMap::SUB_BYTE, OpSubByte,
+                                          std::conditional_t<kMode == TwoMap::ADD_MAP, OpAddMap, OpSubMap>>>;
 
 }  // namespace
 
-void PdDrawPoly(uint32_t* dest, int n, const float* xy, const float* uv, const float* depth,
-                int s1, int s2, const uint32_t* texture) {
-  SpanContext c = MakeContext(dest, raster.target.zBuffer, s1, s2, texture);
-  const int top = FindTopVertex(n, xy);
+void PdDrawPoly(uint32_t* dest, const PolyVerts& a, TextureRef texture) {
+  SpanContext c = MakeContext(dest, raster.target.zBuffer, texture);
+  const int n = a.n;
+  const int top = FindTopVertex(n, a.xy);
   if (top < 0) return;
   WalkVertex<3, 0> v[MAX_POLY_VERTS];
   for (int k = 0; k < n; ++k) {
     const int s = (top + k) % n;
-    v[k].x = xy[2 * s];
-    v[k].y = xy[2 * s + 1];
-    v[k].f = {uv[2 * s], uv[2 * s + 1], depth[s]};
+    v[k].x = a.xy[2 * s];
+    v[k].y = a.xy[2 * s + 1];
+    v[k].f = {a.uv[2 * s], a.uv[2 * s + 1], a.depth[s]};
   }
   PerspSpan span{c};
   EdgeWalk(v, n, span);
 }
 
-void PdDrawPolyNoZ(uint32_t* dest, int n, const float* xy, const float* uv, int s1, int s2,
-                   const uint32_t* texture) {
-  SpanContext c = MakeContext(dest, nullptr, s1, s2, texture);
-  FillAffine<OpCopy, false>(c, n, {xy, uv, nullptr, nullptr, nullptr});
+void PdDrawPolyNoZ(uint32_t* dest, const PolyVerts& v, TextureRef texture) {
+  SpanContext c = MakeContext(dest, nullptr, texture);
+  FillAffine<OpCopy, false>(c, v);
 }
 
-void PdDrawPolyLin(uint32_t* dest, int n, const float* xy, const float* uv, const float* depth,
-                   int s1, int s2, const uint32_t* texture) {
-  SpanContext c = MakeContext(dest, raster.target.zBuffer, s1, s2, texture);
-  FillAffine<OpCopy, true>(c, n, {xy, uv, nullptr, depth, nullptr});
+void PdDrawPolyLin(uint32_t* dest, const PolyVerts& v, TextureRef texture) {
+  SpanContext c = MakeContext(dest, raster.target.zBuffer, texture);
+  FillAffine<OpCopy, true>(c, v);
 }
 
-void PdDrawPolyZ(int n, const float* xy, int16_t* buffer, const float* depth) {
-  SpanContext c = MakeContext(nullptr, buffer, 4, 4, nullptr);
-  FillAffine<OpDepthOnly, true>(c, n, {xy, nullptr, nullptr, depth, nullptr});
+void PdDrawPolyZ(int16_t* buffer, const PolyVerts& v) {
+  SpanContext c = MakeContext(nullptr, buffer, {nullptr, 4, 4});
+  FillAffine<OpDepthOnly, true>(c, v);
 }
 
-void PdDrawPolyHalf(uint32_t* dest, int n, const float* xy, const float* uv, const float* depth,
-                    int s1, int s2, const uint32_t* texture) {
-  SpanContext c = MakeContext(dest, raster.target.zBuffer, s1, s2, texture);
-  FillAffine<OpHalf, true>(c, n, {xy, uv, nullptr, depth, nullptr});
+void PdDrawPolyHalf(uint32_t* dest, const PolyVerts& v, TextureRef texture) {
+  SpanContext c = MakeContext(dest, raster.target.zBuffer, texture);
+  FillAffine<OpHalf, true>(c, v);
 }
 
-void PdDrawPolyAdd(uint32_t* dest, int n, const float* xy, const float* uv, const float* depth,
-                   int s1, int s2, const uint32_t* texture) {
-  SpanContext c = MakeContext(dest, raster.target.zBuffer, s1, s2, texture);
-  FillAffine<OpAdd, true>(c, n, {xy, uv, nullptr, depth, nullptr});
+void PdDrawPolyAdd(uint32_t* dest, const PolyVerts& v, TextureRef texture) {
+  SpanContext c = MakeContext(dest, raster.target.zBuffer, texture);
+  FillAffine<OpAdd, true>(c, v);
 }
 
-void PdDrawPolyAddByte(uint32_t* dest, int n, const float* xy, const float* uv, const float* uv2,
-                       const float* depth, int s1, int s2, const uint32_t* texture, int s1b, int s2b,
-                       const uint8_t* map) {
-  FillTwoMap<OpAddByte>(dest, n, xy, uv, uv2, depth, s1, s2, texture, s1b, s2b, map);
+template <TwoMap kMode>
+void PdDrawPolyTwoMap(uint32_t* dest, const PolyVerts& v, TextureRef texture, MapRef map) {
+  SpanContext c = MakeContext(dest, raster.target.zBuffer, texture);
+  SetSecondMap(c, map.width, map.height, map.pixels);
+  FillAffine<TwoMapOp<kMode>, true>(c, v);
 }
 
-void PdDrawPolyAddMap(uint32_t* dest, int n, const float* xy, const float* uv, const float* uv2,
-                      const float* depth, int s1, int s2, const uint32_t* texture, int s1b, int s2b,
-                      const uint32_t* map) {
-  FillTwoMap<OpAddMap>(dest, n, xy, uv, uv2, depth, s1, s2, texture, s1b, s2b, map);
-}
+template void PdDrawPolyTwoMap<TwoMap::ADD_BYTE>(uint32_t*, const PolyVerts&, TextureRef, MapRef);
+template void PdDrawPolyTwoMap<TwoMap::SUB_BYTE>(uint32_t*, const PolyVerts&, TextureRef, MapRef);
+template void PdDrawPolyTwoMap<TwoMap::ADD_MAP>(uint32_t*, const PolyVerts&, TextureRef, MapRef);
+template void PdDrawPolyTwoMap<TwoMap::SUB_MAP>(uint32_t*, const PolyVerts&, TextureRef, MapRef);
 
-void PdDrawPolySubMap(uint32_t* dest, int n, const float* xy, const float* uv, const float* uv2,
-                      const float* depth, int s1, int s2, const uint32_t* texture, int s1b, int s2b,
-                      const uint32_t* map) {
-  FillTwoMap<OpSubMap>(dest, n, xy, uv, uv2, depth, s1, s2, texture, s1b, s2b, map);
-}
-
-void PdDrawPolySubByte(uint32_t* dest, int n, const float* xy, const float* uv, const float* uv2,
-                       const float* depth, int s1, int s2, const uint32_t* texture, int s1b, int s2b,
-                       const uint8_t* map) {
-  FillTwoMap<OpSubByte>(dest, n, xy, uv, uv2, depth, s1, s2, texture, s1b, s2b, map);
-}
-
-void PdDrawPolyShadow(uint32_t* dest, int n, const float* xy, const float* uv, const float* uv2,
-                      const float* depth, const float* lightDepth, int s1, int s2,
-                      const uint32_t* texture, int s1b, int s2b, const int16_t* depthMap) {
-  SpanContext c = MakeContext(dest, raster.target.zBuffer, s1, s2, texture);
-  SetSecondMap(c, s1b, s2b, nullptr);
-  c.depthMap = depthMap;
-  c.mask = raster.shadowMask;
-  FillAffine<OpShadow, true>(c, n, {xy, uv, uv2, depth, lightDepth});
+void PdDrawPolyShadow(uint32_t* dest, const PolyVerts& v, TextureRef texture, const ShadowMapRef& maps) {
+  SpanContext c = MakeContext(dest, raster.target.zBuffer, texture);
+  SetSecondMap(c, maps.width, maps.height, nullptr);
+  c.depthMap = maps.depth;
+  c.mask = maps.mask;
+  FillAffine<OpShadow, true>(c, v);
 }

@@ -9,45 +9,41 @@
 //   uv         texture (row, column) in texels * 65536; for PdDrawPoly divided by z
 //   depth      PdDrawPoly: 1/z; every other filler: the 16.16 depth 2^34 / z
 //   uv2        second-map (row, column) * 65536, affine
-//   lightDepth PdDrawPolyShadow: 16.16 depth as seen from the light
-// Sizes come as row length (width) first, row count (height) second.
+//   light      PdDrawPolyShadow: 16.16 depth as seen from the light
 // Depth-tested fillers test and write raster.target.zBuffer.
 
 #include <cstdint>
 
+#include "raster/raster.h"
+
+// One polygon's per-vertex arrays; a filler reads only the ones it names.
+struct PolyVerts {
+  int n = 0;
+  const float* xy = nullptr;
+  const float* uv = nullptr;
+  const float* uv2 = nullptr;
+  const float* depth = nullptr;
+  const float* light = nullptr;
+};
+
 // Perspective-correct texture, depth tested and written.
-void PdDrawPoly(uint32_t* dest, int n, const float* xy, const float* uv, const float* depth,
-                int s1, int s2, const uint32_t* texture);
+void PdDrawPoly(uint32_t* dest, const PolyVerts& v, TextureRef texture);
 // Affine texture, no depth test, no depth write.
-void PdDrawPolyNoZ(uint32_t* dest, int n, const float* xy, const float* uv, int s1, int s2,
-                   const uint32_t* texture);
+void PdDrawPolyNoZ(uint32_t* dest, const PolyVerts& v, TextureRef texture);
 // Affine texture copy, depth tested and written.
-void PdDrawPolyLin(uint32_t* dest, int n, const float* xy, const float* uv, const float* depth,
-                   int s1, int s2, const uint32_t* texture);
+void PdDrawPolyLin(uint32_t* dest, const PolyVerts& v, TextureRef texture);
 // Depth only, tested and written into buffer (indexed like the z-buffer).
-void PdDrawPolyZ(int n, const float* xy, int16_t* buffer, const float* depth);
+void PdDrawPolyZ(int16_t* buffer, const PolyVerts& v);
 // 50 % blend of texel and destination; the top byte becomes 0.
-void PdDrawPolyHalf(uint32_t* dest, int n, const float* xy, const float* uv, const float* depth,
-                    int s1, int s2, const uint32_t* texture);
+void PdDrawPolyHalf(uint32_t* dest, const PolyVerts& v, TextureRef texture);
 // Saturating add of texel and destination; top byte from the texel.
-void PdDrawPolyAdd(uint32_t* dest, int n, const float* xy, const float* uv, const float* depth,
-                   int s1, int s2, const uint32_t* texture);
+void PdDrawPolyAdd(uint32_t* dest, const PolyVerts& v, TextureRef texture);
 
-// Two-map fillers: the second map is addressed as 128 x 128 (bytes or texels).
-void PdDrawPolyAddByte(uint32_t* dest, int n, const float* xy, const float* uv, const float* uv2,
-                       const float* depth, int s1, int s2, const uint32_t* texture, int s1b, int s2b,
-                       const uint8_t* map);
-void PdDrawPolyAddMap(uint32_t* dest, int n, const float* xy, const float* uv, const float* uv2,
-                      const float* depth, int s1, int s2, const uint32_t* texture, int s1b, int s2b,
-                      const uint32_t* map);
-void PdDrawPolySubMap(uint32_t* dest, int n, const float* xy, const float* uv, const float* uv2,
-                      const float* depth, int s1, int s2, const uint32_t* texture, int s1b, int s2b,
-                      const uint32_t* map);
-void PdDrawPolySubByte(uint32_t* dest, int n, const float* xy, const float* uv, const float* uv2,
-                       const float* depth, int s1, int s2, const uint32_t* texture, int s1b, int s2b,
-                       const uint8_t* map);
+// Two-map fillers, affine and depth tested: the second map is addressed as
+// 128 x 128, bytes for the byte modes and 32-bit texels for the others.
+enum class TwoMap { ADD_BYTE, SUB_BYTE, ADD_MAP, SUB_MAP };
+template <TwoMap kMode>
+void PdDrawPolyTwoMap(uint32_t* dest, const PolyVerts& v, TextureRef texture, MapRef map);
 
-// Depth-map shadow receiver: depthMap and raster.shadowMask are 256 x 256.
-void PdDrawPolyShadow(uint32_t* dest, int n, const float* xy, const float* uv, const float* uv2,
-                      const float* depth, const float* lightDepth, int s1, int s2,
-                      const uint32_t* texture, int s1b, int s2b, const int16_t* depthMap);
+// Depth-map shadow receiver: the depth map and the mask are 256 x 256.
+void PdDrawPolyShadow(uint32_t* dest, const PolyVerts& v, TextureRef texture, const ShadowMapRef& maps);

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kGlowBrightness = 128;
-constexpr int kWireInset = 4;
+constexpr int GLOW_BRIGHTNESS = 128;
+constexpr int WIRE_INSET = 4;
 
 // (b * c) / d without overflow of the product, truncating toward zero.
 int32_t MulDiv(int64_t b, int64_t c, int64_t d) { return int32_t(b * c / d); }
@@ -25,11 +25,11 @@ void AddBrightness(uint32_t* pixel, int a) {
   *pixel = AddSatRGB(*pixel, RepeatByte(uint32_t(a) & 255)) & kRgbMask;
 }
 
-void GlowSplat(int x, int y, int brightness) {
+void GlowSplat(uint32_t* frame, int x, int y, int brightness) {
   const int w = raster.target.rasterWidth, h = raster.target.rasterHeight;
   if (!(1 < y && y < h - 1)) return;
   if (!(0 < x && x < w - 1)) return;  // the window inset keeps lines here; direct calls too
-  uint32_t* p = raster.wireDestination + int64_t{y} * w + x;
+  uint32_t* p = frame + int64_t{y} * w + x;
   const int side = (brightness >> 2) & 63;
   AddBrightness(p, brightness & 255);
   AddBrightness(p + 1, side);
@@ -38,16 +38,19 @@ void GlowSplat(int x, int y, int brightness) {
   AddBrightness(p - w, side);
 }
 
-void WireLine(int x0, int y0, int x1, int y1) {
-  const ClipWindow& c = raster.clip;
-  const int L = c.clipLeft + kWireInset, R = c.clipRight - kWireInset;
-  const int T = c.clipTop + kWireInset, B = c.clipBottom - kWireInset;
+bool ClipWireLine(const ClipWindow& c, WireLineEnds* line) {
+  int& x0 = line->x0;
+  int& y0 = line->y0;
+  int& x1 = line->x1;
+  int& y1 = line->y1;
+  const int L = c.clipLeft + WIRE_INSET, R = c.clipRight - WIRE_INSET;
+  const int T = c.clipTop + WIRE_INSET, B = c.clipBottom - WIRE_INSET;
 
   if (x1 < x0) {
     std::swap(x0, x1);
     std::swap(y0, y1);
   }
-  if (x1 < L || x0 > R) return;
+  if (x1 < L || x0 > R) return false;
   if (x0 < L) {
     y0 = y0 + MulDiv(L - int64_t{x0}, int64_t{y1} - y0, int64_t{x1} - x0);
     x0 = L;
@@ -60,7 +63,7 @@ void WireLine(int x0, int y0, int x1, int y1) {
     std::swap(x0, x1);
     std::swap(y0, y1);
   }
-  if (y1 < T || y0 > B) return;
+  if (y1 < T || y0 > B) return false;
   if (y0 < T) {
     x0 = x0 + MulDiv(int64_t{x1} - x0, T - int64_t{y0}, int64_t{y1} - y0);
     y0 = T;
@@ -69,10 +72,12 @@ void WireLine(int x0, int y0, int x1, int y1) {
     x1 = x1 - MulDiv(int64_t{x1} - x0, int64_t{y1} - B, int64_t{y1} - y0);
     y1 = B;
   }
-  x0 += raster.target.rasterWidth / 2;
-  x1 += raster.target.rasterWidth / 2;
-  y0 += raster.target.rasterHeight / 2;
-  y1 += raster.target.rasterHeight / 2;
+  return true;
+}
+
+void WalkWireLine(uint32_t* frame, const WireLineEnds& line) {
+  const int x0 = line.x0 + raster.target.rasterWidth / 2, x1 = line.x1 + raster.target.rasterWidth / 2;
+  const int y0 = line.y0 + raster.target.rasterHeight / 2, y1 = line.y1 + raster.target.rasterHeight / 2;
 
   const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
   // Walk along the major axis; (a, b) are (major, minor) coordinates.
@@ -84,11 +89,11 @@ void WireLine(int x0, int y0, int x1, int y1) {
   }
   const int bstep = b0 >= b1 ? -1 : 1;
   const int da = a1 - a0, db = std::abs(b1 - b0);
-  auto plot = [xMajor](int a, int b) {
+  auto plot = [xMajor, frame](int a, int b) {
     if (xMajor) {
-      GlowSplat(a, b, kGlowBrightness);
+      GlowSplat(frame, a, b, GLOW_BRIGHTNESS);
     } else {
-      GlowSplat(b, a, kGlowBrightness);
+      GlowSplat(frame, b, a, GLOW_BRIGHTNESS);
     }
   };
   int b = b0;
@@ -105,8 +110,11 @@ void WireLine(int x0, int y0, int x1, int y1) {
   }
 }
 
+void WireLine(uint32_t* frame, WireLineEnds line) {
+  if (ClipWireLine(raster.clip, &line)) WalkWireLine(frame, line);
+}
+
 void PolyWire(uint32_t* dest, int n, const float* camera) {
-  raster.wireDestination = dest;
   if (n < 3) return;
   for (int j = 0; j < n; ++j) {
     if (BehindNearPlane(camera[3 * j + 2])) return;
@@ -117,6 +125,6 @@ void PolyWire(uint32_t* dest, int n, const float* camera) {
   auto sy = [&](int j) { return TruncToInt(-camera[3 * j + 1] * F / camera[3 * j + 2]); };
   for (int j = 0; j < n; ++j) {
     const int next = (j + 1) % n;
-    WireLine(sx(j), sy(j), sx(next), sy(next));
+    WireLine(dest, {sx(j), sy(j), sx(next), sy(next)});
   }
 }

@@ -4,6 +4,7 @@
 // arrays a filler takes. Internal to the rasterizer.
 
 #include "raster/clip.h"
+#include "raster/fillers.h"
 
 // Which per-vertex arrays a camera-space polygon carries besides x, y, z.
 struct CameraInput {
@@ -34,6 +35,8 @@ struct ScreenPoly {
   float uv2[CLIP_CAPACITY * 2];
   float depth[CLIP_CAPACITY];
   float light[CLIP_CAPACITY];
+
+  PolyVerts Verts() const { return {n, xy, uv, uv2, depth, light}; }
 };
 
 // Screen records (x, y, [pair], [pair2], [depth], [light]) into arrays.

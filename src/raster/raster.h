@@ -29,22 +29,34 @@ struct ClipWindow {
   int32_t clipLeft = 0, clipRight = 0, clipTop = 0, clipBottom = 0;
 };
 
-// Projected polygon kept from WorldFaceSetup to the matching WorldFaceFill.
-struct WorldFace {
-  int count = 0;
-  int inside = 0, left = 0, right = 0, top = 0, bottom = 0;
-  float xy[CLIP_CAPACITY * 2];
-  float uv[CLIP_CAPACITY * 2];
-  float depth[CLIP_CAPACITY];
+// The images a filler reads: a texture of 32-bit texels, the second map of a
+// two-map face (bytes or texels, by the combine mode) and the shadow
+// receiver's depth map with its mask. Sizes are row length (width) first.
+struct TextureRef {
+  const uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
 };
 
+struct MapRef {
+  const void* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+struct ShadowMapRef {
+  const int16_t* depth = nullptr;  // nearest depth seen from the light
+  const uint8_t* mask = nullptr;   // subtracted where the surface is lit
+  int width = 0;
+  int height = 0;
+};
+
+// The drawing target, the window the drivers clip to and the projection
+// factor; everything else a polygon needs travels with the call.
 struct RasterState {
   RasterTarget target;
   ClipWindow clip;
-  float projectionFactor = 0.0f;         // F: screen x = x F / z, screen y = -y F / z
-  uint32_t* wireDestination = nullptr;   // frame WireLine draws into (set by PolyWire)
-  const uint8_t* shadowMask = nullptr;   // 256 x 256 mask bytes of PdDrawPolyShadow
-  WorldFace world;
+  float projectionFactor = 0.0f;  // F: screen x = x F / z, screen y = -y F / z
 };
 
 extern RasterState raster;

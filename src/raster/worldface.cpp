@@ -1,13 +1,14 @@
-// World-map faces: projected once into raster.world by WorldFaceSetup, then
-// clipped to the window and drawn perspective-correct by WorldFaceFill.
+// World-map faces: projected once into the caller's WorldFace by
+// WorldFaceSetup, then clipped to the window and drawn perspective-correct by
+// WorldFaceFill.
 
 #include "raster/drivers.h"
 #include "raster/fillers.h"
 #include "raster/project.h"
 
-int WorldFaceSetup(int n, const float* camera, const float* surface) {
+int WorldFaceSetup(int n, const float* camera, const float* surface, WorldFace* out) {
   if (n > CLIP_CAPACITY) TriException(kTooManyVertices);
-  WorldFace& w = raster.world;
+  WorldFace& w = *out;
   w.count = 0;
   if (n < 3) return 0;
   constexpr int k = 5;  // x, y, z, surface pair
@@ -37,11 +38,10 @@ int WorldFaceSetup(int n, const float* camera, const float* surface) {
   return 1;
 }
 
-void WorldFaceFill(uint32_t* dest, const uint32_t* pixels, int width, int height) {
-  const WorldFace& w = raster.world;
+void WorldFaceFill(const WorldFace& w, uint32_t* dest, TextureRef texture) {
   if (w.count < 3) return;
   if (w.inside == w.count) {
-    PdDrawPoly(dest, w.count, w.xy, w.uv, w.depth, width, height, pixels);
+    PdDrawPoly(dest, {w.count, w.xy, w.uv, nullptr, w.depth, nullptr}, texture);
     return;
   }
   constexpr int k = 5;  // x, y, pair, depth
@@ -66,5 +66,5 @@ void WorldFaceFill(uint32_t* dest, const uint32_t* pixels, int width, int height
   if (n < 3) return;
   ScreenPoly p;
   Unpack(poly, n, k, true, false, true, false, p);
-  PdDrawPoly(dest, p.n, p.xy, p.uv, p.depth, width, height, pixels);
+  PdDrawPoly(dest, p.Verts(), texture);
 }

@@ -134,12 +134,12 @@ TEST_F(DriverTest, DispatchFaceChoosesByFlags) {
   };
   for (const Case& c : cases) {
     SetUp();
-    DispatchFace(frame.data(), 3, tri, pairs, texture, 4, 4, c.flags);
+    DispatchFace(frame.data(), 3, tri, pairs, {texture, 4, 4}, c.flags);
     EXPECT_EQ(Inside(), c.inside) << std::hex << c.flags;
     EXPECT_GE(OnBottomEdge() & 0xFF, c.edge & 0xFF) << std::hex << c.flags;
   }
   SetUp();
-  DispatchFace(frame.data(), 3, tri, pairs, texture, 4, 4, 0x2008);
+  DispatchFace(frame.data(), 3, tri, pairs, {texture, 4, 4}, 0x2008);
   EXPECT_EQ(Inside(), half);
   for (int shift = 0; shift < 24; shift += 8) {  // blend, then glow on top
     EXPECT_GE((OnBottomEdge() >> shift) & 255, std::min(255u, ((half >> shift) & 255) + 128));
@@ -164,7 +164,7 @@ TEST_F(DriverTest, TwoMapAndShadowDriversChooseTheirFillers) {
   for (const Case& c : cases) {
     SetUp();
     for (uint32_t& t : texture) t = 0x00808080u;
-    PolyTwoMap(frame.data(), 3, tri, pairs, pairs2, texture, 4, 4, map.data(), 128, 128, c.flags);
+    PolyTwoMap(frame.data(), 3, tri, pairs, pairs2, {texture, 4, 4}, {map.data(), 128, 128}, c.flags);
     EXPECT_EQ(Inside(), c.inside) << std::hex << c.flags;
   }
 
@@ -173,31 +173,31 @@ TEST_F(DriverTest, TwoMapAndShadowDriversChooseTheirFillers) {
   std::vector<uint8_t> mask(256 * 256, 0);
   for (float lightDepth : {4999.0f, 5000.0f}) {
     SetUp();
-    raster.shadowMask = mask.data();
     const float light[3] = {lightDepth * 65536, lightDepth * 65536, lightDepth * 65536};
-    PolyShadowed(frame.data(), 3, tri, pairs, pairs2, light, texture, 4, 4, depthMap.data(), 256, 256);
+    PolyShadowed(frame.data(), 3, tri, pairs, pairs2, light, {texture, 4, 4},
+                 {depthMap.data(), mask.data(), 256, 256});
     EXPECT_EQ(Inside(), lightDepth < 5000 ? 0x001A0000u : 0x00804020u) << lightDepth;
   }
 }
 
 TEST_F(DriverTest, PerspectiveDriverWritesFloorOfTwoToTheEighteenOverZ) {
-  PolyPersp(frame.data(), 3, tri, pairs, texture, 4, 4);
+  PolyPersp(frame.data(), 3, tri, pairs, {texture, 4, 4});
   EXPECT_EQ(Z(32 - 5, 32 + 5), 13107);  // 2^18 / 20
   const float back[9] = {-8, 8, 20, 8, -8, 20, -8, -8, 20};
   SetUp();
-  PolyPersp(frame.data(), 3, back, pairs, texture, 4, 4);
+  PolyPersp(frame.data(), 3, back, pairs, {texture, 4, 4});
   EXPECT_EQ(Changed(), 0);
 }
 
 TEST_F(DriverTest, NearClippedTriangleIsDrawnUpToThePlane) {
   // Vertex 1 at z = 4.9: the clipped quad reaches far down the screen.
   const float near[9] = {-8, 8, 20, -8, -8, 4.9f, 8, -8, 20};
-  PolyAffine(frame.data(), 3, near, pairs, texture, 4, 4, 0x1000);
+  PolyAffine(frame.data(), 3, near, pairs, {texture, 4, 4}, 0x1000);
   EXPECT_EQ(Inside(), 0x00804020u);
   EXPECT_EQ(At(32 - 20, 63), 0x00804020u);  // below the unclipped triangle's reach
   const float allBehind[9] = {-8, 8, 4, -8, -8, 4.9f, 8, -8, -20};
   SetUp();
-  PolyAffine(frame.data(), 3, allBehind, pairs, texture, 4, 4, 0x1000);
+  PolyAffine(frame.data(), 3, allBehind, pairs, {texture, 4, 4}, 0x1000);
   EXPECT_EQ(Changed(), 0);
 }
 
@@ -217,7 +217,7 @@ TEST_F(DriverTest, DepthDriverBiasesUnclippedPolygonsAndReportsTheirVertices) {
   PolyDepth(buffer.data(), 3, near, xy, depth);
   for (float v : xy) EXPECT_EQ(v, 0.0f);
   for (float v : depth) EXPECT_EQ(v, 0.0f);
-  PolyAffine(frame.data(), 3, near, pairs, texture, 4, 4, 0x1000);
+  PolyAffine(frame.data(), 3, near, pairs, {texture, 4, 4}, 0x1000);
   EXPECT_GT(Changed(), 0);
   for (int k = 0; k < 64 * 64; ++k) ASSERT_EQ(buffer[k], zbuf[k]) << k;
 }
@@ -227,7 +227,7 @@ TEST_F(DriverTest, ScreenDriverClipsToExactlyTheFrame) {
   std::vector<uint32_t> padded(64 * 64 + 2 * 64, kBackground);
   const float screen[8] = {-100, -90, -95, 100, 120, 95, 110, -100};
   const float p[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  PolyScreen(padded.data() + 64, 4, screen, p, texture, 4, 4);
+  PolyScreen(padded.data() + 64, 4, screen, p, {texture, 4, 4});
   for (int k = 0; k < 64; ++k) EXPECT_EQ(padded[k], kBackground);
   for (int k = 64; k < 64 * 65; ++k) ASSERT_EQ(padded[k], 0x00804020u) << k - 64;
   for (int k = 64 * 65; k < 64 * 66; ++k) EXPECT_EQ(padded[k], kBackground);
@@ -237,7 +237,7 @@ TEST_F(DriverTest, ScreenDriverClipsToExactlyTheFrame) {
   for (int k = 0; k < 16; ++k) texture[k] = uint32_t(k);
   const float small[6] = {-4, -4, -4, 4, 4, 4};
   const float mid[6] = {1.5f, 2.5f, 1.5f, 2.5f, 1.5f, 2.5f};
-  PolyScreen(frame.data(), 3, small, mid, texture, 4, 4);
+  PolyScreen(frame.data(), 3, small, mid, {texture, 4, 4});
   EXPECT_EQ(At(32 - 2, 32 + 2), uint32_t(1 * 4 + 2));
 }
 
@@ -245,17 +245,18 @@ TEST_F(DriverTest, WorldFaceSetupReportsVisibilityAndFillClipsTheFace) {
   const float surface[6] = {0, 0, 0, 3, 3, 3};
   // Reaches past the left edge of the frame.
   const float wide[9] = {-40, 8, 20, -40, -8, 20, 8, -8, 20};
-  ASSERT_EQ(WorldFaceSetup(3, wide, surface), 1);
-  EXPECT_EQ(raster.world.count, 3);
-  EXPECT_EQ(raster.world.left, 2);
-  WorldFaceFill(frame.data(), texture, 4, 4);
+  WorldFace face;
+  ASSERT_EQ(WorldFaceSetup(3, wide, surface, &face), 1);
+  EXPECT_EQ(face.count, 3);
+  EXPECT_EQ(face.left, 2);
+  WorldFaceFill(face, frame.data(), {texture, 4, 4});
   EXPECT_EQ(At(0, 32 + 10), 0x00804020u);
   EXPECT_EQ(Z(0, 32 + 10), 13107);
 
   const float behind[9] = {-8, 8, 4, -8, -8, 4, 8, -8, 4};
-  EXPECT_EQ(WorldFaceSetup(3, behind, surface), 0);
+  EXPECT_EQ(WorldFaceSetup(3, behind, surface, &face), 0);
   const float offLeft[9] = {-80, 8, 20, -80, -8, 20, -60, -8, 20};
-  EXPECT_EQ(WorldFaceSetup(3, offLeft, surface), 0);
+  EXPECT_EQ(WorldFaceSetup(3, offLeft, surface, &face), 0);
 }
 
 }  // namespace

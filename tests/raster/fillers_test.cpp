@@ -45,7 +45,7 @@ TEST_F(FillerTest, FirstScanlineAndPrestepFollowTheTopVertex) {
     const float xy[8] = {Sx(2), Sy(c.top), Sx(18), Sy(bottom), Sx(28), Sy(bottom), Sx(28), Sy(c.top)};
     const float uv[8] = {(c.top + 0.5f) * TEX_SCALE, 0, (bottom + 0.5f) * TEX_SCALE, 0,
                          (bottom + 0.5f) * TEX_SCALE, 0, (c.top + 0.5f) * TEX_SCALE, 0};
-    PdDrawPolyNoZ(frame.data(), 4, xy, uv, 4, 32, texture);
+    PdDrawPolyNoZ(frame.data(), {4, xy, uv}, {texture, 4, 32});
     EXPECT_EQ(RowCount(c.firstRow - 1), 0) << c.top;
     EXPECT_EQ(At(c.firstColumn - 1, c.firstRow), 0u) << c.top;
     EXPECT_EQ(At(c.firstColumn, c.firstRow), 0xFF000000u | uint32_t(c.firstRow)) << c.top;
@@ -64,7 +64,7 @@ class CoverageTest : public FillerTest {
     float uv[2 * 8] = {};
     float depth[8];
     for (float& d : depth) d = DepthOf(100.0f);
-    PdDrawPolyAdd(frame.data(), n, xy, uv, depth, 4, 4, one);
+    PdDrawPolyAdd(frame.data(), {n, xy, uv, nullptr, depth}, {one, 4, 4});
   }
 };
 
@@ -181,29 +181,29 @@ class PixelOpTest : public FillerTest {
 
 TEST_F(PixelOpTest, CopyHalfAndAdd) {
   Fill(0x34FE02FFu, 0x12FF8040u);
-  PdDrawPolyLin(frame.data(), 4, xy, uv, depth, 4, 4, texture);
+  PdDrawPolyLin(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
   ExpectTwo(0x12FF8040u, "Lin copies the texel");
 
   SetUp();
   Fill(0x34FE02FFu, 0x12FF8040u);
-  PdDrawPolyHalf(frame.data(), 4, xy, uv, depth, 4, 4, texture);
+  PdDrawPolyHalf(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
   ExpectTwo(0x00FE419Fu, "Half: halves added, top byte 0");
 
   SetUp();
   Fill(0x55102001u, 0xAB80F010u);
-  PdDrawPolyAdd(frame.data(), 4, xy, uv, depth, 4, 4, texture);
+  PdDrawPolyAdd(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
   ExpectTwo(0xAB90FF11u, "Add saturates per channel, top byte from the texel");
 
   SetUp();
   Fill(0xFFFFFFFFu, 0x00FFFFFFu);
-  PdDrawPolyAdd(frame.data(), 4, xy, uv, depth, 4, 4, texture);
+  PdDrawPolyAdd(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
   ExpectTwo(0x00FFFFFFu, "Add on white stays white");
 
   SetUp();
   expectDepth = false;
   Fill(0x34FE02FFu, 0x12FF8040u);
   Z(17, 17) = Z(18, 17) = 32767;  // nearest possible: NoZ must not look
-  PdDrawPolyNoZ(frame.data(), 4, xy, uv, 4, 4, texture);
+  PdDrawPolyNoZ(frame.data(), {4, xy, uv}, {texture, 4, 4});
   Z(17, 17) = Z(18, 17) = 0;
   ExpectTwo(0x12FF8040u, "NoZ copies and leaves the z-buffer alone");
 }
@@ -218,16 +218,20 @@ TEST_F(PixelOpTest, TwoMapOperations) {
     void (*draw)(PixelOpTest&, const uint8_t*, const uint32_t*);
   };
   auto addByte = [](PixelOpTest& t, const uint8_t* b, const uint32_t*) {
-    PdDrawPolyAddByte(t.frame.data(), 4, t.xy, t.uv, t.uv2, t.depth, 4, 4, t.texture, 128, 128, b);
+    PdDrawPolyTwoMap<TwoMap::ADD_BYTE>(t.frame.data(), {4, t.xy, t.uv, t.uv2, t.depth}, {t.texture, 4, 4},
+                                       {b, 128, 128});
   };
   auto subByte = [](PixelOpTest& t, const uint8_t* b, const uint32_t*) {
-    PdDrawPolySubByte(t.frame.data(), 4, t.xy, t.uv, t.uv2, t.depth, 4, 4, t.texture, 128, 128, b);
+    PdDrawPolyTwoMap<TwoMap::SUB_BYTE>(t.frame.data(), {4, t.xy, t.uv, t.uv2, t.depth}, {t.texture, 4, 4},
+                                       {b, 128, 128});
   };
   auto addMap = [](PixelOpTest& t, const uint8_t*, const uint32_t* m) {
-    PdDrawPolyAddMap(t.frame.data(), 4, t.xy, t.uv, t.uv2, t.depth, 4, 4, t.texture, 128, 128, m);
+    PdDrawPolyTwoMap<TwoMap::ADD_MAP>(t.frame.data(), {4, t.xy, t.uv, t.uv2, t.depth}, {t.texture, 4, 4},
+                                      {m, 128, 128});
   };
   auto subMap = [](PixelOpTest& t, const uint8_t*, const uint32_t* m) {
-    PdDrawPolySubMap(t.frame.data(), 4, t.xy, t.uv, t.uv2, t.depth, 4, 4, t.texture, 128, 128, m);
+    PdDrawPolyTwoMap<TwoMap::SUB_MAP>(t.frame.data(), {4, t.xy, t.uv, t.uv2, t.depth}, {t.texture, 4, 4},
+                                      {m, 128, 128});
   };
   const Case cases[] = {
       {"AddByte", 0x30, 0xABB0FF40u, addByte},
@@ -263,10 +267,9 @@ TEST_F(PixelOpTest, ShadowDarkensBehindTheDepthMapElseSubtractsTheMask) {
     SetUp();
     std::fill(depthMap.begin(), depthMap.end(), c.mapDepth);
     std::fill(mask.begin(), mask.end(), c.mask);
-    raster.shadowMask = mask.data();
     Fill(0x77777777u, 0xAB80F010u);
-    PdDrawPolyShadow(frame.data(), 4, xy, uv, uv2, depth, light, 4, 4, texture, 256, 256,
-                     depthMap.data());
+    PdDrawPolyShadow(frame.data(), {4, xy, uv, uv2, depth, light}, {texture, 4, 4},
+                     {depthMap.data(), mask.data(), 256, 256});
     ExpectTwo(c.expected, c.what);
   }
 }
@@ -278,14 +281,16 @@ TEST_F(PixelOpTest, SecondMapIsAddressedAs128Or256WithoutHorizontalPrestep) {
   std::vector<uint8_t> bytes(128 * 128);
   for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = uint8_t((k * 7 + (k >> 7) * 3) & 127);
   auto mapAt = [&](int row, int col) { return RepeatByte(bytes[(row << 7) + col]); };
-  PdDrawPolyAddByte(frame.data(), 4, xy, uv, uv2, depth, 4, 4, texture, 128, 128, bytes.data());
+  PdDrawPolyTwoMap<TwoMap::ADD_BYTE>(frame.data(), {4, xy, uv, uv2, depth}, {texture, 4, 4},
+                                     {bytes.data(), 128, 128});
   EXPECT_EQ(At(17, 17), AddSatRGB(Tex(3, 1), mapAt(21, 10)));
   EXPECT_EQ(At(18, 17), AddSatRGB(Tex(3, 2), mapAt(21, 11)));
 
   // A 64-texel row length doubles the column coordinate; the map is still 128 wide.
   SetUp();
   SlopedCoordinates();
-  PdDrawPolyAddByte(frame.data(), 4, xy, uv, uv2, depth, 4, 4, texture, 64, 128, bytes.data());
+  PdDrawPolyTwoMap<TwoMap::ADD_BYTE>(frame.data(), {4, xy, uv, uv2, depth}, {texture, 4, 4},
+                                     {bytes.data(), 64, 128});
   EXPECT_EQ(At(17, 17), AddSatRGB(Tex(3, 1), mapAt(21, 21)));
   EXPECT_EQ(At(18, 17), AddSatRGB(Tex(3, 2), mapAt(21, 23)));
 
@@ -296,24 +301,23 @@ TEST_F(PixelOpTest, SecondMapIsAddressedAs128Or256WithoutHorizontalPrestep) {
   std::vector<int16_t> depthMap(256 * 256, 5001);
   std::vector<uint8_t> mask(256 * 256);
   for (size_t k = 0; k < mask.size(); ++k) mask[k] = uint8_t((k * 5 + (k >> 8) * 3) & 63);
-  raster.shadowMask = mask.data();
   for (int k = 0; k < 4; ++k) light[k] = (xy[2 * k] > Sx(17.5f) ? 5002.0f : 5000.0f) * 65536.0f;
-  PdDrawPolyShadow(frame.data(), 4, xy, uv, uv2, depth, light, 4, 4, texture, 256, 256,
-                   depthMap.data());
+  PdDrawPolyShadow(frame.data(), {4, xy, uv, uv2, depth, light}, {texture, 4, 4},
+                   {depthMap.data(), mask.data(), 256, 256});
   EXPECT_EQ(At(17, 17), SubSatRGB(Tex(3, 1), RepeatByte(102)));
   EXPECT_EQ(At(18, 17), SubSatRGB(Tex(3, 2), RepeatByte(mask[(21 << 8) + 11])));
 }
 
 TEST_F(PixelOpTest, DepthTestDrawsOnTiesAndSkipsBehind) {
   Fill(0x00000000u, 0x00808080u);
-  PdDrawPolyHalf(frame.data(), 4, xy, uv, depth, 4, 4, texture);
-  PdDrawPolyHalf(frame.data(), 4, xy, uv, depth, 4, 4, texture);
+  PdDrawPolyHalf(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
+  PdDrawPolyHalf(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
   ExpectTwo(0x00606060u, "equal depth blends a second time");
 
   Z(17, 17) = 2622;  // nearer than the polygon
   Fill(0x00000000u, 0x00123456u);
   At(17, 17) = 5;
-  PdDrawPolyLin(frame.data(), 4, xy, uv, depth, 4, 4, texture);
+  PdDrawPolyLin(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
   EXPECT_EQ(At(17, 17), 5u);
   EXPECT_EQ(At(18, 17), 0x00123456u);
 
@@ -321,7 +325,7 @@ TEST_F(PixelOpTest, DepthTestDrawsOnTiesAndSkipsBehind) {
   SetUp();
   SlopedCoordinates();
   Z(17, 17) = 2622;
-  PdDrawPolyLin(frame.data(), 4, xy, uv, depth, 4, 4, texture);
+  PdDrawPolyLin(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
   EXPECT_EQ(At(17, 17), 0u);
   EXPECT_EQ(At(18, 17), Tex(3, 2));
 }
@@ -329,7 +333,7 @@ TEST_F(PixelOpTest, DepthTestDrawsOnTiesAndSkipsBehind) {
 TEST_F(PixelOpTest, DepthsNearerThanEightAreNeverVisible) {
   for (float& d : depth) d = DepthOf(6.0f);  // outside 32 bits: the upper half becomes -32768
   Fill(0x11111111u, 0x00FFFFFFu);
-  PdDrawPolyLin(frame.data(), 4, xy, uv, depth, 4, 4, texture);
+  PdDrawPolyLin(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
   EXPECT_EQ(At(17, 17), 0x11111111u);
   EXPECT_EQ(Z(17, 17), 0);
 }
@@ -340,7 +344,7 @@ TEST_F(FillerTest, DepthOnlyFillerWritesTheGivenBuffer) {
   Quad(16.5f, 16.5f, 18.5f, 17.5f, xy);
   const float depth[4] = {DepthOf(100), DepthOf(100), DepthOf(100), DepthOf(100)};
   other[17 * width + 18] = 3000;
-  PdDrawPolyZ(4, xy, other.data(), depth);
+  PdDrawPolyZ(other.data(), {4, xy, nullptr, nullptr, depth});
   EXPECT_EQ(other[17 * width + 17], 2621);
   EXPECT_EQ(other[17 * width + 18], 3000);
   EXPECT_EQ(other[17 * width + 16], 0);
@@ -362,7 +366,7 @@ TEST_F(FillerTest, PerspectiveRunsAndRemainderCoverTheSpan) {
     const float vl = 0.0f * TEX_SCALE / z, vr = float(len) * TEX_SCALE / z, u = 0.5f * TEX_SCALE / z;
     const float uv[8] = {u, vl, u, vl, u, vr, u, vr};
     const float depth[4] = {1 / z, 1 / z, 1 / z, 1 / z};
-    PdDrawPoly(frame.data(), 4, xy, uv, depth, 64, 4, texture);
+    PdDrawPoly(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 64, 4});
     EXPECT_EQ(At(7, 17), 0u) << len;
     for (int k = 0; k < len; ++k) {
       EXPECT_EQ(At(8 + k, 17), 0xFF000000u | uint32_t(k)) << len << " pixel " << k;
@@ -398,7 +402,7 @@ TEST_F(FillerTest, PerspectiveFollowsDepthAcrossTheSpan) {
     const float uv[8] = {ul, vL, ul, vL, ur, vR, ur, vR};
     const float wl = 1 / float(zl), wr = 1 / float(zr);
     const float depth[4] = {wl, wl, wr, wr};
-    PdDrawPoly(frame.data(), 4, xy, uv, depth, 64, 4, texture);
+    PdDrawPoly(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 64, 4});
     EXPECT_EQ(At(8, 17), trueColumn(0)) << len;
     // Depth from 1/z prestepped to the first pixel's x, half a pixel from the edge.
     const double w8 = 1 / zl + (1 / zr - 1 / zl) * 0.5 / len;
@@ -425,7 +429,7 @@ TEST_F(FillerTest, TextureCoordinatesWrapBothWays) {
     uv[2 * k] = (xy[2 * k + 1] + 0.5f) * TEX_SCALE;
     uv[2 * k + 1] = (xy[2 * k] + 0.5f) * TEX_SCALE;
   }
-  PdDrawPolyNoZ(frame.data(), 4, xy, uv, 4, 4, texture);
+  PdDrawPolyNoZ(frame.data(), {4, xy, uv}, {texture, 4, 4});
   for (int y = -4; y <= 7; ++y) {
     for (int x = -4; x <= 7; ++x) {
       const uint32_t expected = 0xFF000000u | uint32_t((y & 3) << 4 | (x & 3));
@@ -444,7 +448,7 @@ TEST_F(FillerTest, OtherTextureSizesUseOneBitPerAxis) {
     uv[2 * k] = 3.25f * TEX_SCALE;       // row 3 -> 1
     uv[2 * k + 1] = 6.25f * TEX_SCALE;   // column 6 -> 0
   }
-  PdDrawPolyNoZ(frame.data(), 4, xy, uv, 100, 100, texture.data());
+  PdDrawPolyNoZ(frame.data(), {4, xy, uv}, {texture.data(), 100, 100});
   EXPECT_EQ(At(17, 17), texture[(1 << 1) + 0]);
 }
 
@@ -453,9 +457,9 @@ TEST_F(FillerTest, DegeneratePolygonsDrawNothing) {
   for (uint32_t& t : texture) t = 0xFFFFFFFFu;
   const float uv[8] = {};
   const float flat[8] = {-5, 3, 0, 3, 5, 3, 2, 3};
-  PdDrawPolyNoZ(frame.data(), 4, flat, uv, 4, 4, texture);
+  PdDrawPolyNoZ(frame.data(), {4, flat, uv}, {texture, 4, 4});
   const float two[4] = {-5, -5, 5, 5};
-  PdDrawPolyNoZ(frame.data(), 2, two, uv, 4, 4, texture);
+  PdDrawPolyNoZ(frame.data(), {2, two, uv}, {texture, 4, 4});
   for (uint32_t p : frame) ASSERT_EQ(p, 0u);
 }
 
@@ -470,7 +474,7 @@ TEST_F(FillerTest, NonConvexChainStaysWithinItsRows) {
     xy[2 * k] = Sx(16 + pts[2 * k]);
     xy[2 * k + 1] = Sy(8 + pts[2 * k + 1]);
   }
-  PdDrawPolyNoZ(frame.data(), 5, xy, uv, 4, 4, texture);
+  PdDrawPolyNoZ(frame.data(), {5, xy, uv}, {texture, 4, 4});
   EXPECT_GT(RowCount(12), 0);
   for (int row = 0; row < height; ++row) {
     if (row < 8 || row > 23) {
@@ -489,7 +493,7 @@ TEST_F(FillerTest, PixelsOutsideTheTargetAreNeverWritten) {
   for (uint32_t& t : texture) t = 0x00FFFFFFu;
   const float xy[8] = {-30, -30, -30, 30, 30, 30, 30, -30};
   const float uv[8] = {};
-  PdDrawPolyNoZ(target, 4, xy, uv, 4, 4, texture);
+  PdDrawPolyNoZ(target, {4, xy, uv}, {texture, 4, 4});
   for (int k = 0; k < 64; ++k) EXPECT_EQ(guarded[k], 0u) << k;
   for (int k = 64 * 2; k < 64 * 3; ++k) EXPECT_EQ(guarded[k], 0u) << k;
   for (int k = 0; k < 64; ++k) EXPECT_EQ(target[k], 0x00FFFFFFu) << k;
@@ -502,7 +506,7 @@ TEST_F(FillerTest, WildCoordinatesCostOnlyTheTargetsOwnRowsAndPixels) {
   for (uint32_t& t : texture) t = 0x00FFFFFFu;
   const float tall[6] = {0, -1e9f, -5, 1e9f, 5, 1e9f};
   const float uv[8] = {};
-  PdDrawPolyNoZ(frame.data(), 3, tall, uv, 4, 4, texture);
+  PdDrawPolyNoZ(frame.data(), {3, tall, uv}, {texture, 4, 4});
   EXPECT_EQ(RowCount(16), 5);  // screen x -2.5 .. 2.5 at y = 0
   EXPECT_EQ(At(14, 16), 0x00FFFFFFu);
   EXPECT_EQ(At(18, 16), 0x00FFFFFFu);
@@ -514,7 +518,7 @@ TEST_F(FillerTest, WildCoordinatesCostOnlyTheTargetsOwnRowsAndPixels) {
   uint32_t* target = guarded.data() + 64;
   const float broken[6] = {NAN, -4, NAN, 3, 3, 3};
   const float depth[3] = {0.01f, 0.01f, 0.01f};
-  PdDrawPoly(target, 3, broken, uv, depth, 4, 4, texture);
+  PdDrawPoly(target, {3, broken, uv, nullptr, depth}, {texture, 4, 4});
   for (int k = 0; k < 64; ++k) EXPECT_EQ(guarded[k], 0u) << k;
   for (int k = 64 * 2; k < 64 * 3; ++k) EXPECT_EQ(guarded[k], 0u) << k;
 }
@@ -524,7 +528,7 @@ TEST_F(FillerTest, BadVertexInputEndsTheProgram) {
   float xy[2 * 51] = {}, uv[2 * 51] = {}, depth[51] = {};
   auto drawWith = [&](int n) {
     dup2(2, 1);  // the report goes to standard output; the matcher reads standard error
-    PdDrawPoly(frame.data(), n, xy, uv, depth, 4, 4, texture);
+    PdDrawPoly(frame.data(), {n, xy, uv, nullptr, depth}, {texture, 4, 4});
   };
   EXPECT_EXIT(drawWith(51), testing::ExitedWithCode(1),
               "TRI-Exception: \\[Wrong number of vertexes in PdDrawPoly!\\]");

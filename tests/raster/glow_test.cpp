@@ -12,7 +12,6 @@ class GlowTest : public RasterTargetTest {
   void SetUp() override {
     UseTarget(320, 240);
     std::fill(frame.begin(), frame.end(), 0xFF000000u);
-    raster.wireDestination = frame.data();
   }
   uint32_t Blue(int col, int row) { return At(col, row) & 255; }
   int Changed() {
@@ -23,7 +22,7 @@ class GlowTest : public RasterTargetTest {
 };
 
 TEST_F(GlowTest, HorizontalLineStaysFourPixelsInsideTheWindow) {
-  WireLine(-200, 0, 200, 0);
+  WireLine(frame.data(), {-200, 0, 200, 0});
   EXPECT_EQ(At(1, 120), 0xFF000000u);
   EXPECT_EQ(Blue(2, 120), 32u);    // neighbour of the first splat
   EXPECT_EQ(Blue(3, 120), 160u);   // first splat: 128 + 32 from its right neighbour
@@ -37,21 +36,21 @@ TEST_F(GlowTest, HorizontalLineStaysFourPixelsInsideTheWindow) {
 }
 
 TEST_F(GlowTest, OnePointLinePlotsOneSplatAndCrossingLinesSaturate) {
-  WireLine(10, 10, 10, 10);
+  WireLine(frame.data(), {10, 10, 10, 10});
   EXPECT_EQ(Changed(), 5);
   EXPECT_EQ(At(170, 130), 0x00808080u);
   EXPECT_EQ(At(171, 130), 0x00202020u);
   EXPECT_EQ(At(170, 129), 0x00202020u);
 
   SetUp();
-  WireLine(-50, 0, 50, 0);
-  WireLine(0, -50, 0, 50);
+  WireLine(frame.data(), {-50, 0, 50, 0});
+  WireLine(frame.data(), {0, -50, 0, 50});
   EXPECT_EQ(At(160, 120), 0x00FFFFFFu);
   EXPECT_EQ(At(160, 100), 0x00C0C0C0u);
 }
 
 TEST_F(GlowTest, SteepLineStepsAlongY) {
-  WireLine(0, -10, 3, 10);  // y major: one splat per row
+  WireLine(frame.data(), {0, -10, 3, 10});  // y major: one splat per row
   for (int row = 110; row <= 130; ++row) {
     int centres = 0;
     for (int col = 155; col < 170; ++col) centres += Blue(col, row) >= 128;
@@ -62,10 +61,10 @@ TEST_F(GlowTest, SteepLineStepsAlongY) {
 }
 
 TEST_F(GlowTest, SplatsNeedARowAboveAndBelow) {
-  GlowSplat(50, 1, 128);
-  GlowSplat(50, 239, 128);
+  GlowSplat(frame.data(), 50, 1, 128);
+  GlowSplat(frame.data(), 50, 239, 128);
   EXPECT_EQ(Changed(), 0);
-  GlowSplat(50, 2, 128);
+  GlowSplat(frame.data(), 50, 2, 128);
   EXPECT_EQ(Changed(), 5);
 }
 
