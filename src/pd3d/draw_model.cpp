@@ -1,4 +1,3 @@
-#include "pd3d/later_kinds.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/pipeline.h"
 

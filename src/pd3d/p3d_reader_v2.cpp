@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "pd3d/later_kinds.h"
+#include "pd3d/object_kinds.h"
 #include "pd3d/p3d_format.h"
 #include "pd3d/p3d_reader.h"
 #include "pd3d/pd3d_state.h"
@@ -84,7 +84,6 @@ static int ReadParticle(pd3d_object&, SceneObject& object, ByteCursor& in) {
     system->particles = static_cast<Particle*>(AllocZeroed(system->count, sizeof(Particle)));
     if (!system->particles) return LoadFailure("- problems with part[dat] (mem)!\n");
   }
-  InitParticles(*system);
   return 1;
 }
 
@@ -130,7 +129,7 @@ static int ReadBump(pd3d_object& set, SceneObject& object, ByteCursor& in) {
   const int32_t heightMap = mesh->faces[0].secondTexture;
   bump->width = pd3dState.textures[heightMap].width;
   bump->height = pd3dState.textures[heightMap].height;
-  return PrepareBump(set, *bump, heightMap);
+  return 1;
 }
 
 using KindReader = int (*)(pd3d_object&, SceneObject&, ByteCursor&);
@@ -151,6 +150,7 @@ int ReadVersion2Objects(pd3d_object& set, ByteCursor& in) {
     if (object.kind < 0 || object.kind > KIND_ZSHADOW || !KIND_READERS[object.kind])
       return LoadFailure("- unknown object!\n");
     if (!KIND_READERS[object.kind](set, object, in)) return 0;
+    if (const SetUpOp setUp = KindOps(object.kind).setUp; setUp && !setUp(set, i)) return 0;
   }
   return 1;
 }

@@ -12,6 +12,8 @@ uint32_t ObjectFlags(const SceneObject& object);
 inline Mesh& MeshOf(SceneObject& object) { return *static_cast<Mesh*>(object.data); }
 
 void DrawModel(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
+// A bit-4 face: texture-space shadows from the SUN, then the face itself.
+void DrawShadowedFace(uint32_t* frame, pd3d_object& set, int32_t objectIndex, int32_t faceIndex);
 void DrawTexturedFace(uint32_t* frame, Mesh& mesh, int32_t texture, int32_t faceIndex, uint32_t flags);
 void DrawTwoTextureFace(uint32_t* frame, Mesh& mesh, int32_t faceIndex);
 void ComputeVertexNormals(Mesh& mesh);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/stackheap.h"
-#include "pd3d/later_kinds.h"
 #include "pd3d/pd3d.h"
 #include "script/command.h"
 #include "script/exception.h"
@@ -121,14 +120,7 @@ static void StepP3dElement(int32_t, void* data) {
     ScriptException("too many objects in move_P3D!");
     return;
   }
-  for (int32_t i = 0; i < count; ++i) {
-    SceneObject& object = slot.set.objects[i];
-    if (object.kind != KIND_PARTICLE) continue;
-    if (element.endTime != 0.0f)
-      StepParticlesAt(slot.set, i, element.time);
-    else
-      StepParticles(*static_cast<ParticleSystem*>(object.data));
-  }
+  StepSet(&slot.set, element.time, element.endTime != 0.0f);
   if (element.playing) element.time += element.speed;
 }
 

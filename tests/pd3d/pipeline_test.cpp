@@ -197,6 +197,43 @@ TEST_F(PipelineTest, ObjectsThatNoPassDraws) {
   }
 }
 
+TEST_F(PipelineTest, TransformSetMovesModelsAndLightsAndLinksFollowTheirLight) {
+  P3dOutObject shadow;
+  shadow.kind = KIND_SHADOW;
+  shadow.vectorA[0] = 1;
+  shadow.vectorA[1] = 2;
+  shadow.vectorA[2] = 3;
+  P3dOutObject link;
+  link.kind = KIND_SHADOW_LINK;
+  link.link = 2;  // a light later in the table
+  P3dOutObject model = TriangleAt(0, 0, 0);
+  ASSERT_EQ(Load(set, FileOf({model, link, shadow})), 1);
+  BuildViewMatrix(0, 0, 10, 0, 0, 0);
+  TransformSet(&set);
+  const float* moved = MeshAt(set, 0).cameraVertices;
+  const float* rest = MeshAt(set, 0).vertices;
+  for (int c = 0; c < 9; ++c) EXPECT_FLOAT_EQ(moved[c], rest[c] + (c % 3 == 2 ? 10.0f : 0.0f)) << c;
+  const ShadowData& light = *static_cast<ShadowData*>(set.objects[2].data);
+  const ShadowLinkData& follower = *static_cast<ShadowLinkData*>(set.objects[1].data);
+  const float camera[3] = {1, 2, 13}, world[3] = {1, 2, 3};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_FLOAT_EQ(light.cameraPosition[c], camera[c]);
+    EXPECT_FLOAT_EQ(light.position[c], world[c]);
+    EXPECT_FLOAT_EQ(follower.position[c], world[c]);
+  }
+}
+
+TEST_F(PipelineTest, ObjectOfAKindOutsideTheTableIsLeftAlone) {
+  ASSERT_EQ(Load(set, FileOf({TriangleAt(0, 0, 0)})), 1);
+  set.objects[0].kind = 9;
+  BuildViewMatrix(0, 0, 0, 0, 0, 0);
+  TransformSet(&set);
+  DrawSet(frame.data(), &set);
+  StepSet(&set, 0.0f, false);
+  EXPECT_EQ(ChangedPixels(), 0);
+  set.objects[0].kind = KIND_MODEL;
+}
+
 TEST_F(PipelineTest, AddOverlaySaturates) {
   Render(FileOf({TriangleAt(0, 0, 0x40000)}));
   EXPECT_EQ(At(160, 120), 0xFFFFFFu);
