@@ -1,0 +1,111 @@
+#include "fx/blend.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+int32_t Byte(uint32_t pixel, int shift) { return static_cast<int32_t>((pixel >> shift) & 0xFF); }
+int32_t Floor0(int32_t v) { return v > 0 ? v : 0; }
+int32_t Cap255(int32_t v) { return v < 255 ? v : 255; }
+
+int32_t CrossFadeByte(int32_t t, int32_t p, int32_t a) {
+  return Cap255(Floor0(p - a) + Floor0(t - (255 - a)));
+}
+
+void PlainCrossFade(uint32_t* target, const uint32_t* other, int32_t count, uint8_t a) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      result |= static_cast<uint32_t>(CrossFadeByte(Byte(target[i], shift), Byte(other[i], shift), a))
+                << shift;
+    target[i] = result;
+  }
+}
+
+void PlainAddFaded(uint32_t* target, const uint32_t* other, int32_t count, uint8_t a) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      result |= static_cast<uint32_t>(Cap255(Byte(target[i], shift) + Floor0(Byte(other[i], shift) - a)))
+                << shift;
+    target[i] = result;
+  }
+}
+
+void PlainMaskFade(uint32_t* target, const uint32_t* other, const uint32_t* mask, int32_t count, int32_t c) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int32_t m = Cap255(Floor0(Byte(mask[i], shift) + c));
+      result |= static_cast<uint32_t>(CrossFadeByte(Byte(target[i], shift), Byte(other[i], shift), m))
+                << shift;
+    }
+    target[i] = result;
+  }
+}
+
+#if defined(__SSE2__)
+
+__m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+__m128i Splat(int32_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
+
+// Four pixels per step; the remainder goes through the plain kernel.
+void Sse2CrossFade(uint32_t* target, const uint32_t* other, int32_t count, uint8_t a) {
+  const __m128i va = Splat(a), vb = Splat(255 - a);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4)
+    Store(target + i, _mm_adds_epu8(_mm_subs_epu8(Load(other + i), va), _mm_subs_epu8(Load(target + i), vb)));
+  PlainCrossFade(target + i, other + i, count - i, a);
+}
+
+void Sse2AddFaded(uint32_t* target, const uint32_t* other, int32_t count, uint8_t a) {
+  const __m128i va = Splat(a);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4)
+    Store(target + i, _mm_adds_epu8(Load(target + i), _mm_subs_epu8(Load(other + i), va)));
+  PlainAddFaded(target + i, other + i, count - i, a);
+}
+
+void Sse2MaskFade(uint32_t* target, const uint32_t* other, const uint32_t* mask, int32_t count, int32_t c) {
+  const __m128i up = Splat(c > 0 ? c : 0), down = Splat(c < 0 ? -c : 0), ones = _mm_set1_epi8(-1);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i m = _mm_subs_epu8(_mm_adds_epu8(Load(mask + i), up), down);
+    const __m128i rest = _mm_xor_si128(m, ones);  // 255 - m
+    Store(target + i,
+          _mm_adds_epu8(_mm_subs_epu8(Load(other + i), m), _mm_subs_epu8(Load(target + i), rest)));
+  }
+  PlainMaskFade(target + i, other + i, mask + i, count - i, c);
+}
+
+constexpr BlendKernels SSE2_KERNELS = {
+    .crossFade = Sse2CrossFade,
+    .addFaded = Sse2AddFaded,
+    .maskFade = Sse2MaskFade,
+};
+
+#endif
+
+}  // namespace
+
+const BlendKernels PLAIN_BLEND = {
+    .crossFade = PlainCrossFade,
+    .addFaded = PlainAddFaded,
+    .maskFade = PlainMaskFade,
+};
+
+const BlendKernels* Sse2Blend() {
+#if defined(__SSE2__)
+  return &SSE2_KERNELS;
+#else
+  return nullptr;
+#endif
+}
+
+const BlendKernels& ActiveBlend() {
+  const BlendKernels* sse2 = Sse2Blend();
+  return sse2 ? *sse2 : PLAIN_BLEND;
+}

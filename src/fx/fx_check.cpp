@@ -1,0 +1,58 @@
+#include "fx/fx_check.h"
+
+#include "fx/fx.h"
+#include "script/check.h"
+#include "script/command.h"
+
+namespace {
+
+// The type the command names, or -1 after reporting why the show would stop there.
+int32_t CheckedType(const CommandArguments& args) {
+  const int32_t type = FindFxType(args.text[0]);
+  if (type < 0) {
+    CheckProblem("Unknown FX '%s'!", args.text[0]);
+    return -1;
+  }
+  if (!FxTypes()[type].ops) {
+    CheckProblem("FX '%s' is not available in this build!", args.text[0]);
+    return -1;
+  }
+  return type;
+}
+
+// What the registry and the effect would refuse before the operation runs.
+void CheckOperation(int32_t type, int32_t expected, int32_t fileArg, void (*extra)(const CommandArguments&),
+                    const CommandArguments& args) {
+  if (expected != 0 && args.count != expected) {
+    CheckProblem("Wrong number of arguments in FX '%s'", FxTypes()[type].name);
+    return;
+  }
+  if (fileArg > 0 && fileArg < args.count && !ScriptFileExists(args.text[fileArg]))
+    CheckProblem("File '%s' not found on disk or in the archive!", args.text[fileArg]);
+  if (extra) extra(args);
+}
+
+void CheckFxInit(const CommandArguments& args) {
+  const int32_t type = CheckedType(args);
+  if (type < 0) return;
+  const FxOps& ops = *FxTypes()[type].ops;
+  if (ops.init) CheckOperation(type, ops.initArgs, ops.initFileArg, ops.checkInit, args);
+}
+
+void CheckFxOn(const CommandArguments& args) {
+  const int32_t type = CheckedType(args);
+  if (type < 0) return;
+  const FxOps& ops = *FxTypes()[type].ops;
+  CheckOperation(type, ops.onArgs, ops.onFileArg, ops.checkOn, args);
+}
+
+void CheckFxName(const CommandArguments& args) { CheckedType(args); }
+
+}  // namespace
+
+void RegisterFxChecks() {
+  RegisterCommandCheck("FxInit", CheckFxInit);
+  RegisterCommandCheck("FxOn", CheckFxOn);
+  RegisterCommandCheck("FxOff", CheckFxName);
+  RegisterCommandCheck("FxKill", CheckFxName);
+}

@@ -1,0 +1,85 @@
+// The table of the 31 effect types, in their fixed order. A comment line
+// stands between rows, so that effects built side by side change lines apart.
+
+#include <cstring>
+
+#include "fx/effects.h"
+#include "fx/fx.h"
+
+namespace {
+
+constexpr FxType FX_TYPES[] = {
+    // 0
+    {.name = "glanz", .ops = nullptr},
+    // 1
+    {.name = "clear", .ops = nullptr},
+    // 2
+    {.name = "cue", .ops = nullptr},
+    // 3
+    {.name = "fog", .ops = nullptr},
+    // 4
+    {.name = "edge", .ops = nullptr},
+    // 5
+    {.name = "dither", .ops = nullptr},
+    // 6
+    {.name = "invert", .ops = nullptr},
+    // 7
+    {.name = "dot", .ops = nullptr},
+    // 8
+    {.name = "schwab", .ops = nullptr},
+    // 9
+    {.name = "cschwab", .ops = nullptr},
+    // 10
+    {.name = "shine", .ops = nullptr},
+    // 11
+    {.name = "blur", .ops = nullptr},
+    // 12
+    {.name = "fade", .ops = &FX_FADE},
+    // 13
+    {.name = "texture", .ops = nullptr},
+    // 14
+    {.name = "screen_bitmap", .ops = nullptr},
+    // 15
+    {.name = "explode", .ops = nullptr},
+    // 16
+    {.name = "copy", .ops = &FX_COPY},
+    // 17
+    {.name = "render", .ops = &FX_RENDER},
+    // 18
+    {.name = "addrender", .ops = &FX_ADDRENDER},
+    // 19
+    {.name = "tfade", .ops = &FX_TFADE},
+    // 20
+    {.name = "xfade", .ops = &FX_XFADE},
+    // 21
+    {.name = "addxfade", .ops = &FX_ADDXFADE},
+    // 22
+    {.name = "rendertexture", .ops = &FX_RENDERTEXTURE},
+    // 23
+    {.name = "water3d", .ops = nullptr},
+    // 24
+    {.name = "water3dtouch", .ops = nullptr},
+    // 25
+    {.name = "tuch3d", .ops = nullptr},
+    // 26
+    {.name = "dyntuch", .ops = nullptr},
+    // 27
+    {.name = "dyntuchball", .ops = nullptr},
+    // 28
+    {.name = "dyntuchfix", .ops = nullptr},
+    // 29
+    {.name = "dyntuchwind", .ops = nullptr},
+    // 30
+    {.name = "blob", .ops = nullptr},
+};
+static_assert(sizeof FX_TYPES / sizeof FX_TYPES[0] == FX_TYPE_COUNT, "31 effect types");
+
+}  // namespace
+
+const FxType* FxTypes() { return FX_TYPES; }
+
+int32_t FindFxType(const char* name) {
+  for (int32_t i = 0; i < FX_TYPE_COUNT; ++i)
+    if (std::strcmp(FX_TYPES[i].name, name) == 0) return i;
+  return -1;
+}
