@@ -1,45 +1,19 @@
 // Golden frames: small scenes loaded, shown and drawn by a script (LoadP3D,
 // ShowP3D, SetCam, the universe draw) at two frame sizes, compared with the
-// hashes in tests/golden/pd3d_frames.txt. A frame that differs is written as a
-// PNG next to the build for a person to look at; VELMORA_UPDATE_GOLDEN=1
-// rewrites the stored hashes instead.
+// hashes in tests/golden/pd3d_frames.txt (tests/golden_frames.h).
 
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "golden_frames.h"
 #include "lib/camera_writer.h"
 #include "model_build.h"
 #include "pd3d/matrix.h"
-#include "platform/offline/png_writer.h"
 #include "script_fixture.h"
 
 namespace {
-
-const std::string kGoldenFile = std::string(VELMORA_SOURCE_DIR) + "/tests/golden/pd3d_frames.txt";
-
-uint64_t HashFrame(const std::vector<uint32_t>& frame) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t p : frame)
-    for (int i = 0; i < 4; ++i) {
-      h ^= (p >> (8 * i)) & 0xFF;
-      h *= 1099511628211ull;
-    }
-  return h;
-}
-
-std::map<std::string, std::string> ReadGolden() {
-  std::map<std::string, std::string> entries;
-  std::ifstream in(kGoldenFile);
-  for (std::string key, hash; in >> key >> hash;) entries[key] = hash;
-  return entries;
-}
-
-void WriteGolden(const std::map<std::string, std::string>& entries) {
-  std::ofstream out(kGoldenFile);
-  for (const auto& [key, hash] : entries) out << key << ' ' << hash << '\n';
-}
 
 struct Scene {
   const char* name;
@@ -139,19 +113,8 @@ TEST_P(GoldenTest, FrameMatchesItsHash) {
   ASSERT_TRUE(seen.empty()) << seen.front();
   const std::vector<uint32_t> pixels(frame, frame + size.width * size.height);
 
-  char hash[24];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(HashFrame(pixels)));
   const std::string key = std::string(scene.name) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height);
-  std::map<std::string, std::string> golden = ReadGolden();
-  if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-    golden[key] = hash;
-    WriteGolden(golden);
-  }
-  if (golden[key] != hash || std::getenv("VELMORA_UPDATE_GOLDEN")) {
-    const std::string png = std::string(VELMORA_BINARY_DIR) + "/pd3d_golden_" + key + ".png";
-    WritePng(png.c_str(), pixels.data(), size.width, size.height, size.width * 4);
-    EXPECT_EQ(golden[key], hash) << "frame written to " << png;
-  }
+  ExpectGoldenFrame("pd3d_frames.txt", "pd3d_golden_", key, pixels, size.width, size.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenTest,

@@ -1,0 +1,31 @@
+#pragma once
+// Loading and releasing the world map (bspWorld, bsp/bsp_world.h).
+//
+// ReadBspFile reads the file through the file layer, builds the colour table
+// from "palette.lmp", inverts the light data, reads the textures and computes
+// the surface extents and coordinates of every face and mip level. Every index
+// the drawer follows is checked against its table first: a map that breaks one
+// is refused with a "- " line naming the lump. A failed load releases what it
+// had taken.
+
+#include <cstdint>
+
+#include "bsp/bsp_world.h"
+
+constexpr int BSP_LOADED = 1;
+constexpr int BSP_FAILED = 0;          // a "- " line or label was written
+constexpr int BSP_NOT_FOUND = 2;
+constexpr int BSP_WRONG_VERSION = 4;
+
+int ReadBspFile(const char* name);
+// Releases everything the load took; 1.
+int FreeBsp();
+
+// Steps of ReadBspFile, exposed for the tests and the tools.
+// 256 levels of the 256 palette colours: channel + (195 - level) * 1.93, clamped.
+int BuildBrightmap(const char* paletteName);
+void CalcTexAlign(int32_t face, int32_t mip);
+int CalcSurfaceCoords();
+
+// Brightmap level at which a texel shows its palette colour.
+constexpr int32_t BSP_PLAIN_LEVEL = 195;

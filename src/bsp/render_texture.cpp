@@ -1,0 +1,134 @@
+// RenderTexture: one face surface into the surface cache. Image rows carry
+// their w texels and W - w copies of their first texel (where column -1 wraps
+// to); the row above the image repeats its first row, the rows below it its
+// last one.
+
+#include "bsp/bsp_world.h"
+#include "bsp/bsp_report.h"
+#include "bsp/surface.h"
+
+namespace {
+
+constexpr int32_t kMaxSurface = 4096;
+
+// Texture wrap by the non-negative remainder: the same texels as a mask for
+// powers of two, and right for sides that are multiples of 16 only.
+int32_t Wrap(int32_t v, int32_t n) { return ((v % n) + n) % n; }
+
+void FillConstant(const SurfaceSource& src, const uint32_t* colours, const int32_t* column, uint32_t* rows, int32_t W) {
+  for (int32_t y = 0; y < src.h; ++y) {
+    const uint8_t* texels = src.texture + Wrap(src.t0 + y, src.textureHeight) * src.textureWidth;
+    uint32_t* out = rows + y * W;
+    for (int32_t x = 0; x < src.w; ++x) out[x] = colours[texels[column[x]]];
+  }
+}
+
+// Light samples are one per block corner, rows of (w / B) bytes; a read past
+// the face's last row takes the last row instead.
+void FillLit(const SurfaceSource& src, const uint32_t* brightmap, const int32_t* column, uint32_t* rows, int32_t W) {
+  const int32_t shift = 4 - src.mip;
+  const int32_t B = 1 << shift;
+  const int32_t scale = 256 / B;
+  const int32_t across = src.w / B, down = src.h / B;
+  const int32_t stride = across;
+  const int32_t samples = across * down;
+  const auto sample = [&](int32_t k) { return static_cast<int32_t>(src.light[k < samples ? k : k - stride]); };
+  for (int32_t j = 0; j < down; ++j)
+    for (int32_t i = 0; i < across; ++i) {
+      const int32_t k = j * stride + i;
+      const int32_t tl = sample(k), tr = sample(k + 1), bl = sample(k + stride), br = sample(k + stride + 1);
+      int32_t left = tl * 256;
+      const int32_t leftStep = (bl - tl) * scale;
+      int32_t step = (tr - tl) * scale;
+      const int32_t stepStep = ((br - tr - bl + tl) * scale) >> shift;
+      for (int32_t r = 0; r < B; ++r) {
+        const int32_t y = j * B + r;
+        const uint8_t* texels = src.texture + Wrap(src.t0 + y, src.textureHeight) * src.textureWidth;
+        uint32_t* out = rows + y * W + i * B;
+        const int32_t* col = column + i * B;
+        int32_t value = left;
+        for (int32_t c = 0; c < B; ++c) {
+          // The rounded-down step can take a value next to level 0 just below it.
+          const int32_t level = value < 0 ? 0 : (value >> 8) & 0xFF;
+          out[c] = brightmap[level * 256 + texels[col[c]]];
+          value += step;
+        }
+        left += leftStep;
+        step += stepStep;
+      }
+    }
+}
+
+}  // namespace
+
+int RenderTexture(const SurfaceSource& src, TexCache& record) {
+  const BspWorld& world = bspWorld;
+  if (src.textureWidth < 2 || src.textureWidth > 512 || src.textureHeight < 2 || src.textureHeight > 512) {
+    BspException("wrong tex-size! %i - %i", src.textureWidth, src.textureHeight);
+    return 0;
+  }
+  if (!src.texture) {
+    BspException("tex is null!");
+    return 0;
+  }
+  if (src.w < 1 || src.h < 1) {
+    BspException("w/h <= 0 in RenderTexture!");
+    return 0;
+  }
+  if (src.light && (src.mip < 0 || src.mip > 3)) {
+    BspException("illegal mip-level!");
+    return 0;
+  }
+  const int32_t W = Pow2Size(src.w), H = Pow2Size(src.h);
+  if (!W || !H) return 0;
+  // Rows -1 ... H - 1: the rasterizer wraps rows at H, so a coordinate just
+  // outside the face reads a row of this block, never the next block.
+  uint32_t* block = static_cast<uint32_t*>(CacheInsert(bspWorld.cache, (H + 1) * W * 4, record));
+  if (!block) return 0;  // the cache has raised its exception
+  record.W = W;
+  record.H = H;
+  record.pixels = block + W;
+
+  int32_t column[kMaxSurface];
+  column[0] = Wrap(src.s0, src.textureWidth);
+  for (int32_t x = 1; x < src.w; ++x) column[x] = column[x - 1] + 1 == src.textureWidth ? 0 : column[x - 1] + 1;
+  uint32_t* rows = record.pixels;
+  if (src.light)
+    FillLit(src, world.brightmap, column, rows, W);
+  else
+    FillConstant(src, world.brightmap + (src.level & 0xFF) * 256, column, rows, W);
+  for (int32_t y = 0; y < src.h; ++y) {
+    uint32_t* row = rows + y * W;
+    for (int32_t x = src.w; x < W; ++x) row[x] = row[0];
+  }
+  // Row -1 repeats the first row, rows h ... H - 2 the last one, and row H - 1
+  // (where -1 wraps to) the first one again.
+  for (int32_t x = 0; x < W; ++x) rows[x - W] = rows[x];
+  for (int32_t y = src.h; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) rows[y * W + x] = y == H - 1 ? rows[x] : rows[(src.h - 1) * W + x];
+  return 1;
+}
+
+int32_t ChooseMip(float zmin) {
+  if (zmin < 128.0f) return 0;
+  if (zmin < 320.0f) return 1;
+  if (zmin < 720.0f) return 2;
+  return 3;
+}
+
+void DelTex(int32_t key) {
+  BspWorld& w = bspWorld;
+  TexCache& record = w.tex_cache[key];
+  if (!record.pixels) return;
+  SurfaceCache& cache = w.cache;
+  if (record.descriptor < 0 || record.descriptor >= cache.count ||
+      cache.descriptors[record.descriptor].owner != &record.pixels) {
+    BspException("error in cache (DelTex), !=");
+    return;
+  }
+  CacheDescriptor* d = &cache.descriptors[record.descriptor];
+  d->owner = nullptr;
+  record.pixels = nullptr;
+  if (!CacheFree(cache, d)) return;
+  if (cache.count != record.descriptor) BspException("error in cache (DelTex), !=");
+}
