@@ -53,7 +53,7 @@ class FramePipeline {
   bool Failed() const;
   FramePipelineStats Stats() const;
 
-  // Workers for a machine: one per core but the drawing thread's, at least one.
+  // Workers for a machine: one per core it may use but the drawing thread's, at least one.
   static int32_t DefaultWorkers();
 
  private:
