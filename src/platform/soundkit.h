@@ -68,6 +68,15 @@ int SoundKitClose();
 int SoundKitOfflineMix(int32_t frames);
 int SoundKitOfflineOpen(const char* wavPath);
 
+// Where the offline device sends what it mixes instead of a WAV file: write
+// gets `count` stereo frames and returns 0 on success. A null write drops
+// them: the music clock still moves as the sound is mixed (the bench).
+struct OfflineAudioSink {
+  int (*write)(void* context, const int16_t* frames, int32_t count);
+  void* context;
+};
+int SoundKitOfflineOpenSink(const OfflineAudioSink& sink);
+
 // --- Additions beyond the calls the show makes -------------------------------
 
 // Results other than 0.

@@ -51,6 +51,8 @@ bool Capture(ShellOptions& o, const char* value) {
 }
 bool Audio(ShellOptions& o, const char*) { return o.audio = 1, true; }
 bool Check(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_CHECK); }
+bool Bench(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_BENCH); }
+bool Json(ShellOptions& o, const char*) { return o.json = 1, true; }
 bool Help(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_HELP, true; }
 bool Version(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_VERSION, true; }
 
@@ -80,6 +82,8 @@ constexpr Option options[] = {
     {"--capture", "DIR", Capture, "write DIR/frame_000001.png ... (one per 1/50 s) and DIR/audio.wav"},
     {"--seconds", "N", Seconds, "end after N seconds of music (fractions allowed)"},
     {"--check", nullptr, Check, "check test.scr and its files, print the problems, exit"},
+    {"--bench", nullptr, Bench, "draw every step of music time as fast as possible, write nothing, report frames/s"},
+    {"--json", nullptr, Json, "with --bench: the report as one JSON object"},
     {"--help", nullptr, Help, "show this text"},
     {"--version", nullptr, Version, "show the version"},
 };
@@ -116,7 +120,11 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
       return 0;
     }
   }
-  if (o.mode == SHOW_MODE_HEADLESS || o.mode == SHOW_MODE_CAPTURE) {
+  if (o.json && o.mode != SHOW_MODE_BENCH) {
+    std::snprintf(error, errorSize, "--json only goes with --bench");
+    return 0;
+  }
+  if (o.mode == SHOW_MODE_HEADLESS || o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_BENCH) {
     o.showDialog = 0;
     o.settings.windowed = 1;
   }

@@ -10,6 +10,7 @@ void ShellStateReset() {
   s.launcher.dialog = Dialog{};
   s.launcher.result = 0;
   s.limits = RunLimits{};
+  s.bench = BenchRecord{};
   s.closePosted = 0;
   s.quitPosted = 0;
   s.quitCode = 0;

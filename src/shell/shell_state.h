@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/video.h"
@@ -52,11 +53,20 @@ struct RunLimits {
   int32_t frameFailureReported = 0;
 };
 
+// --bench: the time each frame took, and where its report goes.
+struct BenchRecord {
+  int32_t json = 0;
+  int savedStdout = -1;          // the report's stream while the show's own lines go to standard error
+  int64_t startNs = 0, lastNs = 0;  // steady clock
+  std::vector<int64_t> frameNs;  // one per frame, which is one per step of show time
+};
+
 struct ShellState {
   DisplaySettings settings;
   DisplayState display;
   LauncherState launcher;
   RunLimits limits;
+  BenchRecord bench;
   int32_t closePosted = 0;     // the close message waits for the output window
   int32_t quitPosted = 0;      // the quit message waits for the main loop
   int32_t quitCode = 0;

@@ -20,6 +20,7 @@
 #include "script/check.h"
 #include "script/script.h"
 #include "shell/artwork.h"
+#include "shell/bench_mode.h"
 #include "shell/capture_movie.h"
 #include "shell/display.h"
 #include "shell/launcher.h"
@@ -69,6 +70,12 @@ int PrepareMode(const ShellOptions& o) {
       }
       return 1;
     }
+    case SHOW_MODE_BENCH:
+      HeadlessVideoReset();
+      DisplaySelectBackend(HeadlessVideoBackend());
+      SoundKitOfflineOpenSink(OfflineAudioSink{nullptr, nullptr});  // mixed for the clock, then dropped
+      BenchBegin(o.json);
+      return 1;
     default:
       InstallSdlMessageBoxes();
       DisplaySelectBackend(SdlVideoBackend());
@@ -147,11 +154,11 @@ void CatchInterrupts() {
 
 MainLoopHooks HooksFor(const ShellOptions& o) {
   MainLoopHooks hooks = ShowMainLoopHooks();
-  if (o.mode == SHOW_MODE_CAPTURE) {
+  if (o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_BENCH) {
     hooks.waitForClock = CaptureWaitForClock;
     hooks.maxStepsPerBatch = 1;  // one frame for every step of music time
   }
-  hooks.afterFrame = RunLimitsAfterFrame;
+  hooks.afterFrame = o.mode == SHOW_MODE_BENCH ? BenchAfterFrame : RunLimitsAfterFrame;
   return hooks;
 }
 
@@ -207,7 +214,9 @@ int RunShow(const ShellOptions& o) {
   if (!DisplayInit(icon, s.screenWidth, s.screenHeight, s.screenBpp, s.windowed)) return DisplayFailed();
 
   CatchInterrupts();
-  RunMainLoop(HooksFor(o), loop);
+  const MainLoopHooks hooks = HooksFor(o);
+  if (o.mode == SHOW_MODE_BENCH) BenchStartClock();
+  RunMainLoop(hooks, loop);
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   Shutdown(frames, o);
@@ -239,5 +248,7 @@ int ShellMain(int argc, char** argv) {
     const int status = CheckScript("test.scr");
     return CheckStartupFiles() > 0 ? EXIT_FAILED : status;
   }
-  return RunShow(options);
+  const int status = RunShow(options);
+  if (options.mode == SHOW_MODE_BENCH) BenchReport(status);  // also after a failed start-up: gives stdout back
+  return status;
 }

@@ -378,6 +378,54 @@ TEST_F(SoundKitTest, OutputDoesNotDependOnBlockSizes) {
   EXPECT_GT(Rms(w.left, 0, RATE), 100.0);
 }
 
+// A sink gets exactly the frames the WAV file would hold; one that fails
+// fails the mix; without a write the frames are dropped and the ticks still run.
+TEST_F(SoundKitTest, ASinkGetsWhatTheWavFileWouldHold) {
+  auto playSine = [&] {
+    ASSERT_EQ(SoundKitOpenChannels(SOUNDKIT_CHANNELS), 0);
+    Play(3, Add(SineSample(SAMPLE_16BIT_MONO, 64), SAMPLE_16BIT_MONO, 64, true), 28160, 50, -20);
+  };
+  playSine();
+  ASSERT_EQ(SoundKitOfflineMix(3000), 0);
+  const Wav wav = Finish();
+
+  static std::vector<int16_t> received;
+  static bool failing;
+  received.clear();
+  failing = false;
+  SoundKitReset();
+  const OfflineAudioSink sink{[](void*, const int16_t* frames, int32_t count) {
+                                if (failing) return -1;
+                                received.insert(received.end(), frames, frames + 2 * count);
+                                return 0;
+                              },
+                              nullptr};
+  ASSERT_EQ(SoundKitOfflineOpenSink(sink), 0);
+  ASSERT_EQ(SoundKitInit(), 0);
+  playSine();
+  ASSERT_EQ(SoundKitOfflineMix(1000), 0);
+  ASSERT_EQ(SoundKitOfflineMix(2000), 0);
+  ASSERT_EQ(received.size(), 6000u);
+  for (size_t i = 0; i < 3000; i++) {
+    ASSERT_EQ(received[2 * i], wav.left[i]) << i;
+    ASSERT_EQ(received[2 * i + 1], wav.right[i]) << i;
+  }
+  EXPECT_GT(Rms(wav.left, 0, 3000), 100.0);
+  failing = true;
+  EXPECT_NE(SoundKitOfflineMix(10), 0);
+
+  static int ticks;
+  ticks = 0;
+  SoundKitReset();
+  ASSERT_EQ(SoundKitOfflineOpenSink(OfflineAudioSink{nullptr, nullptr}), 0);
+  ASSERT_EQ(SoundKitInit(), 0);
+  SoundKitSetTick([] { ++ticks; });
+  SoundKitSetUpdateRate(20000);
+  ASSERT_EQ(SoundKitOfflineMix(RATE), 0);
+  EXPECT_EQ(ticks, 200);
+  EXPECT_EQ(SoundKitFramesMixed(), RATE);
+}
+
 TEST_F(SoundKitTest, ATickStartsAVoiceAtItsExactFrame) {
   static SampleHandle h;
   static int ticks;

@@ -46,6 +46,7 @@ TEST(Options, DisplayAndModeOptions) {
       {{"--headless", "--fullscreen"}, SHOW_MODE_HEADLESS, 0, 320, 240, 32, 1},
       {{"--capture", "out", "--seconds", "2.5", "--size", "640x480"}, SHOW_MODE_CAPTURE, 0, 640, 480, 32, 1},
       {{"--check"}, SHOW_MODE_CHECK, 1, 320, 240, 32, 1},
+      {{"--json", "--bench", "--size", "640x480"}, SHOW_MODE_BENCH, 0, 640, 480, 32, 1},
       {{"--window", "--help"}, SHOW_MODE_HELP, 0, 320, 240, 32, 1},
   };
   for (const GoodCase& c : cases) {
@@ -70,6 +71,7 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {"--size", "800x600"}, {"--size"},          {"--bpp", "24"},      {"--seconds", "0"},
       {"--seconds", "-1"},   {"--seconds", "2x"}, {"--frobnicate"},     {"--headless", "--capture", "x"},
       {"--check", "--headless"}, {"test.scr"},     {"--capture", ""},
+      {"--json"},            {"--headless", "--json"}, {"--bench", "--capture", "x"},
   };
   for (const auto& args : cases) {
     ParseResult r = Parse(args);

@@ -24,6 +24,21 @@ inline ProgramResult RunProgram(const std::filesystem::path& dir, const std::str
   return ProgramResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
 }
 
+// The same with standard output apart: output holds standard error only.
+inline ProgramResult RunProgramSplit(const std::filesystem::path& dir, const std::string& args, std::string* standardOutput) {
+  const std::string command = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                              std::string(VELMORA_BINARY_DIR) + "/velmora' " + args + " >stdout.txt 2>stderr.txt";
+  int raw = std::system(command.c_str());
+  auto read = [&](const char* name) {
+    std::ifstream in(dir / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  *standardOutput = read("stdout.txt");
+  return ProgramResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read("stderr.txt")};
+}
+
 // A clean folder of its own for the running test.
 inline std::filesystem::path TestFolder(const char* suite) {
   auto dir = std::filesystem::path(VELMORA_BINARY_DIR) / "tests/shell" / suite /

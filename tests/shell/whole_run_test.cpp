@@ -1,6 +1,7 @@
 // Whole runs of the program on a small show: capture to files, headless.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,6 +99,41 @@ TEST_F(WholeRunTest, HeadlessRunsInRealTimeToTheEnd) {
   EXPECT_LT(heap, report) << r.output;
   Script("10.0\nTerminate()\n");
   EXPECT_EQ(RunProgram(dir, "--headless --seconds 0.1").status, 0);
+}
+
+// The bench draws every step on the music clock and writes no file; its report
+// alone is on standard output (the show's own lines go to standard error).
+TEST_F(WholeRunTest, BenchReportsEveryStepAndWritesNothing) {
+  Script("10.0\nTerminate()\n");
+  std::string json;
+  ProgramResult r = RunProgramSplit(dir, "--bench --json --seconds 1.5 --size 400x300", &json);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("+ 20 MB heap allocated.\n"), std::string::npos) << r.output;
+  ASSERT_GT(json.size(), 2u);
+  EXPECT_EQ(json.front(), '{') << json;
+  EXPECT_EQ(json.substr(json.size() - 2), "}\n") << json;
+  EXPECT_EQ(json.find('\n'), json.size() - 1) << json;  // one object on one line
+  for (const char* field : {"\"width\":400,\"height\":300,\"showSeconds\":1.50,\"frames\":75,", "\"second\":2,\"frames\":25,",
+                            "\"exitStatus\":0}", "\"stackHeapHighWater\":"}) {
+    EXPECT_NE(json.find(field), std::string::npos) << field << " in " << json;
+  }
+  EXPECT_EQ(json.find("\"second\":3"), std::string::npos) << json;
+  const size_t heap = json.find("\"stackHeapHighWater\":");
+  ASSERT_NE(heap, std::string::npos);
+  EXPECT_GT(std::atoi(json.c_str() + heap + 21), 400 * 300 * 4 * 2) << json;  // at least the two frame buffers
+  EXPECT_EQ(CountFrames(dir), 0);
+  EXPECT_FALSE(fs::exists(dir / "audio.wav"));
+
+  // As text, a show that ends on its own: a row per second begun.
+  Script("0.5\nTerminate()\n");
+  std::string text;
+  r = RunProgramSplit(dir, "--bench", &text);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(text.find("velmora bench: 320x240, 0."), 0u) << text;
+  EXPECT_NE(text.find("       1       "), std::string::npos) << text;
+  EXPECT_EQ(text.find("       2       "), std::string::npos) << text;
+  EXPECT_NE(text.find("StackHeap high-water mark: "), std::string::npos) << text;
+  EXPECT_NE(text.find("peak memory: "), std::string::npos) << text;
 }
 
 TEST_F(WholeRunTest, AnErrorWhileTheShowRunsEndsItWithStatusOne) {

@@ -1,7 +1,8 @@
 // The offline device for capture: it mixes only when the capture loop asks
 // (SoundKitOfflineMix), running the sound ticks due inside the block, and
-// appends what it mixes to a WAV file. Capture is therefore deterministic and
-// as fast as the machine can mix.
+// appends what it mixes to a WAV file (or hands it to a sink: the video pipe,
+// or nowhere for the bench). Capture is therefore deterministic and as fast as
+// the machine can mix.
 
 #include "platform/offline/offline_audio_wav.h"
 #include "platform/soundkit_internal.h"
@@ -10,20 +11,25 @@ namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-// The WAV being written: created by SoundKitOfflineOpen, completed at close.
+// The WAV being written: created by SoundKitOfflineOpen, completed at close;
+// or the sink of SoundKitOfflineOpenSink.
 struct OfflineDeviceState {
   std::FILE* wavFile = nullptr;
   int64_t wavDataBytes = 0;
+  OfflineAudioSink sink{};
+  bool sinkOpen = false;
 };
 OfflineDeviceState offline;
 
 bool OfflineDetect() { return false; }
 
 int OfflineOpen(int32_t mixRate) {
-  return offline.wavFile && mixRate == SOUNDKIT_MIX_RATE ? 0 : -1;
+  return (offline.wavFile || offline.sinkOpen) && mixRate == SOUNDKIT_MIX_RATE ? 0 : -1;
 }
 
 void OfflineClose() {
+  offline.sink = OfflineAudioSink{};
+  offline.sinkOpen = false;
   if (!offline.wavFile) return;
   if (WavFinish(offline.wavFile, offline.wavDataBytes) != 0)
     SoundKitReportError("SoundKitClose: could not finish the WAV file");
@@ -34,6 +40,7 @@ void OfflineClose() {
 int64_t OfflineFramesWanted() { return 0; }  // the poll never mixes here
 
 int OfflineWrite(const int16_t* frames, int32_t count) {
+  if (offline.sinkOpen) return offline.sink.write ? offline.sink.write(offline.sink.context, frames, count) : 0;
   if (WavAppend(offline.wavFile, frames, count * 2) != 0) return -1;
   offline.wavDataBytes += int64_t(count) * 4;
   return 0;
@@ -64,11 +71,23 @@ int SoundKitOfflineOpen(const char* wavPath) {
   return SOUNDKIT_OK;
 }
 
+int SoundKitOfflineOpenSink(const OfflineAudioSink& sink) {
+  Guard guard(soundKit.lock.mutex);
+  if (soundKit.device == &OFFLINE_DEVICE) return SOUNDKIT_ERR_ARGUMENT;
+  OfflineClose();
+  offline.sink = sink;
+  offline.sinkOpen = true;
+  soundKit.requested = SOUND_DEVICE_OFFLINE;
+  return SOUNDKIT_OK;
+}
+
 int SoundKitOfflineMix(int32_t frames) {
   Guard guard(soundKit.lock.mutex);
   if (soundKit.device != &OFFLINE_DEVICE) return SOUNDKIT_ERR_NOT_OPEN;
   if (frames < 0) return SOUNDKIT_ERR_ARGUMENT;
   int result = MixerRenderToDevice(frames);
-  if (result != SOUNDKIT_OK) SoundKitReportError("SoundKitOfflineMix: could not write the WAV file");
+  if (result != SOUNDKIT_OK)
+    SoundKitReportError(offline.sinkOpen ? "SoundKitOfflineMix: could not hand on the sound"
+                                         : "SoundKitOfflineMix: could not write the WAV file");
   return result;
 }

@@ -1,0 +1,131 @@
+#include "shell/bench_mode.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "core/stackheap.h"
+#include "shell/run_limits.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int32_t FRAMES_PER_SECOND_OF_SHOW = 50;  // one frame per step
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Frame rates of a run of frames: from the median and from the slowest frame.
+struct Rates {
+  double medianFps, worstFps;
+};
+
+Rates RatesOf(std::vector<int64_t> ns) {
+  std::sort(ns.begin(), ns.end());
+  auto fps = [](int64_t t) { return t > 0 ? 1e9 / static_cast<double>(t) : 0.0; };
+  const size_t n = ns.size();
+  const double median = n % 2 ? static_cast<double>(ns[n / 2]) : (ns[n / 2 - 1] + ns[n / 2]) / 2.0;
+  return Rates{median > 0 ? 1e9 / median : 0.0, fps(ns.back())};
+}
+
+int64_t PeakMemoryBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<int64_t>(usage.ru_maxrss) * 1024;  // Linux gives kilobytes
+}
+
+struct Summary {
+  int64_t frames;
+  double wallSeconds, showSeconds, fps;
+  Rates all;
+  std::vector<Rates> perSecond;
+  std::vector<int64_t> framesPerSecond;
+};
+
+Summary Summarise(const BenchRecord& b) {
+  Summary s{};
+  s.frames = static_cast<int64_t>(b.frameNs.size());
+  s.wallSeconds = static_cast<double>(b.lastNs - b.startNs) / 1e9;
+  s.showSeconds = static_cast<double>(s.frames) / FRAMES_PER_SECOND_OF_SHOW;
+  s.fps = s.wallSeconds > 0 ? s.frames / s.wallSeconds : 0.0;
+  s.all = RatesOf(b.frameNs);
+  for (size_t from = 0; from < b.frameNs.size(); from += FRAMES_PER_SECOND_OF_SHOW) {
+    const size_t to = std::min(b.frameNs.size(), from + FRAMES_PER_SECOND_OF_SHOW);
+    s.perSecond.push_back(RatesOf(std::vector<int64_t>(b.frameNs.begin() + from, b.frameNs.begin() + to)));
+    s.framesPerSecond.push_back(static_cast<int64_t>(to - from));
+  }
+  return s;
+}
+
+void PrintText(std::FILE* out, const Summary& s, int32_t exitStatus) {
+  const DisplaySettings& d = shellState.settings;
+  std::fprintf(out, "velmora bench: %dx%d, %.2f s of show, %lld frames in %.3f s: %.1f frames/s\n", d.screenWidth,
+               d.screenHeight, s.showSeconds, static_cast<long long>(s.frames), s.wallSeconds, s.fps);
+  std::fprintf(out, "frames/s over the run: median %.1f, worst frame %.1f\n", s.all.medianFps, s.all.worstFps);
+  std::fprintf(out, "%8s %8s %12s %12s\n", "second", "frames", "median fps", "worst fps");
+  for (size_t i = 0; i < s.perSecond.size(); i++)
+    std::fprintf(out, "%8zu %8lld %12.1f %12.1f\n", i + 1, static_cast<long long>(s.framesPerSecond[i]),
+                 s.perSecond[i].medianFps, s.perSecond[i].worstFps);
+  std::fprintf(out, "StackHeap high-water mark: %d bytes\n", stackHeap.maxFill);
+  std::fprintf(out, "peak memory: %lld bytes\n", static_cast<long long>(PeakMemoryBytes()));
+  std::fprintf(out, "exit status: %d\n", exitStatus);
+}
+
+void PrintJson(std::FILE* out, const Summary& s, int32_t exitStatus) {
+  const DisplaySettings& d = shellState.settings;
+  std::fprintf(out,
+               "{\"width\":%d,\"height\":%d,\"showSeconds\":%.2f,\"frames\":%lld,\"wallSeconds\":%.6f,"
+               "\"fps\":%.3f,\"medianFps\":%.3f,\"worstFps\":%.3f,\"perSecond\":[",
+               d.screenWidth, d.screenHeight, s.showSeconds, static_cast<long long>(s.frames), s.wallSeconds, s.fps,
+               s.all.medianFps, s.all.worstFps);
+  for (size_t i = 0; i < s.perSecond.size(); i++)
+    std::fprintf(out, "%s{\"second\":%zu,\"frames\":%lld,\"medianFps\":%.3f,\"worstFps\":%.3f}", i ? "," : "", i + 1,
+                 static_cast<long long>(s.framesPerSecond[i]), s.perSecond[i].medianFps, s.perSecond[i].worstFps);
+  std::fprintf(out, "],\"stackHeapHighWater\":%d,\"peakMemoryBytes\":%lld,\"exitStatus\":%d}\n", stackHeap.maxFill,
+               static_cast<long long>(PeakMemoryBytes()), exitStatus);
+}
+
+}  // namespace
+
+void BenchBegin(int32_t json) {
+  BenchRecord& b = shellState.bench;
+  b = BenchRecord{};
+  b.json = json;
+  std::fflush(stdout);
+  b.savedStdout = dup(STDOUT_FILENO);
+  if (b.savedStdout >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+  b.frameNs.reserve(static_cast<size_t>(FRAMES_PER_SECOND_OF_SHOW) * 600);  // grows past ten minutes of show
+}
+
+void BenchStartClock() {
+  BenchRecord& b = shellState.bench;
+  b.startNs = b.lastNs = NowNs();
+}
+
+void BenchAfterFrame(int64_t stepsRun) {
+  BenchRecord& b = shellState.bench;
+  const int64_t now = NowNs();
+  b.frameNs.push_back(now - b.lastNs);
+  b.lastNs = now;
+  RunLimitsAfterFrame(stepsRun);
+}
+
+void BenchReport(int32_t exitStatus) {
+  BenchRecord& b = shellState.bench;
+  std::fflush(stdout);
+  if (b.savedStdout >= 0) {
+    dup2(b.savedStdout, STDOUT_FILENO);
+    close(b.savedStdout);
+    b.savedStdout = -1;
+  }
+  if (b.frameNs.empty()) return;  // the show never ran: its error says why
+  const Summary s = Summarise(b);
+  if (b.json) PrintJson(stdout, s, exitStatus);
+  else PrintText(stdout, s, exitStatus);
+  std::fflush(stdout);
+}
