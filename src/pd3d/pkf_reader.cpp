@@ -1,0 +1,79 @@
+#include <cstdio>
+#include <cstring>
+
+#include "core/file.h"
+#include "core/stackheap.h"
+#include "pd3d/byte_cursor.h"
+#include "pd3d/pkf.h"
+#include "pd3d/spline.h"
+
+namespace {
+
+int Refuse(const char* message) {
+  std::printf("%s", message);
+  return 0;
+}
+
+struct Track {
+  const char* name;  // "position" or "target", for the messages
+  int32_t* count;
+  float* arrays[5];  // read in this order; null ends the list
+};
+
+int ReadTrack(ByteCursor& in, const Track& track) {
+  char message[64];
+  if (!in.I32(*track.count)) return Refuse("- unexpected end of file!\n");
+  const int32_t n = *track.count;
+  if (n < 1 || n > PKF_MAX_KEYS) {
+    std::snprintf(message, sizeof message, "- %s key count %d out of range!\n", track.name, static_cast<int>(n));
+    return Refuse(message);
+  }
+  for (float* array : track.arrays)
+    if (array && !in.Floats(array, n)) return Refuse("- unexpected end of file!\n");
+  return 1;
+}
+
+int ReadBody(PkfAnim& p, ByteCursor& in) {
+  char magic[5] = {0, 0, 0, 0, 0};
+  const int32_t got = in.Remaining() < 4 ? in.Remaining() : 4;
+  if (got > 0) in.Bytes(magic, got);
+  const bool second = std::memcmp(magic, PKF_MAGIC_V2, 4) == 0;
+  if (!second && std::memcmp(magic, PKF_MAGIC_V1, 4) != 0) {
+    std::printf("bad type! [%s]\n", magic);
+    return 0;
+  }
+  const Track positions{"position", &p.positionCount,
+                        {p.position[0], p.position[1], p.position[2], p.positionDurations, nullptr}};
+  const Track targets{"target", &p.targetCount,
+                      {p.target[0], p.target[1], p.target[2], second ? p.roll : nullptr, p.targetDurations}};
+  if (!ReadTrack(in, positions) || !ReadTrack(in, targets)) return 0;
+  if (!SplineDurationsValid(p.positionCount, p.positionDurations))
+    return Refuse("- position duration not positive!\n");
+  if (!SplineDurationsValid(p.targetCount, p.targetDurations)) return Refuse("- target duration not positive!\n");
+
+  KeyTimesFromDurations(p.positionCount, p.positionDurations, p.positionTimes);
+  for (int c = 0; c < 3; ++c) PrepareSpline(p.positionCount, p.positionSplines[c], p.positionTimes, p.position[c]);
+  KeyTimesFromDurations(p.targetCount, p.targetDurations, p.targetTimes);
+  for (int c = 0; c < 3; ++c) PrepareSpline(p.targetCount, p.targetSplines[c], p.targetTimes, p.target[c]);
+  PrepareSpline(p.targetCount, p.targetSplines[3], p.targetTimes, p.roll);
+
+  const float positionEnd = p.positionTimes[p.positionCount - 1];
+  const float targetEnd = p.targetTimes[p.targetCount - 1];
+  p.duration = positionEnd > targetEnd ? positionEnd : targetEnd;
+  return 1;
+}
+
+}  // namespace
+
+int ReadPkfFile(PkfAnim* path, const char* fileName) {
+  FileHandle* file = FileOpen(fileName, "rb");
+  if (!file) return 0;
+  int32_t size = 0;
+  unsigned char* data = FileReadAll(file, &size);
+  FileClose(file);
+  std::memset(path, 0, sizeof *path);
+  ByteCursor in{data, data ? size : 0, 0};
+  const int result = ReadBody(*path, in);
+  if (data) pfree(data);
+  return result;
+}
