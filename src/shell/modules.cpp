@@ -1,5 +1,6 @@
 #include "shell/modules.h"
 
+#include "fx/fx.h"
 #include "script/music_commands.h"
 #include "script/p3d_commands.h"
 
@@ -11,6 +12,7 @@ using Installer = void (*)();
 constexpr Installer installers[] = {
     RegisterMusicCommands,
     RegisterP3dCommands,
+    RegisterFxCommands,
 };
 
 }  // namespace
