@@ -7,6 +7,7 @@
 #include "bsp/bsp_report.h"
 #include "core/file.h"
 #include "core/stackheap.h"
+#include "core/engine_exception.h"
 
 static uint32_t Channel(int value, int level) {
   const int v = static_cast<int>(value + (BSP_PLAIN_LEVEL - level) * 1.93);  // truncates toward zero
@@ -16,7 +17,7 @@ static uint32_t Channel(int value, int level) {
 int BuildBrightmap(const char* paletteName) {
   FileHandle* file = FileOpen(paletteName, "rb");
   if (!file) {
-    BspException("Error creating brightmap! Pal-file not found.");
+    EngineExceptionf("Error creating brightmap! Pal-file not found.");
     return 0;
   }
   FileSeek(file, 0, 2);

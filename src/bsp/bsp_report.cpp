@@ -3,16 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "core/fatal.h"
-
-void BspException(const char* format, ...) {
-  char text[224];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  FatalExitf("EXCEPTION:\n  [%s]  sorry...", text);
-}
 
 int BspRefuse(const char* file, const char* format, ...) {
   char text[224];

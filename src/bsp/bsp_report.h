@@ -1,10 +1,8 @@
 #pragma once
-// How the world map reports: the engine exception for errors during the show,
-// plain "- " lines on standard output for a map the loader refuses (with the
-// file named on standard error, since the script's message only names it).
-
-// "EXCEPTION:\n  [text]  sorry..." through FatalExit; the caller returns at once.
-void BspException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// How the world-map loader reports a map it refuses: plain "- " lines on
+// standard output (with the file named on standard error, since the script's
+// message only names it). Errors during the show are engine exceptions
+// (core/engine_exception.h).
 
 // Writes "- reason\n" to standard output and "file: reason\n" to standard
 // error; returns 0, the loader's failure result.

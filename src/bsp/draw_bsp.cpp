@@ -8,11 +8,11 @@
 #include <initializer_list>
 
 #include "bsp/bsp_loader.h"
-#include "bsp/bsp_report.h"
 #include "bsp/bsp_world.h"
 #include "bsp/surface.h"
 #include "pd3d/matrix.h"
 #include "raster/drivers.h"
+#include "core/engine_exception.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ bool EnsureSurface(int32_t face, int32_t m, const TexPos& texture) {
     ++w.surfacesBuilt;
   }
   if (!record.pixels) {
-    BspException("Unexpected texture-error!");
+    EngineExceptionf("Unexpected texture-error!");
     return false;
   }
   return true;
@@ -53,12 +53,12 @@ const float* FirstVtx(int32_t surfedge) {
   const int32_t e = w.surfedges[surfedge];
   const int32_t edge = e > 0 ? e : -e;
   if (edge >= w.edges.count) {
-    BspException("FirstVtx: edge out of range!");
+    EngineExceptionf("FirstVtx: edge out of range!");
     return nullptr;
   }
   const int32_t v = e > 0 ? w.edges[edge].v[0] : w.edges[edge].v[1];
   if (v >= w.vertices.count) {
-    BspException("FirstVtx: vtx out of range!");
+    EngineExceptionf("FirstVtx: vtx out of range!");
     return nullptr;
   }
   float* rotated = w.rotated_vtx + 3 * v;
@@ -86,7 +86,7 @@ bool DrawFace(int32_t face) {
   for (int32_t i = 0; i < n; ++i) {
     const int32_t index = f.firstedge + i;
     if (index < 0 || index >= w.surfedges.count) {
-      BspException("surfedge out of range in DrawFace!");
+      EngineExceptionf("surfedge out of range in DrawFace!");
       return false;
     }
     const float* p = FirstVtx(index);
@@ -130,7 +130,7 @@ bool work_leaf(int32_t leaf) {
   BspWorld& w = bspWorld;
   if (leaf == 0) return true;
   if (leaf < 1 || leaf >= w.leaves.count) {
-    BspException("Error in work_leaf! heeeelp!");
+    EngineExceptionf("Error in work_leaf! heeeelp!");
     return false;
   }
   if (!w.visible[leaf]) return true;
@@ -138,7 +138,7 @@ bool work_leaf(int32_t leaf) {
   for (int32_t i = 0; i < l.nummarksurfaces; ++i) {
     const int32_t face = w.marksurfaces[l.firstmarksurface + i];
     if (face >= w.faces.count) {
-      BspException("Error in work_leaf. Face out of range!");
+      EngineExceptionf("Error in work_leaf. Face out of range!");
       return false;
     }
     const BspFace& f = w.faces[face];
@@ -150,12 +150,12 @@ bool work_leaf(int32_t leaf) {
 bool Work_BSP(int32_t node) {
   const BspWorld& w = bspWorld;
   if (node < 0 || node >= w.nodes.count || (node & 0x8000)) {
-    BspException("Error in Work_BSP! helpme!");
+    EngineExceptionf("Error in Work_BSP! helpme!");
     return false;
   }
   const BspNode& n = w.nodes[node];
   if (n.planenum < 0 || n.planenum >= w.planes.count) {
-    BspException("Error in Work_BSP! wrong plane");
+    EngineExceptionf("Error in Work_BSP! wrong plane");
     return false;
   }
   const int32_t near = SideOf(n.planenum, w.eye);

@@ -4,8 +4,8 @@
 // last one.
 
 #include "bsp/bsp_world.h"
-#include "bsp/bsp_report.h"
 #include "bsp/surface.h"
+#include "core/engine_exception.h"
 
 namespace {
 
@@ -64,19 +64,19 @@ void FillLit(const SurfaceSource& src, const uint32_t* brightmap, const int32_t*
 int RenderTexture(const SurfaceSource& src, TexCache& record) {
   const BspWorld& world = bspWorld;
   if (src.textureWidth < 2 || src.textureWidth > 512 || src.textureHeight < 2 || src.textureHeight > 512) {
-    BspException("wrong tex-size! %i - %i", src.textureWidth, src.textureHeight);
+    EngineExceptionf("wrong tex-size! %i - %i", src.textureWidth, src.textureHeight);
     return 0;
   }
   if (!src.texture) {
-    BspException("tex is null!");
+    EngineExceptionf("tex is null!");
     return 0;
   }
   if (src.w < 1 || src.h < 1) {
-    BspException("w/h <= 0 in RenderTexture!");
+    EngineExceptionf("w/h <= 0 in RenderTexture!");
     return 0;
   }
   if (src.light && (src.mip < 0 || src.mip > 3)) {
-    BspException("illegal mip-level!");
+    EngineExceptionf("illegal mip-level!");
     return 0;
   }
   const int32_t W = Pow2Size(src.w), H = Pow2Size(src.h);
@@ -123,12 +123,12 @@ void DelTex(int32_t key) {
   SurfaceCache& cache = w.cache;
   if (record.descriptor < 0 || record.descriptor >= cache.count ||
       cache.descriptors[record.descriptor].owner != &record.pixels) {
-    BspException("error in cache (DelTex), !=");
+    EngineExceptionf("error in cache (DelTex), !=");
     return;
   }
   CacheDescriptor* d = &cache.descriptors[record.descriptor];
   d->owner = nullptr;
   record.pixels = nullptr;
   if (!CacheFree(cache, d)) return;
-  if (cache.count != record.descriptor) BspException("error in cache (DelTex), !=");
+  if (cache.count != record.descriptor) EngineExceptionf("error in cache (DelTex), !=");
 }

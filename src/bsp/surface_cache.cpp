@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "bsp/bsp_report.h"
 #include "core/stackheap.h"
+#include "core/engine_exception.h"
 
 int CacheInit(SurfaceCache& cache, int32_t size) {
   cache.base = static_cast<unsigned char*>(pmalloc(size));
@@ -29,11 +29,11 @@ void CacheRelease(SurfaceCache& cache) {
 InsertResult InsertBlock(SurfaceCache& cache, uint32_t** owner, int32_t length) {
   CacheDescriptor* rover = cache.rover;
   if (rover->used) {
-    BspException("cache-el at pos is not free!");
+    EngineExceptionf("cache-el at pos is not free!");
     return {nullptr, 0, nullptr};
   }
   if (length <= 0) {
-    BspException("len = 0!");
+    EngineExceptionf("len = 0!");
     return {nullptr, 0, nullptr};
   }
   if (rover->length <= length) return {nullptr, 1, rover->next};
@@ -43,11 +43,11 @@ InsertResult InsertBlock(SurfaceCache& cache, uint32_t** owner, int32_t length) 
   rover->prev->next = &d;
   rover->prev = &d;
   if (d.offset < 0 || d.length < 0 || static_cast<int64_t>(d.offset) + d.length > cache.size) {
-    BspException("Corrupt cache-element!!");
+    EngineExceptionf("Corrupt cache-element!!");
     return {nullptr, 0, nullptr};
   }
   if (++cache.count >= SURFACE_CACHE_DESCRIPTORS) {
-    BspException("Too many elements in cache!");
+    EngineExceptionf("Too many elements in cache!");
     return {nullptr, 0, nullptr};
   }
   return {cache.base + d.offset, 0, nullptr};
@@ -67,7 +67,7 @@ static void DropDescriptor(SurfaceCache& cache, CacheDescriptor* gone, CacheDesc
 
 CacheDescriptor* CacheFree(SurfaceCache& cache, CacheDescriptor* d) {
   if (!d->used) {
-    BspException("Block freed twice! (or cache full)");
+    EngineExceptionf("Block freed twice! (or cache full)");
     return nullptr;
   }
   if (d->owner) *d->owner = nullptr;
@@ -98,7 +98,7 @@ void* CacheInsert(SurfaceCache& cache, int32_t length, TexCache& record) {
     const InsertResult r = InsertBlock(cache, &record.pixels, length);
     if (!r.full) {
       if (!r.address) {
-        BspException("InsertBlock returned a dead pointer!");
+        EngineExceptionf("InsertBlock returned a dead pointer!");
         return nullptr;
       }
       record.descriptor = cache.count - 1;
@@ -124,7 +124,7 @@ void PmemRelease(Pmem& pmem) {
 
 unsigned char* PmemAlloc(Pmem& pmem, int32_t n) {
   if (pmem.used + static_cast<int64_t>(n) >= pmem.size) {
-    BspException("Out of pmem! (%i bytes needed)", n);
+    EngineExceptionf("Out of pmem! (%i bytes needed)", n);
     return nullptr;
   }
   unsigned char* block = pmem.base + pmem.used;
@@ -134,11 +134,11 @@ unsigned char* PmemAlloc(Pmem& pmem, int32_t n) {
 
 int32_t Pow2Size(int32_t n) {
   if (n > 4096) {
-    BspException("Too big texture: %i", n);
+    EngineExceptionf("Too big texture: %i", n);
     return 0;
   }
   if (n < 2) {
-    BspException("Too little texture!");
+    EngineExceptionf("Too little texture!");
     return 0;
   }
   int32_t size = 2;

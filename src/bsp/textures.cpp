@@ -10,6 +10,7 @@
 #include "bsp/bsp_report.h"
 #include "core/byte_order.h"
 #include "core/stackheap.h"
+#include "core/engine_exception.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int ReadTextures(const BspLoadContext& c) {
     const uint32_t width = LoadLe32(record + BSP_TEXTURE_NAME);
     const uint32_t height = LoadLe32(record + BSP_TEXTURE_NAME + 4);
     if (width == 0 || height == 0) {
-      BspException("Error in BSP-File! (textures)");
+      EngineExceptionf("Error in BSP-File! (textures)");
       return 0;
     }
     for (int32_t m = 0; m < BSP_MIPS; ++m) {

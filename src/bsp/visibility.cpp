@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "bsp/bsp_report.h"
 #include "bsp/bsp_world.h"
 #include "bsp/draw_bsp.h"
+#include "core/engine_exception.h"
 
 int SideOf(int32_t plane, const float* point) {
   const BspPlane& p = bspWorld.planes[plane];
@@ -24,7 +24,7 @@ int32_t Get_Player_Leaf(int32_t node) {
   // The load refuses a tree with a cycle, so this walk ends.
   for (;;) {
     if (node < 0 || node >= w.nodes.count) {
-      BspException("Error in Get_Player_Leaf-recursion!");
+      EngineExceptionf("Error in Get_Player_Leaf-recursion!");
       return -1;
     }
     const BspNode& n = w.nodes[node];
@@ -38,7 +38,7 @@ void MarkVisible(int32_t leaf) {
   BspWorld& w = bspWorld;
   const int32_t leaves = w.leaves.count;
   if (leaf != -1 && (leaf < 1 || leaf >= leaves)) {
-    BspException("Out of model!");
+    EngineExceptionf("Out of model!");
     return;
   }
   // A leaf without a row of its own (negative offset) sees every leaf, as in Quake.
