@@ -11,11 +11,17 @@
 #include "pd3d/pipeline.h"
 #include "pd3d/records.h"
 
-// Where the hierarchical draw stands: the animation time and the universe's
-// camera (x, y, z, a, b, c).
+// Sets of more objects are drawn at rest by the hierarchical draw (the P3D
+// element step refuses them).
+constexpr int32_t ANIMATED_SET_MAX_OBJECTS = 100;
+
+// Where the hierarchical draw stands: the animation time, the universe's
+// camera (x, y, z, a, b, c) and, by object index, the positions its sweeps
+// moved, for restoreAnimated to put back.
 struct SetTime {
   float time;
   const float* camera;
+  float (*saved)[3];
 };
 
 using SetUpOp = int (*)(pd3d_object& set, int32_t objectIndex);  // 1, or 0 to fail the load
@@ -85,6 +91,19 @@ void BuildZShadow(pd3d_object& set, int32_t objectIndex);
 void BuildZShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
 void DrawZShadow(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
 
+// animation.cpp: how the hierarchical draw moves SUN, SHADOW, SHADOW LINK and
+// ZSHADOW objects along their chains (and puts them back). A ZSHADOW's
+// BuildZShadowAnimated runs inside PrepareZShadowAnimated, with the light's
+// translation A already moved by its chain and its angles B less the angles
+// of its chain's root.
+void PrepareZShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
+void RestoreZShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
+void TransformSunAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
+void RestoreSunAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
+void TransformShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
+void RestoreShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
+void TransformShadowLinkAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
+
 inline constexpr ObjectKindOps OBJECT_KINDS[] = {
     {.kind = KIND_MODEL,
      .transform = TransformModel,
@@ -93,17 +112,29 @@ inline constexpr ObjectKindOps OBJECT_KINDS[] = {
      .drawOverlays = DrawModelOverlays,
      .drawReflections = DrawModelReflection},
     {.kind = KIND_LIGHT},  // the loader refuses it
-    {.kind = KIND_SUN, .transform = TransformSun, .drawFlares = DrawSunFlare},
+    {.kind = KIND_SUN,
+     .transform = TransformSun,
+     .transformAnimated = TransformSunAnimated,
+     .restoreAnimated = RestoreSunAnimated,
+     .drawFlares = DrawSunFlare},
     {.kind = KIND_PARTICLE,
      .setUp = SetUpParticles,
      .step = StepParticleObject,
      .drawParticles = DrawParticleObject},
-    {.kind = KIND_SHADOW, .transform = TransformShadow, .drawBase = DrawShadowLightMap},
-    {.kind = KIND_SHADOW_LINK, .prepare = PrepareShadowLink, .drawBase = DrawShadowLinkLightMap},
+    {.kind = KIND_SHADOW,
+     .transform = TransformShadow,
+     .transformAnimated = TransformShadowAnimated,
+     .restoreAnimated = RestoreShadowAnimated,
+     .drawBase = DrawShadowLightMap},
+    {.kind = KIND_SHADOW_LINK,
+     .prepare = PrepareShadowLink,
+     .transformAnimated = TransformShadowLinkAnimated,
+     .drawBase = DrawShadowLinkLightMap},
     {.kind = KIND_BUMP, .setUp = SetUpBump, .drawBase = DrawBumpObject},
     {.kind = KIND_ZSHADOW,
      .prepare = BuildZShadow,
-     .prepareAnimated = BuildZShadowAnimated,
+     .prepareAnimated = PrepareZShadowAnimated,
+     .restoreAnimated = RestoreZShadowAnimated,
      .drawZShadows = DrawZShadow},
     {.kind = KIND_BLOB},  // never produced
 };
