@@ -4,6 +4,7 @@
 #include "pd3d/p3d_format.h"
 #include "pd3d/p3d_reader.h"
 #include "pd3d/pd3d_state.h"
+#include "pd3d/spline.h"
 #include "pd3d/texture.h"
 
 static constexpr const char* END_OF_FILE = "- unexpected end of file!\n";
@@ -42,6 +43,8 @@ static int ReadTracks(SceneObject& object, ByteCursor& in) {
       return LoadFailure("- out of mem!\n");
   for (float* keys : object.keys) in.Floats(keys, k);
   in.Floats(object.durations, k);
+  // The spline through three keys or more divides by every interval.
+  if (!SplineDurationsValid(k, object.durations)) return LoadFailure("- key duration not positive!\n");
   return 1;
 }
 

@@ -8,30 +8,19 @@
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/open_objects.h"
+#include "script/registry.h"
 #include "script/universe.h"
 
 P3dRegistry p3dRegistry;
 
 void P3dRegistryReset() { std::memset(&p3dRegistry, 0, sizeof p3dRegistry); }
 
-int32_t FindP3dSlot(const char* name) {
-  for (int32_t i = 0; i < p3dRegistry.count; ++i)
-    if (p3dRegistry.slots[i].inUse && std::strcmp(p3dRegistry.slots[i].name, name) == 0) return i;
-  return -1;
-}
-
-static int32_t TakeSlot() {
-  P3dRegistry& r = p3dRegistry;
-  for (int32_t i = 0; i < r.count; ++i)
-    if (!r.slots[i].inUse) return i;
-  if (r.count == P3D_REGISTRY_SLOTS) return -1;
-  return r.count++;
-}
+int32_t FindP3dSlot(const char* name) { return FindRegistrySlot(p3dRegistry.slots, p3dRegistry.count, name); }
 
 static void CmdLoadP3D(const CommandArguments& args) {
   const char* file = args.text[0];
   if (!Register(file)) return;
-  const int32_t slot = TakeSlot();
+  const int32_t slot = TakeRegistrySlot(p3dRegistry.slots, p3dRegistry.count);
   if (slot < 0) {
     ScriptException("Too many pd3d_objects!");
     return;
@@ -42,20 +31,7 @@ static void CmdLoadP3D(const CommandArguments& args) {
   if (!ReadP3dFile(&s.set, file)) ScriptExceptionf("File '%s' not found!", file);
 }
 
-// Removes every element of the slot's set from every universe, so that a
-// killed set is never stepped or drawn.
-static void RemoveElementsOf(int32_t slot) {
-  ScriptState& s = scriptState;
-  for (int32_t u = 0; u < s.universeCount; ++u) {
-    Universe& universe = s.universes[u];
-    if (!universe.inUse) continue;
-    for (int32_t e = 0; e < universe.elementCount; ++e) {
-      const Element& element = universe.elements[e];
-      if (element.kind == ELEMENT_P3D && static_cast<const P3dElement*>(element.data)->objectIndex == slot)
-        KillElementUniverse(u, e);
-    }
-  }
-}
+static int32_t SetSlotOf(const void* data) { return static_cast<const P3dElement*>(data)->objectIndex; }
 
 static void CmdKillP3D(const CommandArguments& args) {
   const char* name = args.text[0];
@@ -65,7 +41,7 @@ static void CmdKillP3D(const CommandArguments& args) {
     ScriptExceptionf("pd3d_object '%s' to kill not found!", name);
     return;
   }
-  RemoveElementsOf(slot);
+  KillElementsOfSlot(ELEMENT_P3D, slot, SetSlotOf);  // a killed set is never stepped or drawn
   p3dRegistry.slots[slot].inUse = 0;
   FreeSet(&p3dRegistry.slots[slot].set);
 }

@@ -3,6 +3,8 @@
 #include "fx/fx.h"
 #include "script/music_commands.h"
 #include "script/p3d_commands.h"
+#include "script/p3d_play_commands.h"
+#include "script/pkf_commands.h"
 
 namespace {
 
@@ -13,6 +15,8 @@ constexpr Installer installers[] = {
     RegisterMusicCommands,
     RegisterP3dCommands,
     RegisterFxCommands,
+    RegisterP3dPlayCommands,
+    RegisterPkfCommands,
 };
 
 }  // namespace

@@ -157,6 +157,10 @@ class AnimationCommandErrorTest : public AnimationCommandTest, public ::testing:
 TEST_P(AnimationCommandErrorTest, ReportsTheMistake) {
   WriteFile("bad.pkf", {'P', 'D', 'K', '3', 1, 0, 0, 0});
   WriteFile("walk.p3d", BuildP3d(FileOf({Moving(10.0f)})));
+  P3dOutObject stalled = Moving(10.0f);
+  stalled.keyCount = 3;
+  stalled.keyArrays = {0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0};  // key 2 at key 1's time
+  WriteFile("stalled.p3d", BuildP3d(FileOf({stalled})));
   for (const char* name : {"a", "b", "c", "d", "e", "f"}) WriteFile(std::string(name) + ".pkf", BuildPkf(Flight()));
   Run(GetParam().commands);
   EXPECT_TRUE(Reported(GetParam().message)) << (seen.empty() ? "no report" : seen.front());
@@ -176,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "No PKF playing in universe!"},
         ErrorCase{"SpeedPKF(2)", "No PKF playing in universe!"},
         ErrorCase{"KillPKF(fly.pkf)", "PKF not loaded in KillPKF!"},
+        ErrorCase{"LoadP3D(stalled.p3d)", "File 'stalled.p3d' not found!"},
         ErrorCase{"StartP3D(walk.p3d, 1)", "pd3d_object 'walk.p3d' to start not found!"},
         ErrorCase{"LoadP3D(walk.p3d) StartP3D(walk.p3d, 1)", "pd3d_object 'walk.p3d' to play not shown in universe!"},
         ErrorCase{"StopP3D(walk.p3d)", "pd3d_object 'walk.p3d' to stop not found!"},

@@ -126,6 +126,20 @@ const LoaderCase kCases[] = {
        EXPECT_EQ(o.durations[2], 20.0f);
        EXPECT_EQ(Pd3dFixture::MeshAt(set, 0).vertexCount, 3);
      }},
+    {"three keys with a zero interval",
+     [] {
+       P3dOutObject o = WithTracks(Pd3dFixture::Triangle("wood"), 3, 0x42424242u, 21);
+       o.keyArrays[20] = 0.0f;  // the duration of key 2
+       return Pd3dFixture::FileOf({o});
+     },
+     0, "- key duration not positive!\n", nullptr},
+    {"two keys at one time",
+     [] {
+       P3dOutObject o = WithTracks(Pd3dFixture::Triangle("wood"), 2, 0x42424242u, 14);
+       o.keyArrays[13] = 0.0f;
+       return Pd3dFixture::FileOf({o});
+     },
+     1, "", [](pd3d_object& set) { EXPECT_EQ(set.objects[0].durations[1], 0.0f); }},
     {"kind 1", [] { return Pd3dFixture::FileOf({OfKind(1)}); }, 0, "- unknown object!\n", nullptr},
     {"kind 8", [] { return Pd3dFixture::FileOf({OfKind(8)}); }, 0, "- unknown object!\n", nullptr},
     {"object count beyond the file",
