@@ -39,8 +39,9 @@ std::vector<uint32_t> TestFrame(uint32_t seed) {
 
 // Seconds per pixel, printed with an SI prefix (n = nanoseconds, p = picoseconds).
 void PerPixel(benchmark::State& state) {
-  state.counters["time_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * PIXELS,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * PIXELS,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void Memcpy(benchmark::State& state) {
@@ -61,7 +62,8 @@ void Sse2AddPass(benchmark::State& state) {
   const __m128i v = _mm_set1_epi8(1);
   for (auto _ : state) {
     auto* p = reinterpret_cast<__m128i*>(frame.data());
-    for (int32_t i = 0; i < PIXELS / 4; ++i) _mm_storeu_si128(p + i, _mm_adds_epu8(_mm_loadu_si128(p + i), v));
+    for (int32_t i = 0; i < PIXELS / 4; ++i)
+      _mm_storeu_si128(p + i, _mm_adds_epu8(_mm_loadu_si128(p + i), v));
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }
@@ -140,7 +142,8 @@ BENCHMARK_CAPTURE(Effect, addrender, {"FxOn(addrender,other)"}, {"FxOff(addrende
 BENCHMARK_CAPTURE(Effect, copy, {"FxOn(copy,other,0,0,320,240)"}, {"FxOff(copy)"});
 BENCHMARK_CAPTURE(Effect, xfade, {"FxOn(xfade,other,50,50,1)"}, {"FxOff(xfade)"});
 BENCHMARK_CAPTURE(Effect, addxfade, {"FxOn(addxfade,other,50,50,1)"}, {"FxOff(addxfade)"});
-BENCHMARK_CAPTURE(Effect, tfade, {"FxInit(tfade,mask.bmp)", "FxOn(tfade,other,50,50,1)"}, {"FxOff(tfade)", "FxKill(tfade)"});
+BENCHMARK_CAPTURE(Effect, tfade, {"FxInit(tfade,mask.bmp)", "FxOn(tfade,other,50,50,1)"},
+                  {"FxOff(tfade)", "FxKill(tfade)"});
 BENCHMARK_CAPTURE(Effect, rendertexture, {"FxOn(rendertexture,other,tex)"}, {"FxOff(rendertexture)"});
 
 // The kernels alone, on two (three) frames.

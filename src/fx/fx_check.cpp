@@ -1,5 +1,7 @@
 #include "fx/fx_check.h"
 
+#include <cstring>
+
 #include "fx/fx.h"
 #include "script/check.h"
 #include "script/command.h"
@@ -39,10 +41,26 @@ void CheckFxInit(const CommandArguments& args) {
   if (ops.init) CheckOperation(type, ops.initArgs, ops.initFileArg, ops.checkInit, args);
 }
 
+// 1 when some entry of the script is FxInit of the type. Where it stands is
+// not judged: jumps may reach it first.
+int ScriptOpens(const char* name) {
+  const ScriptState& s = scriptState;
+  ScriptCommand command;
+  for (int32_t i = 0; i < s.entries.size(); ++i) {
+    if (s.entries[i].value != 0.0f || !SplitCommand(s.entries[i].text, &command)) continue;
+    if (std::strcmp(command.name, "FxInit") == 0 && command.argCount > 0 &&
+        std::strcmp(command.args[0], name) == 0)
+      return 1;
+  }
+  return 0;
+}
+
 void CheckFxOn(const CommandArguments& args) {
   const int32_t type = CheckedType(args);
   if (type < 0) return;
   const FxOps& ops = *FxTypes()[type].ops;
+  if (ops.init && !ScriptOpens(FxTypes()[type].name))
+    CheckProblem("FxOn: FX '%s' not initialized!", FxTypes()[type].name);
   CheckOperation(type, ops.onArgs, ops.onFileArg, ops.checkOn, args);
 }
 

@@ -18,6 +18,17 @@ class RegistryTest : public FxTest {
     FxTest::SetUp();
     Start();
   }
+  // Check mode's lines for a script.
+  Messages Check(const std::string& script) {
+    std::ofstream("test.scr") << script;
+    testing::internal::CaptureStdout();
+    CheckScript("test.scr");
+    const std::string out = testing::internal::GetCapturedStdout();
+    Messages lines;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(out.substr(at, end - at));
+    return lines;
+  }
   int OpenObjects() const {
     int n = 0;
     for (int32_t i = 0; i < scriptState.openObjectCount; ++i) n += scriptState.openObjects[i].used;
@@ -189,15 +200,14 @@ TEST_F(RegistryTest, CheckModeReportsEffectCommands) {
     script += "FxOff(" + name + ")\n";
     expected.push_back("test.scr:9: FxOff(" + name + "): FX '" + name + "' is not available in this build!");
   }
-  std::ofstream("test.scr") << script;
-  testing::internal::CaptureStdout();
-  const int status = CheckScript("test.scr");
-  std::string out = testing::internal::GetCapturedStdout();
-  Messages lines;
-  for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
-    lines.push_back(out.substr(at, end - at));
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(Check(script), expected);
+}
+
+TEST_F(RegistryTest, CheckModeWantsFxInitOfTypesThatNeedIt) {
+  WriteFlatBmp("mask.bmp", 8, 8, 0x808080);
+  const std::string on = "FxOn(tfade,global,0,100,1)\n";
+  EXPECT_EQ(Check(on), Messages{"test.scr:1: FxOn(tfade,global,0,100,1): FxOn: FX 'tfade' not initialized!"});
+  EXPECT_EQ(Check("[a] " + on + "1 Goto(b)\n[b] FxInit(tfade,mask.bmp) Goto(a)\n"), Messages{});
 }
 
 }  // namespace
