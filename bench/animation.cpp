@@ -1,12 +1,26 @@
 // Key animation: spline evaluations per second for tracks of 2, 10 and 100
-// keys at times spread over the whole track.
+// keys at times spread over the whole track; frames per second of the
+// hierarchical draw of an animated set at 640 x 480 beside TransformSet plus
+// DrawSet of the same set at rest, for a scene of few large models and for
+// one of 64 small ones in chains three deep.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
 #include <random>
 #include <vector>
 
+#include "core/stackheap.h"
+#include "lib/bmp_writer.h"
+#include "lib/p3d_writer.h"
+#include "lib/write_bytes.h"
+#include "model_build.h"
+#include "pd3d/pd3d.h"
 #include "pd3d/spline.h"
+#include "pd3d/transform_chain.h"
+#include "raster/raster.h"
 
 namespace {
 
@@ -49,6 +63,129 @@ void BM_PrepareSpline(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareSpline)->Arg(10)->Arg(100);
 
+constexpr int kWidth = 640, kHeight = 480;
+const float kCamera[6] = {0, -10, 150, 0.3f, 0, 0};
+
+// Tracks that turn about y and bob, ending at time 40; parent -1 for none.
+void Animate(P3dOutObject& o, int32_t parent, float radius, float phase) {
+  o.keyCount = 5;
+  o.linkWord = 0x42420000u | (parent >= 0 ? static_cast<uint32_t>(parent) : 0x4242u);
+  std::vector<float> arrays[7];
+  for (int k = 0; k < 5; ++k) {
+    const float angle = phase + k * 1.5707963f;
+    arrays[0].push_back(radius * std::cos(angle));
+    arrays[1].push_back(k % 2 ? 4.0f : -4.0f);
+    arrays[2].push_back(radius * std::sin(angle));
+    arrays[3].push_back(0.2f * k);
+    arrays[4].push_back(angle);
+    arrays[5].push_back(0.0f);
+    arrays[6].push_back(k == 0 ? 0.0f : 10.0f);
+  }
+  for (const std::vector<float>& a : arrays) o.keyArrays.insert(o.keyArrays.end(), a.begin(), a.end());
+}
+
+P3dOutFile LargeModels(const FaceMaterial& m) {
+  P3dOutFile file;
+  file.objects.resize(3);
+  AddShape(file.objects[0], MakeTorus(30, 10, 64, 24), m);  // 3072 faces
+  Animate(file.objects[0], -1, 0, 0);
+  AddShape(file.objects[1], MakeSphere(12, 32, 16), m);  // 960 faces
+  Animate(file.objects[1], 0, 45, 1);
+  AddShape(file.objects[2], MakeSphere(6, 16, 8), m);
+  Animate(file.objects[2], 1, 20, 2);
+  return file;
+}
+
+// 4 roots, each with 3 children, each with 4 grandchildren: 64 cubes.
+P3dOutFile SmallModels(const FaceMaterial& m) {
+  P3dOutFile file;
+  for (int root = 0; root < 4; ++root) {
+    const int32_t rootIndex = static_cast<int32_t>(file.objects.size());
+    file.objects.emplace_back();
+    AddShape(file.objects.back(), MakeCube(8), m);
+    Animate(file.objects.back(), -1, 50, static_cast<float>(root));
+    for (int child = 0; child < 3; ++child) {
+      const int32_t childIndex = static_cast<int32_t>(file.objects.size());
+      file.objects.emplace_back();
+      AddShape(file.objects.back(), MakeCube(5), m);
+      Animate(file.objects.back(), rootIndex, 15, static_cast<float>(child));
+      for (int leaf = 0; leaf < 4; ++leaf) {
+        file.objects.emplace_back();
+        AddShape(file.objects.back(), MakeCube(2), m);
+        Animate(file.objects.back(), childIndex, 6, static_cast<float>(leaf));
+      }
+    }
+  }
+  return file;
+}
+
+struct Scene {
+  pd3d_object set{};
+  std::vector<uint32_t> frame = std::vector<uint32_t>(kWidth * kHeight);
+};
+
+Scene scenes[2];
+
+bool SetUpScenes() {
+  char pattern[] = "/tmp/bench_animation_XXXXXX";
+  if (!mkdtemp(pattern)) return false;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(pattern);
+  StackHeapInit(STACK_HEAP_SIZE);
+  std::vector<uint32_t> checker(128 * 128);
+  for (int i = 0; i < 128 * 128; ++i) checker[i] = ((i % 128 / 16 + i / 128 / 16) % 2) ? 0xD0B040u : 0x3050A0u;
+  WriteBytes("tex.bmp", BuildBmp24(128, 128, checker), nullptr);
+  WriteBytes("lens.bmp", BuildBmp24(16, 16, std::vector<uint32_t>(256, 0x808080u)), nullptr);
+  std::vector<uint32_t> grey(256);
+  for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
+  WriteBytes("zs_mask.bmp", BuildBmp8(256, 256, std::vector<unsigned char>(65536, 0), grey), nullptr);
+  FaceMaterial m;
+  m.texture = "tex";
+  m.width = m.height = 128;
+  WriteBytes("large.p3d", BuildP3d(LargeModels(m)), nullptr);
+  WriteBytes("small.p3d", BuildP3d(SmallModels(m)), nullptr);
+  if (!Pd3dInit(kWidth, kHeight)) return false;
+  const char* files[2] = {"large.p3d", "small.p3d"};
+  for (int i = 0; i < 2; ++i) {
+    if (!ReadP3dFile(&scenes[i].set, files[i])) return false;
+    for (int32_t k = 0; k < ObjectCount(scenes[i].set); ++k) PrepareObjectTracks(scenes[i].set.objects[k]);
+  }
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(pattern);
+  return true;
+}
+
+// range(0): the scene (0 few large models, 1 many small ones).
+void BM_FlatDrawSet(benchmark::State& state) {
+  Scene& scene = scenes[state.range(0)];
+  for (auto _ : state) {
+    ClearZBuffer();
+    BuildViewMatrix(kCamera[0], kCamera[1], kCamera[2], kCamera[3], kCamera[4], kCamera[5]);
+    TransformSet(&scene.set);
+    DrawSet(scene.frame.data(), &scene.set);
+  }
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FlatDrawSet)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_HierarchicalDraw(benchmark::State& state) {
+  Scene& scene = scenes[state.range(0)];
+  float time = 0.0f;
+  for (auto _ : state) {
+    ClearZBuffer();
+    DrawSetAnimated(scene.frame.data(), scene.set, time, kCamera);
+    time = time < 40.0f ? time + 0.2f : 0.0f;
+  }
+  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HierarchicalDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!SetUpScenes()) return 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib/pkf_writer.h"
+#include "script/check.h"
 #include "script/p3d_play_commands.h"
 #include "script/pkf_commands.h"
 #include "script/universe.h"
@@ -190,5 +191,23 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"FeedP3D(walk.p3d, 1)", "pd3d_object 'walk.p3d' to feed not found!"},
         ErrorCase{"LoadP3D(walk.p3d) ShowP3D(walk.p3d) CreateUniverse(u) SelectUniverse(u) FeedP3D(walk.p3d, 1)",
                   "pd3d_object 'walk.p3d' to feed not shown in universe!"}));
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnimationCommandTest, CheckModeReadsTheCameraPathsAScriptNames) {
+  WriteFile("bad.pkf", {'P', 'D', 'K', '3', 1, 0, 0, 0});
+  std::ofstream("test.scr") << "LoadPKF(fly.pkf)\nLoadPKF(bad.pkf) LoadPKF(gone.pkf)\n";
+  testing::internal::CaptureStdout();
+  const int status = CheckScript("test.scr");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out,
+            "bad type! [PDK3]\n"
+            "test.scr:2: LoadPKF(bad.pkf): LoadPKF: 'bad.pkf' is no camera path the show can read!\n"
+            "test.scr:2: LoadPKF(gone.pkf): File 'gone.pkf' not found on disk or in the archive!\n");
+  EXPECT_EQ(FindPkfSlot("fly.pkf"), -1);  // nothing was loaded
+}
 
 }  // namespace
