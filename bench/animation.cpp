@@ -5,19 +5,12 @@
 // one of 64 small ones in chains three deep.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <random>
 #include <vector>
 
-#include "core/stackheap.h"
-#include "lib/bmp_writer.h"
-#include "lib/p3d_writer.h"
-#include "lib/write_bytes.h"
-#include "model_build.h"
-#include "pd3d/pd3d.h"
+#include "bench_scene.h"
 #include "pd3d/spline.h"
 #include "pd3d/transform_chain.h"
 #include "raster/raster.h"
@@ -63,7 +56,6 @@ void BM_PrepareSpline(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareSpline)->Arg(10)->Arg(100);
 
-constexpr int kWidth = 640, kHeight = 480;
 const float kCamera[6] = {0, -10, 150, 0.3f, 0, 0};
 
 // Tracks that turn about y and bob, ending at time 40; parent -1 for none.
@@ -121,7 +113,7 @@ P3dOutFile SmallModels(const FaceMaterial& m) {
 
 struct Scene {
   pd3d_object set{};
-  std::vector<uint32_t> frame = std::vector<uint32_t>(kWidth * kHeight);
+  std::vector<uint32_t> frame = std::vector<uint32_t>(kSceneWidth * kSceneHeight);
 };
 
 Scene scenes[2];
@@ -132,19 +124,14 @@ bool SetUpScenes() {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(pattern);
   StackHeapInit(STACK_HEAP_SIZE);
-  std::vector<uint32_t> checker(128 * 128);
-  for (int i = 0; i < 128 * 128; ++i) checker[i] = ((i % 128 / 16 + i / 128 / 16) % 2) ? 0xD0B040u : 0x3050A0u;
-  WriteBytes("tex.bmp", BuildBmp24(128, 128, checker), nullptr);
-  WriteBytes("lens.bmp", BuildBmp24(16, 16, std::vector<uint32_t>(256, 0x808080u)), nullptr);
-  std::vector<uint32_t> grey(256);
-  for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
-  WriteBytes("zs_mask.bmp", BuildBmp8(256, 256, std::vector<unsigned char>(65536, 0), grey), nullptr);
+  WriteBytes("tex.bmp", BuildBmp24(256, 256, SceneChecker()), nullptr);
+  WriteBenchEngineFiles();
   FaceMaterial m;
   m.texture = "tex";
-  m.width = m.height = 128;
+  m.width = m.height = 256;
   WriteBytes("large.p3d", BuildP3d(LargeModels(m)), nullptr);
   WriteBytes("small.p3d", BuildP3d(SmallModels(m)), nullptr);
-  if (!Pd3dInit(kWidth, kHeight)) return false;
+  if (!Pd3dInit(kSceneWidth, kSceneHeight)) return false;
   const char* files[2] = {"large.p3d", "small.p3d"};
   for (int i = 0; i < 2; ++i) {
     if (!ReadP3dFile(&scenes[i].set, files[i])) return false;

@@ -27,6 +27,14 @@ inline std::vector<uint32_t> SceneChecker() {
   return checker;
 }
 
+// The 3D engine's start-up pictures "lens.bmp" and "zs_mask.bmp", in the current folder.
+inline void WriteBenchEngineFiles() {
+  WriteBytes("lens.bmp", BuildBmp24(16, 16, std::vector<uint32_t>(256, 0x808080u)), nullptr);
+  std::vector<uint32_t> grey(256);
+  for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
+  WriteBytes("zs_mask.bmp", BuildBmp8(256, 256, std::vector<unsigned char>(65536, 0), grey), nullptr);
+}
+
 class BenchScene {
  public:
   // 0 when the scene could not be made (the bench then ends with status 1).
@@ -62,10 +70,7 @@ class BenchScene {
   static void WriteFiles() {
     const std::vector<uint32_t> checker = SceneChecker();
     WriteBytes("tex.bmp", BuildBmp24(256, 256, checker), nullptr);
-    WriteBytes("lens.bmp", BuildBmp24(16, 16, std::vector<uint32_t>(256, 0x808080u)), nullptr);
-    std::vector<uint32_t> grey(256);
-    for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
-    WriteBytes("zs_mask.bmp", BuildBmp8(256, 256, std::vector<unsigned char>(65536, 0), grey), nullptr);
+    WriteBenchEngineFiles();
     FaceMaterial m;
     m.texture = "tex";
     m.width = m.height = 256;
