@@ -268,6 +268,7 @@ int Load(const BspLoadContext& ctx) {
 
 int ReadBspFile(const char* name) {
   BspWorld& w = bspWorld;
+  w.refusal[0] = 0;
   if (!CacheInit(w.cache, SURFACE_CACHE_SIZE)) return BspLoadLabel("heap mem error!\n"), BSP_FAILED;
   if (!PmemInit(w.pmem, PMEM_SIZE)) {
     FreeBsp();

@@ -1,15 +1,18 @@
 #include "bsp/bsp_report.h"
 
+#include "bsp/bsp_world.h"
+
 #include <cstdarg>
 #include <cstdio>
 
 
 int BspRefuse(const char* file, const char* format, ...) {
-  char text[224];
+  char* text = bspWorld.refusal;
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  std::vsnprintf(text, sizeof bspWorld.refusal, format, args);
   va_end(args);
+  if (bspWorld.quiet) return 0;
   std::printf("- %s\n", text);
   std::fflush(stdout);
   std::fprintf(stderr, "%s: %s\n", file, text);
@@ -17,6 +20,7 @@ int BspRefuse(const char* file, const char* format, ...) {
 }
 
 int BspLoadLabel(const char* label) {
+  if (bspWorld.quiet) return 0;
   std::fputs(label, stdout);
   std::fflush(stdout);
   return 0;

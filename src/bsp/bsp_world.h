@@ -151,6 +151,9 @@ struct BspWorld {
   float light1Radius = 0.0f, light1Position[3] = {};
   float light2Factor = 0.0f, light2Position[3] = {};
 
+  char refusal[224] = {};  // why the last load refused the map ("" when it did not)
+  int32_t quiet = 0;       // 1: the loader writes no lines (the script check reports instead)
+
   // What the last draw did (for the bench and the tests).
   int32_t facesDrawn = 0;
   int32_t surfacesBuilt = 0;

@@ -1,6 +1,7 @@
 #include "shell/modules.h"
 
 #include "fx/fx.h"
+#include "script/bsp_commands.h"
 #include "script/music_commands.h"
 #include "script/p3d_commands.h"
 #include "script/p3d_play_commands.h"
@@ -14,6 +15,7 @@ using Installer = void (*)();
 constexpr Installer installers[] = {
     RegisterMusicCommands,
     RegisterP3dCommands,
+    RegisterBspCommands,
     RegisterFxCommands,
     RegisterP3dPlayCommands,
     RegisterPkfCommands,
