@@ -10,9 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Lzrw3Table table;
   StackHeapReset();
-  std::FILE* devnull = std::freopen("/dev/null", "w", stdout);  // the heap's start-up line
-  (void)devnull;
-  StackHeapInit(STACK_HEAP_SIZE);
+  StackHeapInit(STACK_HEAP_SIZE, true);
   if (size == 0) return 0;
   std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (!stream) return 0;

@@ -1,36 +1,23 @@
 // Fuzzes the BMP and JPEG readers through the file layer: the input is
-// written to a file in a private folder (absolute name: the current folder
-// holds the corpus) and read by every reader.
-#include <unistd.h>
-
+// written to a file in the process's private folder and read by every reader.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/file.h"
 #include "core/image.h"
 #include "core/stackheap.h"
+#include "fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static char path[64] = "";
-  if (!path[0]) {
-    char folder[] = "/tmp/velmora_fuzz_XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    std::snprintf(path, sizeof path, "%s/input", folder);
-  }
+  static const std::string path = FuzzPath("input");
   FileLayerReset();
   StackHeapReset();
-  std::FILE* devnull = std::freopen("/dev/null", "w", stdout);  // the heap's start-up line
-  (void)devnull;
-  StackHeapInit(STACK_HEAP_SIZE);
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  StackHeapInit(STACK_HEAP_SIZE, true);
+  WriteFuzzFile(path, data, size);
+  const char* name = path.c_str();
   int32_t w = 0, h = 0;
-  void* results[] = {ReadBmp(path, &w, &h), ReadBmp8(path, &w, &h), ReadBmp8Unchecked(path, &w, &h),
-                     ReadBmpScaled(path, 37, 11), ReadBmp8Scaled(path, 64, 3), ReadJpeg(path, &w, &h)};
+  void* results[] = {ReadBmp(name, &w, &h), ReadBmp8(name, &w, &h), ReadBmp8Unchecked(name, &w, &h),
+                     ReadBmpScaled(name, 37, 11), ReadBmp8Scaled(name, 64, 3), ReadJpeg(name, &w, &h)};
   for (void* r : results)
     if (r) pfree(r);
   return 0;

@@ -4,8 +4,8 @@
 #include "sound_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  StartSoundFuzzRun("velmora_fuzz.ins", data, size);
-  LoadInsBank("velmora_fuzz.ins");
+  const char* file = StartSoundFuzzRun("input.ins", data, size);
+  LoadInsBank(file);
   FreeIns();
   return 0;
 }

@@ -4,9 +4,9 @@
 #include "sound_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  StartSoundFuzzRun("velmora_fuzz.mid", data, size);
+  const char* file = StartSoundFuzzRun("input.mid", data, size);
   MidiSong song{};
-  if (LoadMidiSong(&song, "velmora_fuzz.mid") == MIDI_LOAD_OK) {
+  if (LoadMidiSong(&song, file) == MIDI_LOAD_OK) {
     StartMidiSong(&song);
     for (int tick = 0; tick < 20000 && midiState.playing.load(); tick++) RunSoundTick();
     KillMidiSong(&song);

@@ -1,6 +1,7 @@
 // Fuzzes the P3D loader and, for files it accepts, one transform and draw of
-// the set: the input is written to a file in a private folder that also
-// holds the engine's fixed files; each run starts a fresh heap and engine.
+// the set: the input is written to a file in the process's private folder,
+// which also holds the engine's fixed files and is the current folder while
+// a run lasts; each run starts a fresh heap and engine.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "fuzz_files.h"
 #include "core/stackheap.h"
 #include "pd3d/pd3d.h"
 #include "raster/raster.h"
@@ -46,9 +48,7 @@ std::vector<unsigned char> Bmp(int side, int bits) {
   return b;
 }
 
-void EnterFolder() {
-  char folder[] = "/tmp/velmora_fuzz_XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+void WriteFixedFiles() {
   WriteFile("lens.bmp", Bmp(16, 24));
   WriteFile("zs_mask.bmp", Bmp(256, 8));
   WriteFile("tex.bmp", Bmp(16, 24));
@@ -57,17 +57,23 @@ void EnterFolder() {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  KeepArtifactsHere(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InFuzzFolder inFolder;
   static bool ready = false;
   if (!ready) {
-    EnterFolder();
+    WriteFixedFiles();
     std::FILE* devnull = std::freopen("/dev/null", "w", stdout);  // the loader's "- " lines
     (void)devnull;
     ready = true;
   }
   FileLayerReset();
   StackHeapReset();
-  StackHeapInit(STACK_HEAP_SIZE);
+  StackHeapInit(STACK_HEAP_SIZE, true);
   RasterReset();
   if (!Pd3dInit(kWidth, kHeight)) std::abort();
   WriteFile("input.p3d", std::vector<unsigned char>(data, data + size));
