@@ -10,35 +10,35 @@ namespace {
 
 constexpr FxType FX_TYPES[] = {
     // 0
-    {.name = "glanz", .ops = nullptr},
+    {.name = "glanz", .ops = &FX_GLANZ},
     // 1
-    {.name = "clear", .ops = nullptr},
+    {.name = "clear", .ops = &FX_CLEAR},
     // 2
-    {.name = "cue", .ops = nullptr},
+    {.name = "cue", .ops = &FX_CUE},
     // 3
-    {.name = "fog", .ops = nullptr},
+    {.name = "fog", .ops = &FX_FOG},
     // 4
-    {.name = "edge", .ops = nullptr},
+    {.name = "edge", .ops = &FX_EDGE},
     // 5
-    {.name = "dither", .ops = nullptr},
+    {.name = "dither", .ops = &FX_DITHER},
     // 6
-    {.name = "invert", .ops = nullptr},
+    {.name = "invert", .ops = &FX_INVERT},
     // 7
-    {.name = "dot", .ops = nullptr},
+    {.name = "dot", .ops = &FX_DOT},
     // 8
-    {.name = "schwab", .ops = nullptr},
+    {.name = "schwab", .ops = &FX_SCHWAB},
     // 9
-    {.name = "cschwab", .ops = nullptr},
+    {.name = "cschwab", .ops = &FX_CSCHWAB},
     // 10
-    {.name = "shine", .ops = nullptr},
+    {.name = "shine", .ops = &FX_SHINE},
     // 11
-    {.name = "blur", .ops = nullptr},
+    {.name = "blur", .ops = &FX_BLUR},
     // 12
     {.name = "fade", .ops = &FX_FADE},
     // 13
     {.name = "texture", .ops = nullptr},
     // 14
-    {.name = "screen_bitmap", .ops = nullptr},
+    {.name = "screen_bitmap", .ops = &FX_SCREEN_BITMAP},
     // 15
     {.name = "explode", .ops = nullptr},
     // 16

@@ -4,12 +4,14 @@
 // known pattern, so that each effect's result can be computed beside it.
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/stackheap.h"
 #include "fx/fx.h"
 #include "pd3d/script_fixture.h"
+#include "script/check.h"
 #include "script/command.h"
 #include "script/universe.h"
 
@@ -86,6 +88,18 @@ class FxTest : public ScriptFixture {
       out.push_back(r.substr(head.size(), r.rfind("] at relative time=") - head.size()));
     }
     return out;
+  }
+
+  // Check mode's lines for a script.
+  static std::vector<std::string> Check(const std::string& script) {
+    std::ofstream("test.scr") << script;
+    testing::internal::CaptureStdout();
+    CheckScript("test.scr");
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(out.substr(at, end - at));
+    return lines;
   }
 
   // FX elements still live in a universe.

@@ -18,17 +18,6 @@ class RegistryTest : public FxTest {
     FxTest::SetUp();
     Start();
   }
-  // Check mode's lines for a script.
-  Messages Check(const std::string& script) {
-    std::ofstream("test.scr") << script;
-    testing::internal::CaptureStdout();
-    CheckScript("test.scr");
-    const std::string out = testing::internal::GetCapturedStdout();
-    Messages lines;
-    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
-      lines.push_back(out.substr(at, end - at));
-    return lines;
-  }
   int OpenObjects() const {
     int n = 0;
     for (int32_t i = 0; i < scriptState.openObjectCount; ++i) n += scriptState.openObjects[i].used;

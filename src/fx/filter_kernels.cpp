@@ -1,0 +1,187 @@
+// The filter passes that have a vector form: cue and fog, blur's trail,
+// shine's glow and dither's byte noise, plainly and with SSE2.
+
+#include <cstring>
+
+#include "fx/pixel_filters.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+inline uint32_t AddByteSat(uint32_t a, uint32_t b) { return a + b > 255 ? 255 : a + b; }
+inline uint32_t SubByteSat(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
+
+// The amount a pixel at depth z moves: 0 where nothing was drawn (z < 8),
+// else 256 - min(255, z div 8), so 255 far away down to 1 near.
+inline uint32_t DepthAmount(uint16_t z) {
+  const uint32_t v = z >> 3;
+  if (v == 0) return 0;
+  return 256 - (v > 255 ? 255 : v);
+}
+
+template <bool kDown>
+void PlainDepth(uint32_t* pixels, const uint16_t* depth, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t d = DepthAmount(depth[i]);
+    if (d == 0) continue;
+    const uint32_t p = pixels[i];
+    uint32_t result = p & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t b = (p >> shift) & 0xFF;
+      result |= (kDown ? SubByteSat(b, d) : AddByteSat(b, d)) << shift;
+    }
+    pixels[i] = result;
+  }
+}
+
+void PlainBlur(uint32_t* trail, const uint32_t* picture, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    trail[i] = ((trail[i] >> 1) & 0x7F7F7F7Fu) + ((picture[i] >> 1) & 0x7F7F7F7Fu);
+}
+
+void PlainShine(uint32_t* frame, uint32_t* glow, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t p = frame[i], g = glow[i];
+    uint32_t shown = 0, kept = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const uint32_t pb = (p >> shift) & 0xFF, gb = (g >> shift) & 0xFF;
+      shown |= AddByteSat(pb, gb) << shift;
+      kept |= SubByteSat(AddByteSat(gb, SubByteSat(pb, 176)), 8) << shift;
+    }
+    frame[i] = shown;
+    glow[i] = kept;
+  }
+}
+
+void PlainByteNoise(uint32_t* pixels, int32_t count, const uint8_t* noise, int32_t k) {
+  const auto step = static_cast<uint32_t>(k);
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t t = (step + noise[i]) & 255;
+    const uint32_t p = pixels[i];
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const uint32_t b = (p >> shift) & 0xFF;
+      t = (t + step) & 255;
+      // One of the two differences is 0: (t - b) div 16 where t > b, else b - t.
+      result |= (SubByteSat(t, b) / 16 | SubByteSat(b, t)) << shift;
+    }
+    pixels[i] = result;
+  }
+}
+
+#if defined(__SSE2__)
+
+// The amounts of four pixels (32-bit lanes holding d) as the bytes d, d, d, 0
+// of each pixel, so the top byte never moves.
+inline __m128i ColourBytes(__m128i amounts) {
+  return _mm_or_si128(amounts, _mm_or_si128(_mm_slli_epi32(amounts, 8), _mm_slli_epi32(amounts, 16)));
+}
+
+// Eight pixels at a time; the amount is 0 where v is 0, so those pixels keep
+// their value without a branch.
+template <bool kDown>
+void Sse2Depth(uint32_t* pixels, const uint16_t* depth, int32_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i limit = _mm_set1_epi16(255);
+  const __m128i full = _mm_set1_epi16(256);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i));
+    const __m128i v = _mm_min_epi16(_mm_srli_epi16(z, 3), limit);  // 0..8191, so a signed minimum works
+    const __m128i d = _mm_andnot_si128(_mm_cmpeq_epi16(v, zero), _mm_sub_epi16(full, v));
+    __m128i* p = reinterpret_cast<__m128i*>(pixels + i);
+    const __m128i low = ColourBytes(_mm_unpacklo_epi16(d, zero));
+    const __m128i high = ColourBytes(_mm_unpackhi_epi16(d, zero));
+    const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+    _mm_storeu_si128(p, kDown ? _mm_subs_epu8(a, low) : _mm_adds_epu8(a, low));
+    _mm_storeu_si128(p + 1, kDown ? _mm_subs_epu8(b, high) : _mm_adds_epu8(b, high));
+  }
+  PlainDepth<kDown>(pixels + i, depth + i, count - i);
+}
+
+void Sse2Blur(uint32_t* trail, const uint32_t* picture, int32_t count) {
+  const __m128i mask = _mm_set1_epi8(0x7F);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trail + i));
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+    t = _mm_and_si128(_mm_srli_epi32(t, 1), mask);
+    p = _mm_and_si128(_mm_srli_epi32(p, 1), mask);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(trail + i), _mm_add_epi8(t, p));
+  }
+  PlainBlur(trail + i, picture + i, count - i);
+}
+
+void Sse2Shine(uint32_t* frame, uint32_t* glow, int32_t count) {
+  const __m128i bright = _mm_set1_epi8(static_cast<char>(176));
+  const __m128i fade = _mm_set1_epi8(8);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glow + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i), _mm_adds_epu8(p, g));
+    const __m128i fed = _mm_adds_epu8(g, _mm_subs_epu8(p, bright));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(glow + i), _mm_subs_epu8(fed, fade));
+  }
+  PlainShine(frame + i, glow + i, count - i);
+}
+
+// Four pixels at a time: t of byte j depends only on the pixel's noise byte
+// and j, so it needs no chain from byte to byte.
+void Sse2ByteNoise(uint32_t* pixels, int32_t count, const uint8_t* noise, int32_t k) {
+  const auto step = static_cast<uint32_t>(k);
+  const uint32_t steps =
+      ((2 * step) & 255) | ((3 * step) & 255) << 8 | ((4 * step) & 255) << 16 | ((5 * step) & 255) << 24;
+  const __m128i offsets = _mm_set1_epi32(static_cast<int32_t>(steps));
+  const __m128i low = _mm_set1_epi8(0x0F);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    int32_t four;
+    std::memcpy(&four, noise + i, 4);
+    __m128i t = _mm_cvtsi32_si128(four);
+    t = _mm_unpacklo_epi8(t, t);
+    t = _mm_unpacklo_epi16(t, t);  // each pixel's noise byte in all four of its bytes
+    t = _mm_add_epi8(t, offsets);
+    __m128i* p = reinterpret_cast<__m128i*>(pixels + i);
+    const __m128i b = _mm_loadu_si128(p);
+    const __m128i above = _mm_and_si128(_mm_srli_epi16(_mm_subs_epu8(t, b), 4), low);
+    _mm_storeu_si128(p, _mm_or_si128(above, _mm_subs_epu8(b, t)));
+  }
+  PlainByteNoise(pixels + i, count - i, noise + i, k);
+}
+
+const FilterKernels SSE2_FILTERS = {
+    .depthCue = Sse2Depth<true>,
+    .depthFog = Sse2Depth<false>,
+    .blurTrail = Sse2Blur,
+    .shineGlow = Sse2Shine,
+    .byteNoise = Sse2ByteNoise,
+};
+
+#endif
+
+}  // namespace
+
+const FilterKernels PLAIN_FILTERS = {
+    .depthCue = PlainDepth<true>,
+    .depthFog = PlainDepth<false>,
+    .blurTrail = PlainBlur,
+    .shineGlow = PlainShine,
+    .byteNoise = PlainByteNoise,
+};
+
+const FilterKernels* Sse2Filters() {
+#if defined(__SSE2__)
+  return &SSE2_FILTERS;
+#else
+  return nullptr;
+#endif
+}
+
+const FilterKernels& ActiveFilters() {
+  const FilterKernels* sse2 = Sse2Filters();
+  return sse2 ? *sse2 : PLAIN_FILTERS;
+}
