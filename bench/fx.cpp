@@ -19,6 +19,7 @@
 #include "core/stackheap.h"
 #include "fx/blend.h"
 #include "fx/fx.h"
+#include "fx/pixel_filters.h"
 #include "lib/bmp_writer.h"
 #include "lib/write_bytes.h"
 #include "pd3d/pd3d.h"
@@ -145,6 +146,22 @@ BENCHMARK_CAPTURE(Effect, addxfade, {"FxOn(addxfade,other,50,50,1)"}, {"FxOff(ad
 BENCHMARK_CAPTURE(Effect, tfade, {"FxInit(tfade,mask.bmp)", "FxOn(tfade,other,50,50,1)"},
                   {"FxOff(tfade)", "FxKill(tfade)"});
 BENCHMARK_CAPTURE(Effect, rendertexture, {"FxOn(rendertexture,other,tex)"}, {"FxOff(rendertexture)"});
+// The pixel filters and wobbles ("glanz" on a picture without white pixels
+// only scans; "schwab" right after its set-up adds a map darkened to 0).
+BENCHMARK_CAPTURE(Effect, clear, {"FxOn(clear)"}, {"FxOff(clear)"});
+BENCHMARK_CAPTURE(Effect, cue, {"FxOn(cue)"}, {"FxOff(cue)"});
+BENCHMARK_CAPTURE(Effect, fog, {"FxOn(fog)"}, {"FxOff(fog)"});
+BENCHMARK_CAPTURE(Effect, edge, {"FxOn(edge)"}, {"FxOff(edge)"});
+BENCHMARK_CAPTURE(Effect, invert, {"FxOn(invert)"}, {"FxOff(invert)"});
+BENCHMARK_CAPTURE(Effect, blur, {"FxOn(blur)"}, {"FxOff(blur)"});
+BENCHMARK_CAPTURE(Effect, dither_noise, {"FxInit(dither,1)", "FxOn(dither)"}, {"FxOff(dither)", "FxKill(dither)"});
+BENCHMARK_CAPTURE(Effect, dither_threshold, {"FxInit(dither,2)", "FxOn(dither)"}, {"FxOff(dither)", "FxKill(dither)"});
+BENCHMARK_CAPTURE(Effect, dot, {"FxOn(dot,8,8)"}, {"FxOff(dot)"});
+BENCHMARK_CAPTURE(Effect, screen_bitmap, {"FxOn(screen_bitmap,mask.bmp)"}, {"FxOff(screen_bitmap)"});
+BENCHMARK_CAPTURE(Effect, shine, {"FxInit(shine)", "FxOn(shine)"}, {"FxOff(shine)", "FxKill(shine)"});
+BENCHMARK_CAPTURE(Effect, glanz, {"FxOn(glanz)"}, {"FxOff(glanz)"});
+BENCHMARK_CAPTURE(Effect, cschwab, {"FxOn(cschwab,50,50,1)"}, {"FxOff(cschwab)"});
+BENCHMARK_CAPTURE(Effect, schwab, {"FxInit(schwab,mask.bmp)", "FxOn(schwab)"}, {"FxOff(schwab)", "FxKill(schwab)"});
 
 // The kernels alone, on two (three) frames.
 void Kernel(benchmark::State& state, int which, bool plain) {
@@ -167,6 +184,36 @@ BENCHMARK_CAPTURE(Kernel, addFaded, 1, false);
 BENCHMARK_CAPTURE(Kernel, addFaded_plain, 1, true);
 BENCHMARK_CAPTURE(Kernel, maskFade, 2, false);
 BENCHMARK_CAPTURE(Kernel, maskFade_plain, 2, true);
+
+// The filter kernels that have an SSE2 form, SSE2 and plain.
+void FilterKernel(benchmark::State& state, int which, bool plain) {
+  const FilterKernels& k = plain ? PLAIN_FILTERS : ActiveFilters();
+  std::vector<uint32_t> frame = TestFrame(1), other = TestFrame(2);
+  std::vector<uint16_t> depth(PIXELS);
+  std::vector<uint8_t> noise(PIXELS);
+  for (int32_t i = 0; i < PIXELS; ++i) {
+    depth[i] = static_cast<uint16_t>(other[i] % 10 == 0 ? 0 : other[i] >> 8);  // a tenth undrawn
+    noise[i] = static_cast<uint8_t>(other[i] >> 16);
+  }
+  for (auto _ : state) {
+    if (which == 0) k.depthCue(frame.data(), depth.data(), PIXELS);
+    if (which == 1) k.blurTrail(frame.data(), other.data(), PIXELS);
+    if (which == 2) k.shineGlow(frame.data(), other.data(), PIXELS);
+    if (which == 3) k.byteNoise(frame.data(), PIXELS, noise.data(), 77);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  PerPixel(state);
+}
+
+BENCHMARK_CAPTURE(FilterKernel, depthCue, 0, false);
+BENCHMARK_CAPTURE(FilterKernel, depthCue_plain, 0, true);
+BENCHMARK_CAPTURE(FilterKernel, blurTrail, 1, false);
+BENCHMARK_CAPTURE(FilterKernel, blurTrail_plain, 1, true);
+BENCHMARK_CAPTURE(FilterKernel, shineGlow, 2, false);
+BENCHMARK_CAPTURE(FilterKernel, shineGlow_plain, 2, true);
+BENCHMARK_CAPTURE(FilterKernel, byteNoise, 3, false);
+BENCHMARK_CAPTURE(FilterKernel, byteNoise_plain, 3, true);
 
 }  // namespace
 
