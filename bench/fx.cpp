@@ -77,6 +77,7 @@ BENCHMARK(Sse2AddPass);
 // folder holding a mask and a texture.
 struct Engine {
   uint32_t* frame = nullptr;
+  uint32_t* spare = nullptr;
   std::string folder;
 
   Engine() {
@@ -99,7 +100,8 @@ struct Engine {
     RegisterFxCommands();
     SetScriptFrameSize(WIDTH, HEIGHT);
     frame = static_cast<uint32_t*>(pmalloc(PIXELS * 4));
-    ScriptEngineInit(frame, static_cast<uint32_t*>(pmalloc(PIXELS * 4)));
+    spare = static_cast<uint32_t*>(pmalloc(PIXELS * 4));
+    ScriptEngineInit(frame, spare);
     const int32_t texture = LoadTexture("tex.bmp");
     if (texture <= 0) std::abort();
     AddTextureRef(texture);  // as a face using it would: FxOff must not free it
@@ -108,6 +110,16 @@ struct Engine {
   ~Engine() {
     std::string command = "rm -rf " + folder;
     if (std::system(command.c_str()) != 0) std::abort();
+  }
+  // A universe takes ELEMENT_MAX element insertions in its lifetime and the
+  // benchmark library runs each case several times: the script engine starts
+  // again before "global" runs out of them.
+  void Renew() {
+    if (scriptState.universes[scriptState.globalUniverse].elementCount < ELEMENT_MAX - 4) return;
+    for (int32_t i = 0; i < scriptState.universeCount; ++i)
+      if (scriptState.universes[i].inUse) pfree(scriptState.universes[i].depthBuffer);
+    ScriptEngineInit(frame, spare);
+    Do("CreateUniverse(other)");
   }
   static void Do(const std::string& text) {
     SplitCommand(text.c_str(), &scriptState.command);
@@ -123,6 +135,7 @@ Engine& TheEngine() {
 // One effect switched on in "global" (after its set-up commands), drawn once per iteration.
 void Effect(benchmark::State& state, std::vector<std::string> on, std::vector<std::string> off) {
   Engine& e = TheEngine();
+  e.Renew();
   for (const std::string& command : on) Engine::Do(command);
   const std::vector<uint32_t> picture = TestFrame(7);
   std::memcpy(e.frame, picture.data(), PIXELS * 4);
@@ -154,14 +167,17 @@ BENCHMARK_CAPTURE(Effect, fog, {"FxOn(fog)"}, {"FxOff(fog)"});
 BENCHMARK_CAPTURE(Effect, edge, {"FxOn(edge)"}, {"FxOff(edge)"});
 BENCHMARK_CAPTURE(Effect, invert, {"FxOn(invert)"}, {"FxOff(invert)"});
 BENCHMARK_CAPTURE(Effect, blur, {"FxOn(blur)"}, {"FxOff(blur)"});
-BENCHMARK_CAPTURE(Effect, dither_noise, {"FxInit(dither,1)", "FxOn(dither)"}, {"FxOff(dither)", "FxKill(dither)"});
-BENCHMARK_CAPTURE(Effect, dither_threshold, {"FxInit(dither,2)", "FxOn(dither)"}, {"FxOff(dither)", "FxKill(dither)"});
+BENCHMARK_CAPTURE(Effect, dither_noise, {"FxInit(dither,1)", "FxOn(dither)"},
+                  {"FxOff(dither)", "FxKill(dither)"});
+BENCHMARK_CAPTURE(Effect, dither_threshold, {"FxInit(dither,2)", "FxOn(dither)"},
+                  {"FxOff(dither)", "FxKill(dither)"});
 BENCHMARK_CAPTURE(Effect, dot, {"FxOn(dot,8,8)"}, {"FxOff(dot)"});
 BENCHMARK_CAPTURE(Effect, screen_bitmap, {"FxOn(screen_bitmap,mask.bmp)"}, {"FxOff(screen_bitmap)"});
 BENCHMARK_CAPTURE(Effect, shine, {"FxInit(shine)", "FxOn(shine)"}, {"FxOff(shine)", "FxKill(shine)"});
 BENCHMARK_CAPTURE(Effect, glanz, {"FxOn(glanz)"}, {"FxOff(glanz)"});
 BENCHMARK_CAPTURE(Effect, cschwab, {"FxOn(cschwab,50,50,1)"}, {"FxOff(cschwab)"});
-BENCHMARK_CAPTURE(Effect, schwab, {"FxInit(schwab,mask.bmp)", "FxOn(schwab)"}, {"FxOff(schwab)", "FxKill(schwab)"});
+BENCHMARK_CAPTURE(Effect, schwab, {"FxInit(schwab,mask.bmp)", "FxOn(schwab)"},
+                  {"FxOff(schwab)", "FxKill(schwab)"});
 
 // The kernels alone, on two (three) frames.
 void Kernel(benchmark::State& state, int which, bool plain) {
