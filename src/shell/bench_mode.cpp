@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 #include "core/stackheap.h"
@@ -14,11 +13,6 @@
 namespace {
 
 constexpr int32_t FRAMES_PER_SECOND_OF_SHOW = 50;  // one frame per step
-
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // Frame rates of a run of frames: from the median and from the slowest frame.
 struct Rates {
@@ -104,12 +98,12 @@ void BenchBegin(int32_t json) {
 
 void BenchStartClock() {
   BenchRecord& b = shellState.bench;
-  b.startNs = b.lastNs = NowNs();
+  b.startNs = b.lastNs = SteadyNowNs();
 }
 
 void BenchAfterFrame(int64_t stepsRun) {
   BenchRecord& b = shellState.bench;
-  const int64_t now = NowNs();
+  const int64_t now = SteadyNowNs();
   b.frameNs.push_back(now - b.lastNs);
   b.lastNs = now;
   RunLimitsAfterFrame(stepsRun);

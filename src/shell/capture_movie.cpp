@@ -8,23 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-bool ProgramOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string dirs(path);
-  for (size_t start = 0; start <= dirs.size();) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-}  // namespace
+#include "platform/offline/ffmpeg_pipe.h"
 
 int MakeCaptureMovie(const char* directory) {
   if (!ProgramOnPath("ffmpeg")) return 0;

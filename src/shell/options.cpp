@@ -49,6 +49,9 @@ bool Headless(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_HEADLE
 bool Capture(ShellOptions& o, const char* value) {
   return o.captureDir = value, *value != 0 && SetMode(o, SHOW_MODE_CAPTURE);
 }
+bool Video(ShellOptions& o, const char* value) {
+  return o.videoFile = value, *value != 0 && SetMode(o, SHOW_MODE_VIDEO);
+}
 bool Audio(ShellOptions& o, const char*) { return o.audio = 1, true; }
 bool Check(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_CHECK); }
 bool Bench(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_BENCH); }
@@ -80,6 +83,7 @@ constexpr Option options[] = {
     {"--headless", nullptr, Headless, "real time without a window; silent unless --audio"},
     {"--audio", nullptr, Audio, "with --headless: play the sound on the audio device"},
     {"--capture", "DIR", Capture, "write DIR/frame_000001.png ... (one per 1/50 s) and DIR/audio.wav"},
+    {"--video", "FILE", Video, "frames and sound straight into FILE (e.g. show.mp4) through ffmpeg, no PNG files"},
     {"--seconds", "N", Seconds, "end after N seconds of music (fractions allowed)"},
     {"--check", nullptr, Check, "check test.scr and its files, print the problems, exit"},
     {"--bench", nullptr, Bench, "draw every step of music time as fast as possible, write nothing, report frames/s"},
@@ -113,8 +117,8 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
       value = argv[++i];
     }
     if (!option->handle(o, value)) {
-      // --capture with a DIR fails only by clashing with another mode.
-      bool badValue = value && !(option->handle == Capture && *value);
+      // --capture and --video with a name fail only by clashing with another mode.
+      bool badValue = value && !((option->handle == Capture || option->handle == Video) && *value);
       if (badValue) std::snprintf(error, errorSize, "%s: '%s' is not allowed (%s)", option->name, value, option->help);
       else std::snprintf(error, errorSize, "%s cannot be combined with the other mode options", option->name);
       return 0;
@@ -124,7 +128,8 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
     std::snprintf(error, errorSize, "--json only goes with --bench");
     return 0;
   }
-  if (o.mode == SHOW_MODE_HEADLESS || o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_BENCH) {
+  if (o.mode == SHOW_MODE_HEADLESS || o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO ||
+      o.mode == SHOW_MODE_BENCH) {
     o.showDialog = 0;
     o.settings.windowed = 1;
   }

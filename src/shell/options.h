@@ -11,6 +11,7 @@ enum ShowMode : int32_t {
   SHOW_MODE_HEADLESS,    // real time, no window
   SHOW_MODE_CAPTURE,     // music time, frames and sound to files
   SHOW_MODE_CHECK,       // check the script and exit
+  SHOW_MODE_VIDEO,       // music time, frames and sound into ffmpeg
   SHOW_MODE_BENCH,       // music time as fast as it draws, nothing written; a report of the frame rates
   SHOW_MODE_HELP,
   SHOW_MODE_VERSION,
@@ -22,6 +23,7 @@ struct ShellOptions {
   DisplaySettings settings;
   const char* directory = nullptr;   // -C
   const char* captureDir = nullptr;  // --capture
+  const char* videoFile = nullptr;   // --video
   double seconds = -1.0;             // --seconds; negative: until the show ends
   int32_t audio = 0;                 // --audio: a real sound device also when headless
   int32_t json = 0;                  // --json: the bench report as one JSON object

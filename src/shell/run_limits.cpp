@@ -1,5 +1,6 @@
 #include "shell/run_limits.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -17,29 +18,39 @@ constexpr int32_t STEPS_PER_SECOND = 50;
 constexpr int32_t MIX_BLOCK_MAX = SOUNDKIT_MIX_RATE / 10;
 constexpr int32_t PROGRESS_EVERY = 25;  // frames
 constexpr int32_t PROGRESS_WIDTH = 30;
-constexpr const char* FRAME_WRITE_FAILED = "Capture: a frame could not be written!";
+
+const char* FrameWriteFailed() {
+  return shellState.limits.output == RUN_OUTPUT_VIDEO ? "Video: ffmpeg stopped taking the frames!"
+                                                       : "Capture: a frame could not be written!";
+}
 
 bool Mix(int32_t frames) {
   if (SoundKitOfflineMix(frames) != 0) {
-    FatalExit("Capture: the sound could not be mixed into audio.wav!");
+    FatalExit(shellState.limits.output == RUN_OUTPUT_VIDEO ? "Video: ffmpeg stopped taking the sound!"
+                                                           : "Capture: the sound could not be mixed into audio.wav!");
     return false;
   }
   shellState.limits.audioFramesMixed += frames;
   return true;
 }
 
+// Music time, frames per second since the start and, with --seconds, the time left.
 void ShowProgress(int64_t steps, bool last) {
   const RunLimits& l = shellState.limits;
-  double seconds = static_cast<double>(steps) / STEPS_PER_SECOND;
+  const double seconds = static_cast<double>(steps) / STEPS_PER_SECOND;
+  const double wall = static_cast<double>(SteadyNowNs() - l.startNs) / 1e9;
+  const double fps = wall > 0 ? static_cast<double>(steps) / wall : 0.0;
   if (l.stopAfterSteps > 0) {
     int32_t filled = static_cast<int32_t>(PROGRESS_WIDTH * steps / l.stopAfterSteps);
     char bar[PROGRESS_WIDTH + 1];
     for (int32_t i = 0; i < PROGRESS_WIDTH; i++) bar[i] = i < filled ? '#' : '-';
     bar[PROGRESS_WIDTH] = 0;
-    std::fprintf(stderr, "\r[%s] %7.2f / %.2f s", bar, seconds,
-                 static_cast<double>(l.stopAfterSteps) / STEPS_PER_SECOND);
+    const double left = fps > 0 ? static_cast<double>(l.stopAfterSteps - steps) / fps : 0.0;
+    std::fprintf(stderr, "\r[%s] %7.2f / %.2f s  %6.0f frames/s  about %.1f s left ", bar, seconds,
+                 static_cast<double>(l.stopAfterSteps) / STEPS_PER_SECOND, fps, left);
   } else {
-    std::fprintf(stderr, "\rcaptured %7.2f s", seconds);
+    std::fprintf(stderr, "\r%s %7.2f s  %6.0f frames/s (until the show ends) ",
+                 l.output == RUN_OUTPUT_VIDEO ? "video" : "captured", seconds, fps);
   }
   if (last) std::fputc('\n', stderr);
   std::fflush(stderr);
@@ -47,15 +58,22 @@ void ShowProgress(int64_t steps, bool last) {
 
 }  // namespace
 
-void RunLimitsInit(double seconds, int32_t capture) {
+int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void RunLimitsInit(double seconds, int32_t output) {
   RunLimits& l = shellState.limits;
   l = RunLimits{};
+  l.output = output;
   if (seconds > 0.0) {
     l.stopAfterSteps = std::llround(seconds * STEPS_PER_SECOND);
     if (l.stopAfterSteps < 1) l.stopAfterSteps = 1;
-    if (capture) l.audioFramesWanted = std::llround(seconds * SOUNDKIT_MIX_RATE);
+    if (output != RUN_OUTPUT_NONE) l.audioFramesWanted = std::llround(seconds * SOUNDKIT_MIX_RATE);
   }
-  l.showProgress = capture;
+  l.showProgress = output != RUN_OUTPUT_NONE;
+  l.startNs = SteadyNowNs();
 }
 
 // Mixes just enough audio to reach the next step; the ticks due in it move the clock.
@@ -72,7 +90,7 @@ void RunLimitsAfterFrame(int64_t steps) {
   RunLimits& l = shellState.limits;
   if (CaptureVideoFailed() && !l.frameFailureReported) {
     l.frameFailureReported = 1;
-    FatalExit(FRAME_WRITE_FAILED);
+    FatalExit(FrameWriteFailed());
     return;
   }
   bool done = l.stopAfterSteps > 0 && steps >= l.stopAfterSteps;
@@ -102,6 +120,6 @@ void CaptureFinishFrames() {
   // The last frames may still be on the workers; a failure among them fails the capture.
   if (!CaptureVideoFinish() && !l.frameFailureReported) {
     l.frameFailureReported = 1;
-    FatalExit(FRAME_WRITE_FAILED);
+    FatalExit(FrameWriteFailed());
   }
 }

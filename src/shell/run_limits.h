@@ -4,8 +4,15 @@
 
 #include <cstdint>
 
-// Sets the limits for seconds (negative: none); capture also counts audio.
-void RunLimitsInit(double seconds, int32_t capture);
+// What a run without a viewer writes, for its progress line and its messages.
+enum RunOutput : int32_t {
+  RUN_OUTPUT_NONE = 0,  // headless, bench
+  RUN_OUTPUT_FILES,     // --capture: PNG frames and audio.wav
+  RUN_OUTPUT_VIDEO,     // --video: frames and sound into ffmpeg
+};
+
+// Sets the limits for seconds (negative: none); capture and video also count audio.
+void RunLimitsInit(double seconds, int32_t output);
 
 // Capture's wait for the clock: mixes the audio up to the next step.
 void CaptureWaitForClock(int32_t stepPosition);
@@ -18,3 +25,6 @@ void CaptureFinishAudio();
 
 // At the end of capture: wait for the frames still being encoded and written.
 void CaptureFinishFrames();
+
+// The steady clock in nanoseconds (progress and bench timings).
+int64_t SteadyNowNs();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/offline/ffmpeg_pipe.h"
 #include "platform/video.h"
 
 struct DisplaySettings {
@@ -51,6 +52,8 @@ struct RunLimits {
   int32_t reached = 0;  // the run ended at its limit (not by the show's own end)
   int32_t progressShown = 0;
   int32_t frameFailureReported = 0;
+  int32_t output = 0;   // RunOutput
+  int64_t startNs = 0;  // steady clock at the start, for the frame rate shown
 };
 
 // --bench: the time each frame took, and where its report goes.
@@ -67,6 +70,7 @@ struct ShellState {
   LauncherState launcher;
   RunLimits limits;
   BenchRecord bench;
+  FfmpegPipe videoPipe;  // --video
   int32_t closePosted = 0;     // the close message waits for the output window
   int32_t quitPosted = 0;      // the quit message waits for the main loop
   int32_t quitCode = 0;

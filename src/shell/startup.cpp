@@ -29,6 +29,7 @@
 #include "shell/run_limits.h"
 #include "shell/shell_state.h"
 #include "shell/stack_check.h"
+#include "shell/video_output.h"
 #include "sound/clock.h"
 #include "sound/sound.h"
 
@@ -70,6 +71,10 @@ int PrepareMode(const ShellOptions& o) {
       }
       return 1;
     }
+    case SHOW_MODE_VIDEO:
+      if (!VideoOutputStart(o.videoFile, o.settings.screenWidth, o.settings.screenHeight)) return 0;
+      DisplaySelectBackend(OfflineVideoBackend());
+      return 1;
     case SHOW_MODE_BENCH:
       HeadlessVideoReset();
       DisplaySelectBackend(HeadlessVideoBackend());
@@ -123,14 +128,16 @@ void Shutdown(const Frames& f, const ShellOptions& o) {
   pfree(f.frame2);
   ReportOpenObjects();
   Pd3dShutdown();
-  if (o.mode == SHOW_MODE_CAPTURE) {
+  const bool offline = o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO;
+  if (offline) {
     CaptureFinishAudio();
     CaptureFinishFrames();
   }
+  if (o.mode == SHOW_MODE_VIDEO && !VideoOutputFinish(o.videoFile)) shellState.fatalError = 1;
   SoundShutdown();
   // Closing the offline device completes audio.wav; a capture whose sound
   // could not be written out has failed.
-  if (o.mode == SHOW_MODE_CAPTURE && SoundKitLastError()[0] != 0) shellState.fatalError = 1;
+  if (offline && SoundKitLastError()[0] != 0) shellState.fatalError = 1;
   StackHeapClose();
   if (o.mode == SHOW_MODE_CAPTURE && captureVideo.framesWritten > 0) MakeCaptureMovie(o.captureDir);
 }
@@ -154,7 +161,7 @@ void CatchInterrupts() {
 
 MainLoopHooks HooksFor(const ShellOptions& o) {
   MainLoopHooks hooks = ShowMainLoopHooks();
-  if (o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_BENCH) {
+  if (o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO || o.mode == SHOW_MODE_BENCH) {
     hooks.waitForClock = CaptureWaitForClock;
     hooks.maxStepsPerBatch = 1;  // one frame for every step of music time
   }
@@ -169,7 +176,9 @@ int RunShow(const ShellOptions& o) {
   shellState.settings = o.settings;
   SetFatalExitHandler(ShellFatalExit);
   if (!PrepareMode(o)) return EXIT_FAILED;
-  RunLimitsInit(o.seconds, o.mode == SHOW_MODE_CAPTURE);
+  RunLimitsInit(o.seconds, o.mode == SHOW_MODE_CAPTURE ? RUN_OUTPUT_FILES
+                           : o.mode == SHOW_MODE_VIDEO ? RUN_OUTPUT_VIDEO
+                                                       : RUN_OUTPUT_NONE);
 
   if (o.mode == SHOW_MODE_NORMAL && o.showDialog) {
     int32_t result = RunLauncherDialog();
@@ -250,5 +259,6 @@ int ShellMain(int argc, char** argv) {
   }
   const int status = RunShow(options);
   if (options.mode == SHOW_MODE_BENCH) BenchReport(status);  // also after a failed start-up: gives stdout back
+  if (options.mode == SHOW_MODE_VIDEO) VideoOutputAbandon();  // still running only when the start-up failed
   return status;
 }

@@ -47,6 +47,7 @@ TEST(Options, DisplayAndModeOptions) {
       {{"--capture", "out", "--seconds", "2.5", "--size", "640x480"}, SHOW_MODE_CAPTURE, 0, 640, 480, 32, 1},
       {{"--check"}, SHOW_MODE_CHECK, 1, 320, 240, 32, 1},
       {{"--json", "--bench", "--size", "640x480"}, SHOW_MODE_BENCH, 0, 640, 480, 32, 1},
+      {{"--video", "show.mp4", "--size", "400x300", "--seconds", "3"}, SHOW_MODE_VIDEO, 0, 400, 300, 32, 1},
       {{"--window", "--help"}, SHOW_MODE_HELP, 0, 320, 240, 32, 1},
   };
   for (const GoodCase& c : cases) {
@@ -72,6 +73,7 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {"--seconds", "-1"},   {"--seconds", "2x"}, {"--frobnicate"},     {"--headless", "--capture", "x"},
       {"--check", "--headless"}, {"test.scr"},     {"--capture", ""},
       {"--json"},            {"--headless", "--json"}, {"--bench", "--capture", "x"},
+      {"--video", ""},       {"--video", "a.mp4", "--capture", "b"}, {"--video"},
   };
   for (const auto& args : cases) {
     ParseResult r = Parse(args);
@@ -80,6 +82,7 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
   }
   // A second mode is named as a clash, not as a bad folder.
   EXPECT_NE(Parse({"--headless", "--capture", "x"}).error.find("cannot be combined"), std::string::npos);
+  EXPECT_NE(Parse({"--capture", "x", "--video", "v.mp4"}).error.find("cannot be combined"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Whole runs of the program on a small show: capture to files, headless.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,56 @@ TEST_F(WholeRunTest, BenchReportsEveryStepAndWritesNothing) {
   EXPECT_EQ(text.find("       2       "), std::string::npos) << text;
   EXPECT_NE(text.find("StackHeap high-water mark: "), std::string::npos) << text;
   EXPECT_NE(text.find("peak memory: "), std::string::npos) << text;
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+  }
+  return text;
+}
+
+bool FfmpegInstalled() { return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0; }
+
+// --video sends the frames and the sound into ffmpeg: the file holds a frame
+// for every step and a sound track, and nothing else is written.
+TEST_F(WholeRunTest, VideoGoesStraightIntoOneFile) {
+  if (!FfmpegInstalled()) GTEST_SKIP() << "ffmpeg is not installed";
+  Script("10.0\nTerminate()\n");
+  ProgramResult r = RunProgram(dir, "--video show.mp4 --seconds 0.5 --size 320x240");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("0.50 / 0.50 s"), std::string::npos) << r.output;  // the progress line
+  EXPECT_NE(r.output.find("frames/s"), std::string::npos) << r.output;
+  const std::string file = (dir / "show.mp4").string();
+  EXPECT_EQ(CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                          "stream=nb_read_frames,width,height -of csv=p=0 '" + file + "'"),
+            "320,240,25\n");
+  EXPECT_EQ(CommandOutput("ffprobe -v error -select_streams a:0 -show_entries stream=codec_type,sample_rate,channels "
+                          "-of csv=p=0 '" + file + "'"),
+            "audio,44100,2\n");
+  EXPECT_EQ(CountFrames(dir), 0);
+  EXPECT_FALSE(fs::exists(dir / "audio.wav"));
+
+  // ffmpeg that cannot write the file fails the run and says so.
+  r = RunProgram(dir, "--video no/such/folder/show.mp4 --seconds 0.5");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Video: ffmpeg"), std::string::npos) << r.output;
+}
+
+TEST_F(WholeRunTest, VideoWithoutFfmpegSaysSo) {
+  Script("10.0\nTerminate()\n");
+  const std::string command = "cd '" + dir.string() + "' && PATH=/nonexistent '" + std::string(VELMORA_BINARY_DIR) +
+                              "/velmora' --video show.mp4 --seconds 0.5 >output.txt 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  const std::vector<unsigned char> output = ReadFile(dir / "output.txt");
+  EXPECT_NE(std::string(output.begin(), output.end()).find("--video needs ffmpeg, which is not installed"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "show.mp4"));
 }
 
 TEST_F(WholeRunTest, AnErrorWhileTheShowRunsEndsItWithStatusOne) {

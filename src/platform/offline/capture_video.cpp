@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/headless/headless_video.h"
+#include "platform/offline/ffmpeg_pipe.h"
 #include "platform/offline/png_writer.h"
 
 CaptureVideoState captureVideo;
@@ -26,17 +27,40 @@ bool WriteEncodedFrame(FrameSlot& slot, void*) {
   return true;
 }
 
-}  // namespace
+bool KeepFrame(FrameSlot&, void*) { return true; }
 
-void CaptureVideoReset(const char* directory, int32_t workers) {
+bool StreamFrame(FrameSlot& slot, void*) {
+  const size_t row = static_cast<size_t>(slot.width) * 4;
+  for (int32_t y = 0; y < slot.height; y++) {
+    const uint8_t* at = slot.pixels.data() + static_cast<size_t>(y) * slot.pitch;
+    // Unpadded rows go out in one write.
+    if (slot.pitch == static_cast<int32_t>(row)) {
+      if (!FfmpegPipeWrite(captureVideo.streamFd, at, row * slot.height)) return false;
+      break;
+    }
+    if (!FfmpegPipeWrite(captureVideo.streamFd, at, row)) return false;
+  }
+  captureVideo.framesWritten++;
+  return true;
+}
+
+void Restart(const char* directory, int32_t workers, int fd) {
   HeadlessVideoReset();
   captureVideo.encoder.Finish();
   std::snprintf(captureVideo.directory, sizeof captureVideo.directory, "%s", directory);
   captureVideo.workers = workers > 0 ? workers : FramePipeline::DefaultWorkers();
+  captureVideo.streamFd = fd;
   captureVideo.framesWritten = 0;
-  captureVideo.encoder.Start(captureVideo.workers, captureVideo.workers * SLOTS_PER_WORKER,
-                             FramePipelineOps{EncodeFrame, WriteEncodedFrame, nullptr});
+  const FramePipelineOps ops = fd >= 0 ? FramePipelineOps{KeepFrame, StreamFrame, nullptr}
+                                       : FramePipelineOps{EncodeFrame, WriteEncodedFrame, nullptr};
+  captureVideo.encoder.Start(captureVideo.workers, captureVideo.workers * SLOTS_PER_WORKER, ops);
 }
+
+}  // namespace
+
+void CaptureVideoReset(const char* directory, int32_t workers) { Restart(directory, workers, -1); }
+
+void CaptureVideoResetToStream(int fd) { Restart(".", 1, fd); }
 
 bool CaptureVideoFailed() { return captureVideo.encoder.Failed(); }
 

@@ -15,6 +15,7 @@ constexpr int CAPTURE_PATH_MAX = 4096;
 struct CaptureVideoState {
   char directory[CAPTURE_PATH_MAX] = ".";
   int32_t workers = 1;
+  int streamFd = -1;  // raw frames go here instead of PNG files
   std::atomic<int32_t> framesWritten{0};  // by the workers; final after CaptureVideoFinish
   FramePipeline encoder;
 };
@@ -24,6 +25,9 @@ extern CaptureVideoState captureVideo;
 // Resets the headless surfaces too; frames go into directory (which must
 // exist), encoded by `workers` threads (0: FramePipeline::DefaultWorkers()).
 void CaptureVideoReset(const char* directory, int32_t workers = 0);
+
+// Raw frames into fd (one worker writes them, so the show draws on meanwhile).
+void CaptureVideoResetToStream(int fd);
 
 // True once a frame could not be encoded or written (no later frame is written).
 bool CaptureVideoFailed();

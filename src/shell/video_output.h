@@ -1,0 +1,18 @@
+#pragma once
+// --video FILE: the frames and the sound go straight into ffmpeg through two
+// pipes (raw 32-bit frames at 50 per second, 16-bit stereo sound at 44.1 kHz),
+// which encodes them with the defaults of its build for the file's kind
+// (H.264 and AAC for .mp4 where it has them). No PNG or WAV file is written.
+
+#include <cstdint>
+
+// Starts ffmpeg and points the capture backend and the offline sound device at
+// it. 1, or 0 after the message saying why (ffmpeg missing or not started).
+int VideoOutputStart(const char* path, int32_t width, int32_t height);
+
+// After the last frame and sound: closes the pipes and waits for ffmpeg to
+// finish the file. 1 when it did.
+int VideoOutputFinish(const char* path);
+
+// After a start-up failure: ends ffmpeg without a file (nothing when it is not running).
+void VideoOutputAbandon();
