@@ -23,8 +23,7 @@ void FillConstant(const SurfaceSource& src, const uint32_t* colours, const int32
   }
 }
 
-// Light samples are one per block corner, rows of (w / B) bytes; a read past
-// the face's last row takes the last row instead.
+// Light samples are one per block corner, rows of (w / B) bytes.
 void FillLit(const SurfaceSource& src, const uint32_t* brightmap, const int32_t* column, uint32_t* rows, int32_t W) {
   const int32_t shift = 4 - src.mip;
   const int32_t B = 1 << shift;
@@ -32,7 +31,11 @@ void FillLit(const SurfaceSource& src, const uint32_t* brightmap, const int32_t*
   const int32_t across = src.w / B, down = src.h / B;
   const int32_t stride = across;
   const int32_t samples = across * down;
-  const auto sample = [&](int32_t k) { return static_cast<int32_t>(src.light[k < samples ? k : k - stride]); };
+  // Past the end (the bottom row of blocks, and the right samples of the last
+  // block, which would be the next row's first): the same column of the last row.
+  const auto sample = [&](int32_t k) {
+    return static_cast<int32_t>(src.light[k < samples ? k : samples - stride + (k - samples) % stride]);
+  };
   for (int32_t j = 0; j < down; ++j)
     for (int32_t i = 0; i < across; ++i) {
       const int32_t k = j * stride + i;

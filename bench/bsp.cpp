@@ -1,0 +1,190 @@
+// World maps: frames per second on LQ_greenwood.bsp at 320 x 240 and 640 x 480
+// turning a full circle in 128 frames (the classic "timerefresh" spin) from the
+// player start and from two other fixed spots, with faces drawn and surfaces
+// built per frame; the map's load time; a flight through the map that reports
+// the most surface-cache descriptors in use (the cache holds 5000); and, as the
+// peer, full-frame perspective fills through the world-face driver.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bsp/bsp_loader.h"
+#include "bsp/draw_bsp.h"
+#include "core/file.h"
+#include "core/stackheap.h"
+#include "pd3d/pd3d_state.h"
+#include "raster/drivers.h"
+#include "raster/raster.h"
+
+namespace {
+
+const std::string kFolder = std::string(VELMORA_TESTDATA_DIR) + "/bsp/";
+const std::string kMap = kFolder + "LQ_greenwood.bsp";
+constexpr float kPi = 3.14159265f;
+
+struct Spot {
+  const char* name;
+  float eye[3];  // engine coordinates: file x, file z (+ the eye height), file y
+  float yaw;     // Quake angle in degrees
+};
+
+// The player start (origin + 22); a floor item (+ 46) and the intermission camera.
+const Spot kSpots[] = {
+    {"start", {65, 50, 2212}, 270},
+    {"supershotgun", {448, 46, 1344}, 0},
+    {"intermission", {482, 21, -913}, 90},
+};
+
+struct World {
+  std::vector<uint32_t> frame;
+  std::vector<int16_t> depth;
+
+  bool Open(int width, int height) {
+    if (bspWorld.loaded) FreeBsp();
+    StackHeapReset();
+    FileLayerReset();
+    RasterReset();
+    Pd3dStateReset();
+    BspWorldReset();
+    StackHeapInit(STACK_HEAP_SIZE, true);
+    if (chdir(kFolder.c_str()) != 0 || ReadBspFile("LQ_greenwood.bsp") != BSP_LOADED) return false;
+    SetRasterViewport(width, height);
+    raster.projectionFactor = static_cast<float>(width / 2);
+    frame.assign(static_cast<size_t>(width) * height, 0);
+    depth.assign(static_cast<size_t>(width) * height, 0);
+    raster.target.zBuffer = depth.data();
+    return true;
+  }
+
+  void Draw(const float* eye, float yaw) {
+    std::fill(depth.begin(), depth.end(), 0);
+    DrawBsp(frame.data(), eye[0], eye[1], eye[2], 0.0f, -(yaw - kPi / 2), 0.0f);
+  }
+};
+
+void Spin(benchmark::State& state, const Spot& spot) {
+  const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
+  World world;
+  if (!world.Open(width, height)) {
+    state.SkipWithError("LQ_greenwood.bsp not found");
+    return;
+  }
+  int64_t frames = 0, faces = 0, surfaces = 0;
+  for (auto _ : state) {
+    const float yaw = spot.yaw * kPi / 180.0f + 2.0f * kPi * static_cast<float>(frames % 128) / 128.0f;
+    world.Draw(spot.eye, yaw);
+    faces += bspWorld.facesDrawn;
+    surfaces += bspWorld.surfacesBuilt;
+    ++frames;
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["faces/frame"] = static_cast<double>(faces) / static_cast<double>(frames);
+  state.counters["surfaces/frame"] = static_cast<double>(surfaces) / static_cast<double>(frames);
+  FreeBsp();
+}
+
+void BM_Spin(benchmark::State& state) { Spin(state, kSpots[state.range(1)]); }
+BENCHMARK(BM_Spin)
+    ->ArgNames({"width", "spot"})
+    ->ArgsProduct({{320, 640}, {0, 1, 2}})
+    ->Iterations(128 * 4)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+  World world;
+  if (!world.Open(320, 240)) {
+    state.SkipWithError("LQ_greenwood.bsp not found");
+    return;
+  }
+  FreeBsp();
+  for (auto _ : state) {
+    if (ReadBspFile("LQ_greenwood.bsp") != BSP_LOADED) state.SkipWithError("load failed");
+    FreeBsp();
+  }
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+// A flight in straight lines through the items of the map (some through
+// walls: an eye in solid space sees every leaf), 8 units a frame, turning.
+void BM_Flight(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
+  static const float kWay[][3] = {{65, 2212, 28},    {208, 1040, 264}, {-352, 800, 256}, {-320, 1552, 64},
+                                  {-96, 1616, 192},  {176, 1136, 128}, {-184, 1104, 448}, {-66, 864, 536},
+                                  {448, 1344, 0},    {432, 992, 0},    {-576, 1344, 0},  {-592, 48, 0},
+                                  {-448, -576, 0},   {-64, -212, 99},  {288, -572, 0},   {-64, -768, 0},
+                                  {482, -913, 21},   {448, 24, 8},     {46, 1628, 612},  {480, 2056, 424}};
+  constexpr int kWays = sizeof kWay / sizeof kWay[0];
+  World world;
+  if (!world.Open(width, height)) {
+    state.SkipWithError("LQ_greenwood.bsp not found");
+    return;
+  }
+  int64_t frames = 0, surfaces = 0;
+  int32_t mostDescriptors = 0;
+  for (auto _ : state) {
+    int leg = 0;
+    float along = 0;
+    while (leg < kWays - 1) {
+      const float* a = kWay[leg];
+      const float* b = kWay[leg + 1];
+      const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+      const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (along >= length) {
+        along -= length;
+        ++leg;
+        continue;
+      }
+      const float f = along / length;
+      const float eye[3] = {a[0] + dx * f, a[2] + dz * f + 40.0f, a[1] + dy * f};
+      world.Draw(eye, std::atan2(dy, dx) + 0.02f * static_cast<float>(frames));
+      mostDescriptors = std::max(mostDescriptors, bspWorld.cache.count);
+      surfaces += bspWorld.surfacesBuilt;
+      ++frames;
+      along += 8.0f;
+    }
+  }
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["surfaces/frame"] = static_cast<double>(surfaces) / static_cast<double>(frames);
+  state.counters["most_descriptors"] = mostDescriptors;
+  state.counters["evictions"] = bspWorld.cache.evictions;
+  FreeBsp();
+}
+BENCHMARK(BM_Flight)->Arg(320)->Arg(640)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The peer: the world-face driver filling the whole frame with two perspective
+// triangles of a 64 x 64 surface at z = 100, with the depth test.
+void BM_FullFrameFill(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
+  World world;
+  if (!world.Open(width, height)) {
+    state.SkipWithError("LQ_greenwood.bsp not found");
+    return;
+  }
+  std::vector<uint32_t> texture(64 * 64);
+  for (size_t i = 0; i < texture.size(); ++i) texture[i] = static_cast<uint32_t>(i * 2654435761u);
+  const float x = 101.0f, y = 101.0f * static_cast<float>(height) / static_cast<float>(width);
+  const float quad[2][9] = {{-x, -y, 100, x, -y, 100, x, y, 100}, {-x, -y, 100, x, y, 100, -x, y, 100}};
+  const float pairs[2][6] = {{0, 0, 0, 600, 450, 600}, {0, 0, 450, 600, 450, 0}};
+  int64_t frames = 0;
+  for (auto _ : state) {
+    std::fill(world.depth.begin(), world.depth.end(), 0);
+    for (int t = 0; t < 2; ++t) {
+      WorldFace face;
+      if (WorldFaceSetup(3, quad[t], pairs[t], &face)) WorldFaceFill(face, world.frame.data(), {texture.data(), 64, 64});
+    }
+    ++frames;
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  FreeBsp();
+}
+BENCHMARK(BM_FullFrameFill)->Arg(320)->Arg(640)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,60 @@
+// Fuzzes the world-map loader and the draw that follows it: the input is a
+// map, written with a grey "palette.lmp" into a private folder that becomes
+// the current folder (give libFuzzer an absolute corpus path); a map that
+// loads is drawn from a few eyes and released.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bsp/bsp_loader.h"
+#include "bsp/draw_bsp.h"
+#include "core/fatal.h"
+#include "core/file.h"
+#include "core/stackheap.h"
+#include "pd3d/pd3d_state.h"
+#include "raster/raster.h"
+
+namespace {
+void Ignore(const char*) {}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    char folder[] = "/tmp/velmora_fuzz_XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+    std::FILE* palette = std::fopen("palette.lmp", "wb");
+    if (!palette) std::abort();
+    for (int i = 0; i < 768; ++i) std::fputc(i / 3, palette);
+    std::fclose(palette);
+    SetFatalExitHandler(Ignore);
+    ready = true;
+  }
+  FileLayerReset();
+  StackHeapReset();
+  BspWorldReset();
+  RasterReset();
+  Pd3dStateReset();
+  std::FILE* devnull = std::freopen("/dev/null", "w", stdout);  // the loader's lines
+  (void)devnull;
+  StackHeapInit(STACK_HEAP_SIZE, true);
+  std::FILE* f = std::fopen("map.bsp", "wb");
+  if (!f) std::abort();
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  if (ReadBspFile("map.bsp") != BSP_LOADED) return 0;
+  static std::vector<uint32_t> frame(160 * 120);
+  static std::vector<int16_t> depth(160 * 120);
+  SetRasterViewport(160, 120);
+  raster.projectionFactor = 80.0f;
+  raster.target.zBuffer = depth.data();
+  const float eyes[][3] = {{0, 0, 0}, {64, 32, -64}, {-500, 100, 900}};
+  for (const auto& eye : eyes)
+    for (int turn = 0; turn < 4; ++turn) DrawBsp(frame.data(), eye[0], eye[1], eye[2], 0.3f, 1.57f * turn, 0.0f);
+  FreeBsp();
+  return 0;
+}
