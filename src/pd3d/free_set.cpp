@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/stackheap.h"
+#include "pd3d/object_kinds.h"
 #include "pd3d/pd3d.h"
 #include "pd3d/texture.h"
 
@@ -32,7 +33,8 @@ static void FreeKindBuffers(SceneObject& object) {
       break;
     case KIND_BUMP:
       if (BumpData* bump = static_cast<BumpData*>(object.data)) {
-        // The emboss image and the lit copy belong to their texture slots.
+        // The emboss image and the lit copy go with their texture slots.
+        FreeBumpSlots(*bump);
         FreeBlock(bump->gradientMap);
         FreeBlock(bump->normalMap);
         FreeBlock(bump->offsets);

@@ -13,6 +13,7 @@ void Pd3dStateReset() {
   pd3dState.viewMatrix = IdentityMatrix();
   pd3dState.savedMatrix = IdentityMatrix();
   pd3dState.randomState = RANDOM_SEED;
+  pd3dState.bumpLight = {64, 64, 2, 1};
 }
 
 uint32_t HeaderWord(const pd3d_object& set, int offset) {

@@ -17,6 +17,13 @@ struct LensElement {
   uint32_t* pixels;
 };
 
+// The light that wanders over every bump map, in texels of the maps: position
+// and velocity, shared by all BUMP objects and moved by each of their draws.
+struct BumpLight {
+  float x, y;
+  float vx, vy;
+};
+
 struct Pd3dState {
   // The raster size, clip window, projection factor and current z-buffer live
   // in the rasterizer's state (raster.target, raster.clip, raster.projectionFactor).
@@ -38,6 +45,7 @@ struct Pd3dState {
   float receiverMapping[16];
 
   uint32_t randomState;
+  BumpLight bumpLight;
 };
 
 extern Pd3dState pd3dState;

@@ -133,6 +133,9 @@ struct ParticleSystem {
   uint32_t colourRamp[256];
 };
 
+// A normal-map entry no face covers: both components 0x8000.
+constexpr uint32_t BUMP_NO_SURFACE = 0x80008000u;
+
 struct BumpData {
   int32_t target;
   int32_t embossSlot;

@@ -291,7 +291,8 @@ TEST_F(LoaderTest, EveryKindReadsItsRecord) {
   zshadow.vectorB[0] = 0.25f;
   zshadow.factor = 1.5f;
   pd3d_object set{};
-  ASSERT_EQ(Load(set, FileOf({Triangle("wood"), sun, particle, shadow, link, bump, zshadow})), 1);
+  // No texture files: the standard texture is both the bumped texture and its height map.
+  ASSERT_EQ(Load(set, FileOf({Triangle("plain"), sun, particle, shadow, link, bump, zshadow})), 1);
   const SunData& s = *static_cast<SunData*>(set.objects[1].data);
   EXPECT_EQ(s.position[0], 1.5f);
   EXPECT_EQ(s.lightMode, 2u);
@@ -353,8 +354,10 @@ TEST_F(LoaderTest, EveryTruncationIsRefusedCleanly) {
   link.link = 2;
   P3dOutObject particle = OfKind(3);
   particle.strength = 4;
-  const std::vector<unsigned char> full = BuildP3d(FileOf(
-      {WithTracks(Triangle("wood"), 2, 0x42424242u, 14), OfKind(2), shadow, link, particle, OfKind(6), OfKind(7)}));
+  P3dOutObject model = WithTracks(Triangle("wood"), 2, 0x42424242u, 14);
+  model.faces[0].second = "wood";  // the bump's height map has the size of its texture
+  const std::vector<unsigned char> full =
+      BuildP3d(FileOf({model, OfKind(2), shadow, link, particle, OfKind(6), OfKind(7)}));
   const int32_t before = StackHeapUsedCount();
   for (size_t length = 0; length < full.size(); ++length) {
     WriteFile("cut.p3d", std::vector<unsigned char>(full.begin(), full.begin() + static_cast<long>(length)));
@@ -368,6 +371,9 @@ TEST_F(LoaderTest, EveryTruncationIsRefusedCleanly) {
     ASSERT_EQ(StackHeapUsedCount(), before) << length;
   }
   WriteFile("cut.p3d", full);
+  // The cut loads used up the texture table (freed slots are not reused) and a
+  // bump map needs two: the whole file loads into a fresh one.
+  Pd3dStateReset();
   pd3d_object set{};
   EXPECT_EQ(ReadP3dFile(&set, "cut.p3d"), 1);
   EXPECT_EQ(FreeSet(&set), 1);

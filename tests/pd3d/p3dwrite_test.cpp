@@ -34,7 +34,7 @@ TEST_F(P3dWriteTest, EveryKindRoundTripsThroughTheLoader) {
   StartEngine();
   WriteFlatBmp("stone.bmp", 32, 16, 0x333333);
   const P3dOutFile file = Describe(
-      "material m stone flags 0x1000\n"
+      "material m stone second stone flags 0x1000\n"
       "object model\n  cube 10 m\n  key 0 0 0 0 0 0 0\n  key 1 2 3 0 0 0 10\nend\n"
       "object sun 1 2 3 1 200\n"
       "object particle 2 30 0 1 0 0 0 1\n"
