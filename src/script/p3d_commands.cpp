@@ -5,6 +5,7 @@
 
 #include "core/stackheap.h"
 #include "pd3d/pd3d.h"
+#include "script/bon_commands.h"
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/open_objects.h"
@@ -42,6 +43,7 @@ static void CmdKillP3D(const CommandArguments& args) {
     return;
   }
   KillElementsOfSlot(ELEMENT_P3D, slot, SetSlotOf);  // a killed set is never stepped or drawn
+  UnbindBoneSetsOf(&p3dRegistry.slots[slot].set);
   p3dRegistry.slots[slot].inUse = 0;
   FreeSet(&p3dRegistry.slots[slot].set);
 }

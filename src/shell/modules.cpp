@@ -1,6 +1,7 @@
 #include "shell/modules.h"
 
 #include "fx/fx.h"
+#include "script/bon_commands.h"
 #include "script/bsp_commands.h"
 #include "script/music_commands.h"
 #include "script/p3d_commands.h"
@@ -16,6 +17,7 @@ constexpr Installer installers[] = {
     RegisterMusicCommands,
     RegisterP3dCommands,
     RegisterBspCommands,
+    RegisterBonCommands,
     RegisterFxCommands,
     RegisterP3dPlayCommands,
     RegisterPkfCommands,
