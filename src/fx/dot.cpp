@@ -1,6 +1,8 @@
 // "dot": a mosaic of round dots, each in the average colour of its block.
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "core/fixmath.h"
 #include "core/stackheap.h"
@@ -71,12 +73,14 @@ DotState dotState;
 
 void Reset() { dotState = DotState{}; }
 
-// The block size in frame pixels from sizes given in a 320 x 240 screen; 0
-// where the mask or the averages could not be formed (the mask divides by a
-// quarter of half the width, the averages by the block's size).
-int SizeFrom(const CommandArguments& args, int32_t* width, int32_t* height) {
-  *width = TruncToInt(ReadNumber(args.text[1]) * static_cast<float>(scriptState.engineWidth) / 320.0f);
-  *height = TruncToInt(ReadNumber(args.text[2]) * static_cast<float>(scriptState.engineHeight) / 240.0f);
+// The block size in frame pixels of a frame of frameWidth x frameHeight from
+// sizes given in a 320 x 240 screen; 0 where the mask or the averages could
+// not be formed (the mask divides by a quarter of half the width, the
+// averages by the block's size).
+int SizeFrom(const CommandArguments& args, int32_t frameWidth, int32_t frameHeight, int32_t* width,
+             int32_t* height) {
+  *width = TruncToInt(ReadNumber(args.text[1]) * static_cast<float>(frameWidth) / 320.0f);
+  *height = TruncToInt(ReadNumber(args.text[2]) * static_cast<float>(frameHeight) / 240.0f);
   return *width >= 2 && *height >= 1;
 }
 
@@ -84,7 +88,7 @@ constexpr const char* WRONG_SIZE_TEXT = "Wrong size in FX 'dot'";
 
 void On(void*, const CommandArguments& args) {
   int32_t width, height;
-  if (!SizeFrom(args, &width, &height)) {
+  if (!SizeFrom(args, scriptState.engineWidth, scriptState.engineHeight, &width, &height)) {
     ScriptException(WRONG_SIZE_TEXT);
     return;
   }
@@ -112,9 +116,18 @@ void Draw(void*, const FxDraw& target) {
   if (s.mask) DotMosaic(target.frame, target.width, target.height, s.mask, s.width, s.height);
 }
 
+// Check mode runs before a frame size is chosen: the sizes are tried at each
+// size the show offers, and those that would be refused are named.
 void Check(const CommandArguments& args) {
-  int32_t width, height;
-  if (!SizeFrom(args, &width, &height)) CheckProblem("%s", WRONG_SIZE_TEXT);
+  static constexpr int32_t SIZES[][2] = {{640, 480}, {400, 300}, {320, 240}};
+  char refused[64] = "";
+  for (const auto& size : SIZES) {
+    int32_t width, height;
+    if (SizeFrom(args, size[0], size[1], &width, &height)) continue;
+    const size_t used = std::strlen(refused);
+    std::snprintf(refused + used, sizeof refused - used, "%s%i x %i", used ? ", " : "", size[0], size[1]);
+  }
+  if (refused[0]) CheckProblem("%s (at %s)", WRONG_SIZE_TEXT, refused);
 }
 
 }  // namespace
