@@ -187,6 +187,7 @@ TEST_F(FiltersTest, DotRefusesSizesItCannotDraw) {
       {"FxOn(dot,-20,5)", "Wrong size in FX 'dot'"},
       {"FxOn(dot,10,5)", nullptr},     // 2 x 1 blocks
       {"FxOn(dot,500,500)", nullptr},  // one block larger than the frame, clipped
+      {"FxOn(dot,1e9,1e9)", nullptr},  // a mask past any block's size: no dots, no report
   };
   for (const Case& c : cases) {
     Restart();
