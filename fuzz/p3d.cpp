@@ -1,19 +1,22 @@
 // Fuzzes the P3D loader and, for files it accepts, one transform and draw of
-// the set: the input is written to a file in the process's private folder,
-// which also holds the engine's fixed files and is the current folder while
-// a run lasts; each run starts a fresh heap and engine.
+// the set and its hierarchical draw at three times: the input is written to a
+// file in the process's private folder, which also holds the engine's fixed
+// files and is the current folder while a run lasts; each run starts a fresh
+// heap and engine.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "core/file.h"
 #include "fuzz_files.h"
 #include "core/stackheap.h"
 #include "pd3d/pd3d.h"
+#include "pd3d/transform_chain.h"
 #include "raster/raster.h"
 
 namespace {
@@ -84,6 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClearZBuffer();
     TransformSet(&set);
     DrawSet(frame, &set);
+    // The key tracks as StartP3D prepares them, drawn through the hierarchy.
+    const float camera[6] = {0, 0, 30, 0.3f, 0.2f, 0.1f};
+    for (int32_t i = 0; i < ObjectCount(set); ++i) PrepareObjectTracks(set.objects[i]);
+    for (float t : {0.0f, 3.5f, 1000.0f}) {
+      ClearZBuffer();
+      DrawSetAnimated(frame, set, t, camera);
+    }
   }
   FreeSet(&set);
   Pd3dShutdown();
