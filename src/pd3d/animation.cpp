@@ -65,7 +65,7 @@ void TransformSunAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& 
   SunData& sun = *static_cast<SunData*>(set.objects[objectIndex].data);
   Save(at, objectIndex, sun.position);
   MoveIntoSet(set, objectIndex, at.time, sun.position);
-  KindOps(KIND_SUN).transform(set, objectIndex);
+  TransformSun(set, objectIndex);  // TransformSet's step: the world light
 }
 
 void RestoreSunAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at) {
@@ -77,7 +77,7 @@ void RestoreSunAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at
 void TransformShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at) {
   ShadowData& shadow = *static_cast<ShadowData*>(set.objects[objectIndex].data);
   Save(at, objectIndex, shadow.position);
-  KindOps(KIND_SHADOW).transform(set, objectIndex);
+  TransformShadow(set, objectIndex);  // TransformSet's step: the camera-space copy
   pd3dState.viewMatrix = IdentityMatrix();
   if (set.objects[shadow.target].kind == KIND_MODEL) ApplyInverseObjectChain(set, shadow.target, at.time);
   ApplyObjectChain(set, objectIndex, at.time);
