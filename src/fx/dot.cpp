@@ -31,32 +31,20 @@ void BuildDotMask(uint8_t* mask, int32_t width, int32_t height) {
 
 void DotMosaic(uint32_t* pixels, int32_t width, int32_t height, const uint8_t* mask, int32_t blockWidth,
                int32_t blockHeight) {
+  const FilterKernels& kernels = ActiveFilters();
   for (int32_t y0 = 0; y0 < height; y0 += blockHeight) {
     const int32_t rows = height - y0 < blockHeight ? height - y0 : blockHeight;
     for (int32_t x0 = 0; x0 < width; x0 += blockWidth) {
       const int32_t columns = width - x0 < blockWidth ? width - x0 : blockWidth;
       uint32_t* block = pixels + static_cast<int64_t>(y0) * width + x0;
-      uint64_t blue = 0, green = 0, red = 0;
+      uint64_t sums[3] = {0, 0, 0};
       for (int32_t i = 0; i < rows; ++i)
-        for (int32_t j = 0; j < columns; ++j) {
-          const uint32_t p = block[static_cast<int64_t>(i) * width + j];
-          blue += p & 0xFF;
-          green += (p >> 8) & 0xFF;
-          red += (p >> 16) & 0xFF;
-        }
+        kernels.dotSumRow(block + static_cast<int64_t>(i) * width, columns, sums);
       const uint64_t n = static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns);
-      const int32_t average[3] = {static_cast<int32_t>(blue / n), static_cast<int32_t>(green / n),
-                                  static_cast<int32_t>(red / n)};
+      const auto average = static_cast<uint32_t>(sums[0] / n | (sums[1] / n) << 8 | (sums[2] / n) << 16);
       for (int32_t i = 0; i < rows; ++i)
-        for (int32_t j = 0; j < columns; ++j) {
-          const int32_t m = mask[i * blockWidth + j];
-          uint32_t p = 0;
-          for (int c = 0; c < 3; ++c) {
-            const int32_t v = average[c] - m;
-            p |= static_cast<uint32_t>(v > 0 ? v : 0) << (8 * c);
-          }
-          block[static_cast<int64_t>(i) * width + j] = p;
-        }
+        kernels.dotPaintRow(block + static_cast<int64_t>(i) * width, columns, mask + int64_t{i} * blockWidth,
+                            average);
     }
   }
 }

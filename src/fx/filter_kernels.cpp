@@ -1,5 +1,6 @@
 // The filter passes that have a vector form: cue and fog, blur's trail,
-// shine's glow and dither's byte noise, plainly and with SSE2.
+// shine's glow, dither's byte noise and the rows of dot's blocks, plainly
+// and with SSE2.
 
 #include <cstring>
 
@@ -69,6 +70,22 @@ void PlainByteNoise(uint32_t* pixels, int32_t count, const uint8_t* noise, int32
       result |= (SubByteSat(t, b) / 16 | SubByteSat(b, t)) << shift;
     }
     pixels[i] = result;
+  }
+}
+
+void PlainDotSumRow(const uint32_t* row, int32_t count, uint64_t* sums) {
+  for (int32_t j = 0; j < count; ++j) {
+    sums[0] += row[j] & 0xFF;
+    sums[1] += (row[j] >> 8) & 0xFF;
+    sums[2] += (row[j] >> 16) & 0xFF;
+  }
+}
+
+void PlainDotPaintRow(uint32_t* row, int32_t count, const uint8_t* mask, uint32_t average) {
+  for (int32_t j = 0; j < count; ++j) {
+    uint32_t p = 0;
+    for (int shift = 0; shift < 24; shift += 8) p |= SubByteSat((average >> shift) & 0xFF, mask[j]) << shift;
+    row[j] = p;
   }
 }
 
@@ -153,12 +170,53 @@ void Sse2ByteNoise(uint32_t* pixels, int32_t count, const uint8_t* noise, int32_
   PlainByteNoise(pixels + i, count - i, noise + i, k);
 }
 
+// Four pixels at a time: each colour byte masked out and summed by SAD into
+// two 64-bit lanes.
+void Sse2DotSumRow(const uint32_t* row, int32_t count, uint64_t* sums) {
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i blue = zero, green = zero, red = zero;
+  int32_t j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+    blue = _mm_add_epi64(blue, _mm_sad_epu8(_mm_and_si128(p, low), zero));
+    green = _mm_add_epi64(green, _mm_sad_epu8(_mm_and_si128(_mm_srli_epi32(p, 8), low), zero));
+    red = _mm_add_epi64(red, _mm_sad_epu8(_mm_and_si128(_mm_srli_epi32(p, 16), low), zero));
+  }
+  uint64_t lanes[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), blue);
+  sums[0] += lanes[0] + lanes[1];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), green);
+  sums[1] += lanes[0] + lanes[1];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), red);
+  sums[2] += lanes[0] + lanes[1];
+  PlainDotSumRow(row + j, count - j, sums);
+}
+
+// Four pixels at a time: each mask byte spread over its pixel; the average's
+// top byte is 0, so the pixels' top bytes come out 0.
+void Sse2DotPaintRow(uint32_t* row, int32_t count, const uint8_t* mask, uint32_t average) {
+  const __m128i colour = _mm_set1_epi32(static_cast<int32_t>(average));
+  int32_t j = 0;
+  for (; j + 4 <= count; j += 4) {
+    int32_t four;
+    std::memcpy(&four, mask + j, 4);
+    __m128i m = _mm_cvtsi32_si128(four);
+    m = _mm_unpacklo_epi8(m, m);
+    m = _mm_unpacklo_epi16(m, m);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), _mm_subs_epu8(colour, m));
+  }
+  PlainDotPaintRow(row + j, count - j, mask + j, average);
+}
+
 const FilterKernels SSE2_FILTERS = {
     .depthCue = Sse2Depth<true>,
     .depthFog = Sse2Depth<false>,
     .blurTrail = Sse2Blur,
     .shineGlow = Sse2Shine,
     .byteNoise = Sse2ByteNoise,
+    .dotSumRow = Sse2DotSumRow,
+    .dotPaintRow = Sse2DotPaintRow,
 };
 
 #endif
@@ -171,6 +229,8 @@ const FilterKernels PLAIN_FILTERS = {
     .blurTrail = PlainBlur,
     .shineGlow = PlainShine,
     .byteNoise = PlainByteNoise,
+    .dotSumRow = PlainDotSumRow,
+    .dotPaintRow = PlainDotPaintRow,
 };
 
 const FilterKernels* Sse2Filters() {

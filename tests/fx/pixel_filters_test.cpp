@@ -180,6 +180,16 @@ TEST(SimdPaths, MatchTheirPlainTwins) {
       plain.byteNoise(b.data(), count, noise.data(), k);
       EXPECT_EQ(a, b) << "dither, k " << k << ", " << count;
     }
+    uint64_t sumsA[3] = {1, 2, 3}, sumsB[3] = {1, 2, 3};
+    sse2->dotSumRow(picture.data(), count, sumsA);
+    plain.dotSumRow(picture.data(), count, sumsB);
+    EXPECT_TRUE(std::equal(sumsA, sumsA + 3, sumsB)) << "dot sums, " << count;
+    for (uint32_t average : {0x00000000u, 0x00FF80FFu, other[0] & 0x00FFFFFFu}) {
+      a = b = picture;
+      sse2->dotPaintRow(a.data(), count, noise.data(), average);
+      plain.dotPaintRow(b.data(), count, noise.data(), average);
+      EXPECT_EQ(a, b) << "dot paint, " << count;
+    }
   }
 }
 
