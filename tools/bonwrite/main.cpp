@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/stackheap.h"
-#include "description.h"
+#include "bone_description.h"
 #include "lib/bon_writer.h"
 #include "lib/write_bytes.h"
 

@@ -1,4 +1,4 @@
-#include "description.h"
+#include "bone_description.h"
 
 #include <cmath>
 #include <cstdint>
