@@ -59,6 +59,8 @@ class BenchScene {
     DrawSet(frame, &set_);
   }
 
+  pd3d_object& Set() { return set_; }
+
   void Close() {
     FreeSet(&set_);
     Pd3dShutdown();
