@@ -29,6 +29,7 @@ struct VideoWindowDesc {
   VideoImage icon;
   int32_t width, height;  // client area (window) or display mode (full screen)
   int32_t fullScreen;     // 1: top-most window covering the screen
+  int32_t vsync = 1;      // presentation waits for the display's vertical sync
 };
 
 enum VideoEventKind : int32_t {

@@ -155,6 +155,6 @@ int DisplayInit(const VideoImage& icon, int32_t width, int32_t height, int32_t b
   SetConversion(width, height, bpp);
   if (!shellState.display.backend) shellState.display.backend = &SdlVideoBackend();
   const VideoBackend& b = *shellState.display.backend;
-  const VideoWindowDesc desc{WINDOW_TITLE, icon, width, height, windowed ? 0 : 1};
+  const VideoWindowDesc desc{WINDOW_TITLE, icon, width, height, windowed ? 0 : 1, shellState.display.vsync};
   return windowed ? InitWindow(b, desc) : InitFullScreen(b, desc);
 }

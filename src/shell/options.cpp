@@ -56,6 +56,11 @@ bool Audio(ShellOptions& o, const char*) { return o.audio = 1, true; }
 bool Check(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_CHECK); }
 bool Bench(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_BENCH); }
 bool Json(ShellOptions& o, const char*) { return o.json = 1, true; }
+bool Vsync(ShellOptions& o, const char* value) {
+  if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0) return false;
+  o.vsync = std::strcmp(value, "on") == 0;
+  return true;
+}
 bool Help(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_HELP, true; }
 bool Version(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_VERSION, true; }
 
@@ -79,6 +84,7 @@ constexpr Option options[] = {
     {"--fullscreen", nullptr, FullScreen, "run full screen (no launcher dialog)"},
     {"--size", "WxH", SizeOption, "640x480, 400x300 or 320x240 (no launcher dialog)"},
     {"--bpp", "N", Bpp, "full-screen colour depth, 16 or 32 (no launcher dialog)"},
+    {"--vsync", "on|off", Vsync, "present on the display's vertical sync (on, the default) or at once"},
     {"-C", "DIR", Directory, "change to DIR (where test.scr is) before reading any file"},
     {"--headless", nullptr, Headless, "real time without a window; silent unless --audio"},
     {"--audio", nullptr, Audio, "with --headless: play the sound on the audio device"},

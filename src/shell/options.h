@@ -27,6 +27,7 @@ struct ShellOptions {
   double seconds = -1.0;             // --seconds; negative: until the show ends
   int32_t audio = 0;                 // --audio: a real sound device also when headless
   int32_t json = 0;                  // --json: the bench report as one JSON object
+  int32_t vsync = 1;                 // --vsync on|off
 };
 
 constexpr int32_t EXIT_USAGE = 2;  // a command line the program cannot follow

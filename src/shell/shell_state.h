@@ -26,6 +26,7 @@ struct DisplayState {
   VideoRect clientRect{0, 0, 0, 0};
   const uint32_t* lastPresented = nullptr;
   int32_t activated = 0;  // set by the first activation, never cleared
+  int32_t vsync = 1;      // present on the display's vertical sync (--vsync off: at once)
   // Conversion parameters of ConvertPixels.
   int32_t convertWidth = 0, convertHeight = 0, convertBpp = 32;
 };

@@ -8,7 +8,12 @@
 
 namespace {
 
-void WaitInRealTime(int32_t) {}  // the player thread moves the clock; poll again at once
+// Window messages are looked at again at least this often while the clock stands.
+constexpr int32_t CLOCK_WAIT_TIMEOUT_MS = 10;
+
+// Sleeps until the player thread's tick moves the clock past the next step,
+// instead of polling it: the show takes no processor while it waits.
+void WaitInRealTime(int32_t stepPosition) { WaitForTimerTicks(stepPosition, CLOCK_WAIT_TIMEOUT_MS); }
 
 void DrawAndPresent() {
   DrawFrame();

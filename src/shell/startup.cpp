@@ -174,6 +174,7 @@ MainLoopHooks HooksFor(const ShellOptions& o) {
 int RunShow(const ShellOptions& o) {
   ShellStateReset();
   shellState.settings = o.settings;
+  shellState.display.vsync = o.vsync;
   SetFatalExitHandler(ShellFatalExit);
   if (!PrepareMode(o)) return EXIT_FAILED;
   RunLimitsInit(o.seconds, o.mode == SHOW_MODE_CAPTURE ? RUN_OUTPUT_FILES

@@ -1,5 +1,7 @@
 #include "sound/clock.h"
 
+#include <chrono>
+
 #include "platform/soundkit.h"
 #include "sound/player_thread.h"
 
@@ -20,6 +22,20 @@ void SoundStateReset() {
 int32_t TimerTicks() { return soundState.timerTicks.load(std::memory_order_acquire); }
 
 void SetTimerTicks(int32_t value) { soundState.timerTicks.store(value, std::memory_order_release); }
+
+namespace {
+
+bool Reached(int32_t position) {
+  return static_cast<int32_t>(static_cast<uint32_t>(position) - static_cast<uint32_t>(TimerTicks())) <= 0;
+}
+
+}  // namespace
+
+bool WaitForTimerTicks(int32_t position, int32_t timeoutMs) {
+  SoundState& s = soundState;
+  std::unique_lock<std::mutex> lock(s.clockMutex);
+  return s.clockAdvanced.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return Reached(position); });
+}
 
 int ApplyRate() {
   SoundKitGuard hold;
@@ -42,6 +58,12 @@ void RunSoundTick() {
   // Wraps like the 32-bit counter it is (after about 34 minutes).
   s.timerTicks.store(int32_t(uint32_t(s.timerTicks.load()) + uint32_t(s.tickIncrement)),
                      std::memory_order_release);
+  {
+    // Taken so that a waiter between its test of the clock and its sleep
+    // cannot miss this wake-up.
+    std::lock_guard<std::mutex> waiters(s.clockMutex);
+  }
+  s.clockAdvanced.notify_all();
   if (s.sequencerTick) s.sequencerTick();
   s.songTicks.store(s.songTicks.load() + s.tickDivider);
 }

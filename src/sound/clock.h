@@ -9,7 +9,9 @@
 // and in song commands on the main thread, which hold the sound kit's lock.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 constexpr int32_t TIMER_TICKS_PER_SECOND = 1 << 20;
@@ -33,6 +35,11 @@ struct SoundState {
 
   bool midiStarted = false;
 
+  // Every tick wakes the threads waiting for the clock to move (the main loop
+  // between its steps), so they need not poll it.
+  std::mutex clockMutex;
+  std::condition_variable clockAdvanced;
+
   // Player thread: polls the sound kit until the stop request is set; it
   // clears the request as it ends.
   std::thread playerThread;
@@ -48,6 +55,11 @@ void SoundStateReset();
 
 int32_t TimerTicks();
 void SetTimerTicks(int32_t value);
+
+// Sleeps until timerTicks has reached `position` (compared by their 32-bit
+// difference, so across the wrap) or timeoutMs have passed, woken by each tick.
+// True when the clock has reached it.
+bool WaitForTimerTicks(int32_t position, int32_t timeoutMs);
 
 // Tells the sound kit the update rate 100 * ticksPerSecond / tickDivider
 // (hundredths of Hz) and sets tickIncrement = tickDivider * 2^20 / ticksPerSecond.

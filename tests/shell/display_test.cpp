@@ -65,6 +65,23 @@ TEST_F(DisplayTest, WindowIsCentredWithTheDesktopFormatAndShown) {
   EXPECT_EQ(headlessVideo.pitch, 640);
 }
 
+// Presentation waits for the vertical sync unless --vsync off said otherwise.
+TEST_F(DisplayTest, TheWindowIsAskedForWithTheVsyncSetting) {
+  for (int32_t vsync : {1, 0}) {
+    for (int32_t windowed : {1, 0}) {
+      HeadlessVideoReset();
+      shellState.display = DisplayState{};
+      shellState.display.backend = &HeadlessVideoBackend();
+      shellState.display.vsync = vsync;
+      ASSERT_EQ(DisplayInit(NO_ICON, 320, 240, 32, windowed), 1);
+      EXPECT_EQ(headlessVideo.vsync, vsync) << windowed;
+      ReleaseDisplay();
+      DestroyOutputWindow();
+    }
+  }
+  EXPECT_EQ(DisplayState{}.vsync, 1);
+}
+
 TEST_F(DisplayTest, UnsupportedDesktopDepthFailsTheWindow) {
   headlessVideo.format = VideoPixelFormat{24, 0xFF0000, 0xFF00, 0xFF};
   EXPECT_EQ(DisplayInit(NO_ICON, 320, 240, 32, 1), 0);

@@ -48,6 +48,7 @@ TEST(Options, DisplayAndModeOptions) {
       {{"--check"}, SHOW_MODE_CHECK, 1, 320, 240, 32, 1},
       {{"--json", "--bench", "--size", "640x480"}, SHOW_MODE_BENCH, 0, 640, 480, 32, 1},
       {{"--video", "show.mp4", "--size", "400x300", "--seconds", "3"}, SHOW_MODE_VIDEO, 0, 400, 300, 32, 1},
+      {{"--vsync", "off"}, SHOW_MODE_NORMAL, 1, 320, 240, 32, 1},  // keeps the dialog
       {{"--window", "--help"}, SHOW_MODE_HELP, 0, 320, 240, 32, 1},
   };
   for (const GoodCase& c : cases) {
@@ -61,6 +62,9 @@ TEST(Options, DisplayAndModeOptions) {
     EXPECT_EQ(o.settings.screenBpp, c.bpp) << c.args[0];
     EXPECT_EQ(o.settings.windowed, c.windowed) << c.args[0];
   }
+  EXPECT_EQ(Parse({}).options.vsync, 1);
+  EXPECT_EQ(Parse({"--vsync", "off"}).options.vsync, 0);
+  EXPECT_EQ(Parse({"--vsync", "off", "--vsync", "on"}).options.vsync, 1);
   ParseResult capture = Parse({"--capture", "out", "--seconds", "2.5", "-C", "show"});
   EXPECT_STREQ(capture.options.captureDir, "out");
   EXPECT_STREQ(capture.options.directory, "show");
@@ -74,6 +78,7 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {"--check", "--headless"}, {"test.scr"},     {"--capture", ""},
       {"--json"},            {"--headless", "--json"}, {"--bench", "--capture", "x"},
       {"--video", ""},       {"--video", "a.mp4", "--capture", "b"}, {"--video"},
+      {"--vsync", "yes"},    {"--vsync"},
   };
   for (const auto& args : cases) {
     ParseResult r = Parse(args);

@@ -1,6 +1,9 @@
 // The music clock: the sound tick's rate and increment, and timerTicks
 // against the audio mixed.
 
+#include <chrono>
+#include <climits>
+#include <future>
 #include <vector>
 
 #include "sound/player_thread.h"
@@ -22,6 +25,33 @@ TEST_F(ClockTest, StartupClearsTheClockAndTicksAt200Hz) {
   EXPECT_EQ(soundState.songTicks.load(), 200);
   ASSERT_EQ(SoundKitOfflineMix(SOUNDKIT_MIX_RATE / 2), 0);
   EXPECT_EQ(TimerTicks(), 300 * 5242);
+}
+
+// The main loop sleeps in WaitForTimerTicks between steps: it must come back
+// when a tick moves the clock to the position (also across the wrap), and
+// when the time is up without one.
+TEST_F(ClockTest, WaitingForTheClockEndsAtTheTickThatReachesIt) {
+  struct Case {
+    int32_t clock, position;
+    bool reached;
+  };
+  for (const Case& c : {Case{1000, 1000, true}, Case{1001, 1000, true}, Case{999, 1000, false},
+                        Case{INT32_MIN + 5, INT32_MAX - 5, true}, Case{INT32_MAX - 5, INT32_MIN + 5, false}}) {
+    SetTimerTicks(c.clock);
+    EXPECT_EQ(WaitForTimerTicks(c.position, 1), c.reached) << c.clock << " " << c.position;
+  }
+
+  SetTimerTicks(0);
+  soundState.tickIncrement = 100;
+  const int32_t position = 250;  // reached by the third tick
+  // A long timeout: coming back in time means the tick woke the waiter.
+  std::future<bool> waiter = std::async(std::launch::async, [&] { return WaitForTimerTicks(position, 600000); });
+  for (int tick = 0; tick < 3; tick++) {
+    EXPECT_NE(waiter.wait_for(std::chrono::milliseconds(20)), std::future_status::ready) << tick;
+    RunSoundTick();
+  }
+  ASSERT_EQ(waiter.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(waiter.get());
 }
 
 TEST_F(ClockTest, ApplyRateSetsIncrementAndTickRate) {

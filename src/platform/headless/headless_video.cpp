@@ -35,6 +35,7 @@ int CreateWindow(const VideoWindowDesc& desc) {
   if (Fails(HEADLESS_FAIL_WINDOW)) return 0;
   s.windowOpen = 1;
   s.fullScreen = desc.fullScreen;
+  s.vsync = desc.vsync;
   s.windowRect = desc.fullScreen ? VideoRect{0, 0, s.desktopWidth, s.desktopHeight}
                                  : VideoRect{0, 0, desc.width, desc.height};
   return 1;

@@ -31,6 +31,7 @@ struct HeadlessVideoState {
 
   // What the shell did with it.
   int32_t windowOpen = 0, windowShown = 0, fullScreen = 0, cursorHidden = 0;
+  int32_t vsync = 0;  // as the window was asked for
   int32_t released = 0;
   VideoRect windowRect{0, 0, 0, 0};  // client area in screen coordinates
   int32_t width = 0, height = 0, pitch = 0;

@@ -57,6 +57,7 @@ int CreateWindow(const VideoWindowDesc& desc) {
   s.window = SDL_CreateWindow(desc.title, x, y, width, height, flags);
   if (!s.window) return 0;
   SdlSetWindowIcon(s.window, desc.icon);
+  s.vsync = desc.vsync;
   return 1;
 }
 
@@ -66,7 +67,7 @@ void ShowWindow() { SDL_ShowWindow(sdlVideo.window); }
 
 int32_t OpenDevice() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  sdlVideo.renderer = SDL_CreateRenderer(sdlVideo.window, -1, 0);
+  sdlVideo.renderer = SDL_CreateRenderer(sdlVideo.window, -1, sdlVideo.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   return sdlVideo.renderer ? 0 : SDL_FAILED;
 }
 

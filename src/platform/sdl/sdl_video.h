@@ -12,6 +12,7 @@ struct SdlVideoState {
   SDL_Texture* texture = nullptr;
   int32_t fullScreen = 0;
   int32_t modeBpp = 32;
+  int32_t vsync = 1;
 };
 
 extern SdlVideoState sdlVideo;
