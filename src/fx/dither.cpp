@@ -30,31 +30,9 @@ void FillDitherNoise(uint8_t* noise, int32_t width, int32_t height, int32_t mode
   }
 }
 
-namespace {
-
-void LuminanceThreshold(uint32_t* pixels, int32_t count, uint8_t* n, int32_t k) {
-  const uint32_t q = static_cast<uint32_t>(k) / 8;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t threshold = (n[i] + static_cast<uint32_t>(k)) & 127;
-    n[i] = static_cast<uint8_t>(threshold);
-    const uint32_t p = pixels[i];
-    const uint32_t lum = ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) / 4;
-    uint32_t blue, grey;
-    if (lum > threshold) {
-      grey = lum - threshold;
-      blue = q + grey;
-    } else {
-      grey = blue = (threshold - lum) / 16;
-    }
-    pixels[i] = (p & 0xFF000000u) | blue | grey << 8 | grey << 16;
-  }
-}
-
-}  // namespace
-
 void DitherPass(uint32_t* pixels, int32_t count, uint8_t* noise, int32_t mode, int32_t k, int32_t offset) {
   if (mode == 2)
-    LuminanceThreshold(pixels, count, noise + offset, k);
+    ActiveFilters().luminanceNoise(pixels, count, noise + offset, k);
   else
     ActiveFilters().byteNoise(pixels, count, noise + offset, k);
 }

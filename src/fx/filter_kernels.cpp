@@ -1,5 +1,5 @@
 // The filter passes that have a vector form: cue and fog, blur's trail,
-// shine's glow, dither's byte noise and the rows of dot's blocks, plainly
+// shine's glow, dither's noise and the rows of dot's blocks, plainly
 // and with SSE2.
 
 #include <cstring>
@@ -70,6 +70,24 @@ void PlainByteNoise(uint32_t* pixels, int32_t count, const uint8_t* noise, int32
       result |= (SubByteSat(t, b) / 16 | SubByteSat(b, t)) << shift;
     }
     pixels[i] = result;
+  }
+}
+
+void PlainLuminanceNoise(uint32_t* pixels, int32_t count, uint8_t* noise, int32_t k) {
+  const uint32_t q = static_cast<uint32_t>(k) / 8;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t threshold = (noise[i] + static_cast<uint32_t>(k)) & 127;
+    noise[i] = static_cast<uint8_t>(threshold);
+    const uint32_t p = pixels[i];
+    const uint32_t lum = ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) / 4;
+    uint32_t blue, grey;
+    if (lum > threshold) {
+      grey = lum - threshold;
+      blue = q + grey;
+    } else {
+      grey = blue = (threshold - lum) / 16;
+    }
+    pixels[i] = (p & 0xFF000000u) | blue | grey << 8 | grey << 16;
   }
 }
 
@@ -170,6 +188,38 @@ void Sse2ByteNoise(uint32_t* pixels, int32_t count, const uint8_t* noise, int32_
   PlainByteNoise(pixels + i, count - i, noise + i, k);
 }
 
+// Four pixels at a time in 32-bit lanes (every value fits 0..255).
+void Sse2LuminanceNoise(uint32_t* pixels, int32_t count, uint8_t* noise, int32_t k) {
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i top = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m128i seven = _mm_set1_epi8(127);
+  const __m128i step = _mm_set1_epi8(static_cast<char>(k));
+  const __m128i lift = _mm_set1_epi32(k / 8);
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    int32_t four;
+    std::memcpy(&four, noise + i, 4);
+    __m128i n = _mm_and_si128(_mm_add_epi8(_mm_cvtsi32_si128(four), step), seven);
+    four = _mm_cvtsi128_si32(n);
+    std::memcpy(noise + i, &four, 4);
+    n = _mm_unpacklo_epi16(_mm_unpacklo_epi8(n, zero), zero);
+    __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
+    const __m128i p = _mm_loadu_si128(at);
+    const __m128i sum = _mm_add_epi32(
+        _mm_and_si128(p, low),
+        _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(p, 8), low), _mm_and_si128(_mm_srli_epi32(p, 16), low)));
+    const __m128i lum = _mm_srli_epi32(sum, 2);
+    const __m128i above = _mm_cmpgt_epi32(lum, n);
+    const __m128i grey = _mm_or_si128(_mm_and_si128(above, _mm_sub_epi32(lum, n)),
+                                      _mm_andnot_si128(above, _mm_srli_epi32(_mm_sub_epi32(n, lum), 4)));
+    const __m128i blue = _mm_add_epi32(grey, _mm_and_si128(above, lift));
+    const __m128i grey2 = _mm_or_si128(_mm_slli_epi32(grey, 8), _mm_slli_epi32(grey, 16));
+    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, top), _mm_or_si128(blue, grey2)));
+  }
+  PlainLuminanceNoise(pixels + i, count - i, noise + i, k);
+}
+
 // Four pixels at a time: each colour byte masked out and summed by SAD into
 // two 64-bit lanes.
 void Sse2DotSumRow(const uint32_t* row, int32_t count, uint64_t* sums) {
@@ -215,6 +265,7 @@ const FilterKernels SSE2_FILTERS = {
     .blurTrail = Sse2Blur,
     .shineGlow = Sse2Shine,
     .byteNoise = Sse2ByteNoise,
+    .luminanceNoise = Sse2LuminanceNoise,
     .dotSumRow = Sse2DotSumRow,
     .dotPaintRow = Sse2DotPaintRow,
 };
@@ -229,6 +280,7 @@ const FilterKernels PLAIN_FILTERS = {
     .blurTrail = PlainBlur,
     .shineGlow = PlainShine,
     .byteNoise = PlainByteNoise,
+    .luminanceNoise = PlainLuminanceNoise,
     .dotSumRow = PlainDotSumRow,
     .dotPaintRow = PlainDotPaintRow,
 };

@@ -35,6 +35,11 @@ struct FilterKernels {
   // pixel meets t = (n + (j + 2) k) mod 256 and becomes (t - b) div 16 where
   // t > b, else b - t.
   void (*byteNoise)(uint32_t* pixels, int32_t count, const uint8_t* noise, int32_t k);
+  // dither mode 2: each noise byte n := (n + k) and 127, stored back; with
+  // lum = (blue + green + red) div 4, a pixel brighter than n becomes lum - n
+  // (blue k div 8 more), any other (n - lum) div 16 in all three colour bytes.
+  // The top byte is kept.
+  void (*luminanceNoise)(uint32_t* pixels, int32_t count, uint8_t* noise, int32_t k);
   // dot, one row of a block at a time: adds the blue, green and red bytes of
   // count pixels to sums[0..2]; paints count pixels as average (a pixel with
   // top byte 0) less the mask byte of each, per colour byte, floor 0.

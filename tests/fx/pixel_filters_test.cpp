@@ -179,6 +179,12 @@ TEST(SimdPaths, MatchTheirPlainTwins) {
       sse2->byteNoise(a.data(), count, noise.data(), k);
       plain.byteNoise(b.data(), count, noise.data(), k);
       EXPECT_EQ(a, b) << "dither, k " << k << ", " << count;
+      a = b = picture;
+      std::vector<uint8_t> noiseA = noise, noiseB = noise;
+      sse2->luminanceNoise(a.data(), count, noiseA.data(), k);
+      plain.luminanceNoise(b.data(), count, noiseB.data(), k);
+      EXPECT_EQ(a, b) << "dither mode 2, k " << k << ", " << count;
+      EXPECT_EQ(noiseA, noiseB) << "dither mode 2 noise, k " << k << ", " << count;
     }
     uint64_t sumsA[3] = {1, 2, 3}, sumsB[3] = {1, 2, 3};
     sse2->dotSumRow(picture.data(), count, sumsA);
