@@ -123,15 +123,10 @@ int PrepareBump(pd3d_object&, BumpData& bump, int32_t heightMapTexture) {
   return 1;
 }
 
-// Freed slots are not reused, but two that still end the table are given
-// back to it: a show that loads and frees a bump-mapped set again and again
-// then does not run out of slots.
 void FreeBumpSlots(const BumpData& bump) {
   if (bump.embossSlot <= 0) return;
   FreeTexture(bump.embossSlot);
   FreeTexture(bump.litSlot);
-  if (bump.litSlot == pd3dState.textureCount - 1 && bump.embossSlot == bump.litSlot - 1)
-    pd3dState.textureCount -= 2;
 }
 
 // Screen positions are the faces' texel coordinates, so each covered texel of
