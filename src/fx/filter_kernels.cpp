@@ -1,4 +1,4 @@
-// The filter passes that have a vector form: cue and fog, blur's trail,
+// The filter passes that have a vector form: cue and fog, edge, blur's trail,
 // shine's glow, dither's noise and the rows of dot's blocks, plainly
 // and with SSE2.
 
@@ -35,6 +35,34 @@ void PlainDepth(uint32_t* pixels, const uint16_t* depth, int32_t count) {
       result |= (kDown ? SubByteSat(b, d) : AddByteSat(b, d)) << shift;
     }
     pixels[i] = result;
+  }
+}
+
+// One even pixel of the edge filter from its own value and the sum of the
+// four after it. The sum and difference are the 32-bit integer arithmetic of
+// the rule (wrapping; the quarter is an arithmetic shift), so pixels whose
+// top byte is set give what they always gave.
+inline uint32_t EdgePixel(uint32_t p, uint32_t sum) {
+  const int32_t quarter = static_cast<int32_t>(sum) >> 2;
+  const uint32_t c = p - static_cast<uint32_t>(quarter);
+  const uint32_t s = (c & 255) + ((c >> 8) & 255) + ((c >> 16) & 255);
+  return s / 8 + (s / 4) * 257 * 256;
+}
+
+void PlainEdge(uint32_t* pixels, int32_t count) {
+  // Going forward, the even pixels read after i (i + 2, i + 4) are not yet
+  // written, and odd pixels are never written, so the pass works in place.
+  const int32_t inner = count - 4;  // i + 4 < count: all four neighbours in the frame
+  int32_t i = 0;
+  for (; i < inner; i += 2) {
+    const uint32_t sum = pixels[i + 1] + pixels[i + 2] + pixels[i + 3] + pixels[i + 4];
+    pixels[i] = EdgePixel(pixels[i], sum);
+  }
+  for (; i < count - 1; i += 2) {
+    uint32_t sum = 0;
+    for (int32_t k = i + 1; k <= i + 4; ++k)
+      if (k < count) sum += pixels[k];
+    pixels[i] = EdgePixel(pixels[i], sum);
   }
 }
 
@@ -135,6 +163,31 @@ void Sse2Depth(uint32_t* pixels, const uint16_t* depth, int32_t count) {
     _mm_storeu_si128(p + 1, kDown ? _mm_subs_epu8(b, high) : _mm_adds_epu8(b, high));
   }
   PlainDepth<kDown>(pixels + i, depth + i, count - i);
+}
+
+// Four pixels at a time, every lane worked out and only the even ones
+// stored: a block reads up to 7 pixels on, none of which is written yet.
+void Sse2Edge(uint32_t* pixels, int32_t count) {
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i even = _mm_set_epi32(0, -1, 0, -1);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 4) {
+    const auto at = [&](int32_t k) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i + k));
+    };
+    const __m128i p = at(0);
+    const __m128i sum = _mm_add_epi32(_mm_add_epi32(at(1), at(2)), _mm_add_epi32(at(3), at(4)));
+    const __m128i c = _mm_sub_epi32(p, _mm_srai_epi32(sum, 2));
+    const __m128i s = _mm_add_epi32(
+        _mm_and_si128(c, low),
+        _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(c, 8), low), _mm_and_si128(_mm_srli_epi32(c, 16), low)));
+    const __m128i quarter = _mm_srli_epi32(s, 2);
+    const __m128i out = _mm_or_si128(_mm_srli_epi32(s, 3),
+                                     _mm_or_si128(_mm_slli_epi32(quarter, 8), _mm_slli_epi32(quarter, 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i),
+                     _mm_or_si128(_mm_and_si128(even, out), _mm_andnot_si128(even, p)));
+  }
+  PlainEdge(pixels + i, count - i);  // i is even: the rest starts on an even pixel
 }
 
 void Sse2Blur(uint32_t* trail, const uint32_t* picture, int32_t count) {
@@ -262,6 +315,7 @@ void Sse2DotPaintRow(uint32_t* row, int32_t count, const uint8_t* mask, uint32_t
 const FilterKernels SSE2_FILTERS = {
     .depthCue = Sse2Depth<true>,
     .depthFog = Sse2Depth<false>,
+    .edgeFilter = Sse2Edge,
     .blurTrail = Sse2Blur,
     .shineGlow = Sse2Shine,
     .byteNoise = Sse2ByteNoise,
@@ -277,6 +331,7 @@ const FilterKernels SSE2_FILTERS = {
 const FilterKernels PLAIN_FILTERS = {
     .depthCue = PlainDepth<true>,
     .depthFog = PlainDepth<false>,
+    .edgeFilter = PlainEdge,
     .blurTrail = PlainBlur,
     .shineGlow = PlainShine,
     .byteNoise = PlainByteNoise,

@@ -75,29 +75,33 @@ TEST(FrameFilters, InvertKnownPixels) {
 
 TEST(FrameFilters, EdgeOnUniformGreyIsBlackOnEvenPixels) {
   const uint32_t grey = 0x00404040u;
-  std::vector<uint32_t> frame(20, grey);
-  EdgeFilter(frame.data(), 20);
-  for (size_t i = 0; i < 16; i += 2) EXPECT_EQ(frame[i], 0u) << i;
-  for (size_t i = 1; i < 20; i += 2) EXPECT_EQ(frame[i], grey) << i;
-  // The last two even pixels see 0 beyond the frame: 3 and 1 grey pixels of 4.
-  // i = 16: c = grey - 3 grey / 4 = 0x101010, s = 48; i = 18: c = 0x303030, s = 144.
-  EXPECT_EQ(frame[16], 0x000C0C06u);
-  EXPECT_EQ(frame[18], 0x00242412u);
+  for (const FilterKernels* kernels : KernelSets()) {
+    std::vector<uint32_t> frame(20, grey);
+    kernels->edgeFilter(frame.data(), 20);
+    for (size_t i = 0; i < 16; i += 2) EXPECT_EQ(frame[i], 0u) << i;
+    for (size_t i = 1; i < 20; i += 2) EXPECT_EQ(frame[i], grey) << i;
+    // The last two even pixels see 0 beyond the frame: 3 and 1 grey pixels of 4.
+    // i = 16: c = grey - 3 grey / 4 = 0x101010, s = 48; i = 18: c = 0x303030, s = 144.
+    EXPECT_EQ(frame[16], 0x000C0C06u);
+    EXPECT_EQ(frame[18], 0x00242412u);
+  }
 }
 
 TEST(FrameFilters, EdgeReadsThePictureBeforeThePass) {
   // A bright pixel at 4 makes pixels 0 and 2 darker than their neighbours
   // (c wraps below 0 byte by byte); pixel 4 itself stands out of a black row.
-  uint32_t frame[9] = {0, 0, 0, 0, 0x00FF0000u, 0, 0, 0, 0};
-  EdgeFilter(frame, 9);
-  // c = -(0xFF0000 >> 2) = 0xFFC04000 as an integer: bytes 0x00, 0x40, 0xC0, s = 256.
-  EXPECT_EQ(frame[0], 32u + 64u * 257u * 256u);
-  EXPECT_EQ(frame[2], 32u + 64u * 257u * 256u);
-  // c = 0xFF0000: s = 255.
-  EXPECT_EQ(frame[4], 31u + 63u * 257u * 256u);
-  EXPECT_EQ(frame[6], 0u);
-  EXPECT_EQ(frame[8], 0u);  // i = 8 is not below count - 1: left alone, and it was 0
-  for (int i = 1; i < 9; i += 2) EXPECT_EQ(frame[i], 0u);
+  for (const FilterKernels* kernels : KernelSets()) {
+    uint32_t frame[9] = {0, 0, 0, 0, 0x00FF0000u, 0, 0, 0, 0};
+    kernels->edgeFilter(frame, 9);
+    // c = -(0xFF0000 >> 2) = 0xFFC04000 as an integer: bytes 0x00, 0x40, 0xC0, s = 256.
+    EXPECT_EQ(frame[0], 32u + 64u * 257u * 256u);
+    EXPECT_EQ(frame[2], 32u + 64u * 257u * 256u);
+    // c = 0xFF0000: s = 255.
+    EXPECT_EQ(frame[4], 31u + 63u * 257u * 256u);
+    EXPECT_EQ(frame[6], 0u);
+    EXPECT_EQ(frame[8], 0u);  // i = 8 is not below count - 1: left alone, and it was 0
+    for (int i = 1; i < 9; i += 2) EXPECT_EQ(frame[i], 0u);
+  }
 }
 
 TEST(TrailFilters, BlurHalvesTheDifferenceAndConverges) {
@@ -164,6 +168,10 @@ TEST(SimdPaths, MatchTheirPlainTwins) {
       const uint32_t r = other[i];
       depth[i] = static_cast<uint16_t>(r % 3 == 0 ? r % 8 : r % 3 == 1 ? 2030 + r % 20 : r >> 16);
     }
+    a = b = picture;  // random top bytes: the sums wrap as 32-bit integers
+    sse2->edgeFilter(a.data(), count);
+    plain.edgeFilter(b.data(), count);
+    EXPECT_EQ(a, b) << "edge, " << count;
     a = b = picture;
     sse2->depthCue(a.data(), depth.data(), count);
     plain.depthCue(b.data(), depth.data(), count);
