@@ -29,6 +29,16 @@ int DroppedAxis(const BspPlane& p) {
   return ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
 }
 
+// A surface extent as an integer. Wild texture axes give values no real map
+// has; they are held within +-2^28, so that sizes computed from them cannot
+// overflow (such a face then ends in the surface builder's size report).
+int32_t OnGrid(float v) {
+  constexpr float kLimit = 268435456.0f;
+  if (!(v > -kLimit)) return -static_cast<int32_t>(kLimit);
+  if (!(v < kLimit)) return static_cast<int32_t>(kLimit);
+  return static_cast<int32_t>(v);
+}
+
 }  // namespace
 
 void CalcTexAlign(int32_t face, int32_t mip) {
@@ -58,10 +68,10 @@ void CalcTexAlign(int32_t face, int32_t mip) {
   }
   const float grid = static_cast<float>(16 >> mip);
   TexAlign& a = w.tex_align[face * BSP_MIPS + mip];
-  a.minsS = static_cast<int32_t>(std::floor(mins[0] / grid) * grid);
-  a.minsT = static_cast<int32_t>(std::floor(mins[1] / grid) * grid);
-  a.maxsS = static_cast<int32_t>(std::ceil(maxs[0] / grid) * grid);
-  a.maxsT = static_cast<int32_t>(std::ceil(maxs[1] / grid) * grid);
+  a.minsS = OnGrid(std::floor(mins[0] / grid) * grid);
+  a.minsT = OnGrid(std::floor(mins[1] / grid) * grid);
+  a.maxsS = OnGrid(std::ceil(maxs[0] / grid) * grid);
+  a.maxsT = OnGrid(std::ceil(maxs[1] / grid) * grid);
 
   // Rows s axis, t axis, normal; P = M^-1 (s - s offset, t - t offset, dist).
   const double m[3][3] = {{axis[0][0], axis[0][1], axis[0][2]},

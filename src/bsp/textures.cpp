@@ -68,6 +68,8 @@ int ReadTextures(const BspLoadContext& c) {
     }
     const uint32_t width = LoadLe32(record + BSP_TEXTURE_NAME);
     const uint32_t height = LoadLe32(record + BSP_TEXTURE_NAME + 4);
+    if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+      return BspRefuse(c.name, "texture %i is %ux%u, larger than any texture lump", i, width, height);
     if (width == 0 || height == 0) {
       EngineExceptionf("Error in BSP-File! (textures)");
       return 0;
