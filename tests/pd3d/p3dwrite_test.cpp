@@ -56,6 +56,15 @@ TEST_F(P3dWriteTest, EveryKindRoundTripsThroughTheLoader) {
   EXPECT_EQ(set.objects[0].keys[2][1], 3.0f);
   EXPECT_EQ(set.objects[0].durations[1], 10.0f);
   EXPECT_EQ(static_cast<SunData*>(set.objects[1].data)->strength, 200u);
+  const ParticleSystem& particles = *static_cast<ParticleSystem*>(set.objects[2].data);
+  EXPECT_EQ(particles.kind, 2);
+  EXPECT_EQ(particles.count, 30);
+  EXPECT_EQ(particles.source[1], 1.0f);
+  EXPECT_EQ(particles.direction[2], 1.0f);
+  EXPECT_EQ(particles.colourRamp[255], 0xDC7832u);  // set up by the loader
+  const BumpData& bump = *static_cast<BumpData*>(set.objects[5].data);
+  EXPECT_EQ(bump.width, 32);  // "stone" is texture and height map
+  EXPECT_EQ(bump.height, 16);
   EXPECT_EQ(FreeSet(&set), 1);
   Pd3dShutdown();
 }
@@ -99,6 +108,11 @@ TEST_F(P3dWriteTest, MistakesNameTheLine) {
       {"\nobject shadow 0 0 0 1 1 1 0 1 5\n", "d.txt:2: shadow target 5 is no object of this file"},
       {"object shadowlink 0 0\n", "d.txt:1: shadow link 0 names no shadow object"},
       {"object sun 0 0 0 0 0\nobject bump 0\n", "d.txt:2: bump target 0 is no earlier model with faces"},
+      {"texture hm 32 32\nmaterial m stone second hm\nobject model\n  cube 3 m\nend\nobject bump 0\n",
+       "d.txt:6: bump target 0: texture 'stone' is 16x16, its height map 'hm' 32x32"},
+      {"object particle 12 10 0 0 0 0 0 0\n", "d.txt:1: particle kind 12 is none of 0 to 11"},
+      {"object particle 0 -1 0 0 0 0 0 0\n", "d.txt:1: particle count -1 is negative"},
+      {"object particle 0 10 0 0 0 0 0\n", "d.txt:1: bad arguments to object particle"},
       {"material m stone\nobject model\n  parent 1\n  cube 3 m\nend\nobject model\n  parent 0\nend\n",
        "d.txt:2: parent 1 is no object of this file or leads back to this one"},
   };

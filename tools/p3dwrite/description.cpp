@@ -217,8 +217,7 @@ struct Parser {
       o.kind = 2;
       ok = ReadFloats(in, o.vectorA, 3) && in >> o.mode >> o.strength;
     } else if (kind == "particle") {
-      o.kind = 3;
-      ok = in >> o.mode >> o.strength && ReadFloats(in, o.vectorA, 3) && ReadFloats(in, o.vectorB, 3);
+      return ParticleStatement(in, o);
     } else if (kind == "shadow") {
       o.kind = 4;
       ok = ReadFloats(in, o.vectorA, 3) && ReadFloats(in, o.vectorB, 3) && in >> o.mode >> o.factor >> o.target;
@@ -235,6 +234,40 @@ struct Parser {
       return Fail("unknown object kind '" + kind + "'");
     }
     return ok && AtEnd(in) ? true : Fail("bad arguments to object " + kind);
+  }
+
+  // object particle KIND COUNT SX SY SZ DX DY DZ. Kinds 9 to 11 load but have
+  // no behaviour; other kinds have no name at all.
+  bool ParticleStatement(std::istringstream& in, P3dOutObject& o) {
+    o.kind = 3;
+    if (!(in >> o.mode >> o.strength && ReadFloats(in, o.vectorA, 3) && ReadFloats(in, o.vectorB, 3) && AtEnd(in)))
+      return Fail("bad arguments to object particle");
+    if (o.mode < 0 || o.mode > 11) return Fail("particle kind " + std::to_string(o.mode) + " is none of 0 to 11");
+    if (o.strength < 0) return Fail("particle count " + std::to_string(o.strength) + " is negative");
+    if (o.mode > 8)
+      std::fprintf(stderr, "%s:%d: warning: particle kind %d has no behaviour: its particles neither move nor show\n",
+                   path.c_str(), line, int(o.mode));
+    return true;
+  }
+
+  // The lit copy of a bump target's first texture replaces it texel for
+  // texel, so the engine refuses a height map (face 0's second texture) of
+  // another size. Checked where both sizes are known here.
+  bool BumpSizesMatch() {
+    const std::vector<P3dOutObject>& objects = file->objects;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      if (objects[i].kind != 6) continue;
+      line = objectLines[i];
+      const P3dOutFace& face = objects[static_cast<size_t>(objects[i].target)].faces[0];
+      if (face.second.empty()) continue;
+      const auto [tw, th] = TextureSize(face.texture);
+      const auto [mw, mh] = TextureSize(face.second);
+      if (tw == 0 || mw == 0 || (tw == mw && th == mh)) continue;
+      return Fail("bump target " + std::to_string(objects[i].target) + ": texture '" + face.texture + "' is " +
+                  std::to_string(tw) + "x" + std::to_string(th) + ", its height map '" + face.second + "' " +
+                  std::to_string(mw) + "x" + std::to_string(mh));
+    }
+    return true;
   }
 
   // The references the engine's loader checks: shadow targets, shadow links,
@@ -351,5 +384,5 @@ bool ReadDescription(const std::string& path, const std::string& textureDir, P3d
     if (!p.Statement(text)) return false;
   }
   if (p.model) return p.Fail("object model without end");
-  return file->version == 0x100 ? ToVersion1(file, error, path) : p.ObjectLinksValid();
+  return file->version == 0x100 ? ToVersion1(file, error, path) : p.ObjectLinksValid() && p.BumpSizesMatch();
 }

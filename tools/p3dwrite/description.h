@@ -13,17 +13,18 @@
 //     parent INDEX                     key tracks' parent object
 //     key X Y Z A B C DURATION         one key of the object's tracks
 //   object sun X Y Z MODE STRENGTH
-//   object particle KIND COUNT SX SY SZ DX DY DZ
+//   object particle KIND COUNT SX SY SZ DX DY DZ   kind 0-11 (9-11 have no behaviour), source S, direction D
 //   object shadow AX AY AZ BX BY BZ MODE FACTOR TARGET
 //   object shadowlink TARGET LINK
-//   object bump TARGET
+//   object bump TARGET                 TARGET's face 0: texture and height map ("second") of one size
 //   object zshadow AX AY AZ BX BY BZ PARAMETER
 //
 // Texture coordinates become texels of the material's texture: row = (1 - v)
 // x height, column = u x width. Sizes come from NAME.bmp, NAME.BMP or
 // NAME.JPG in the texture folder (the files the engine tries), else from a
 // "texture" line. References between objects (shadow targets and links, bump
-// targets, parents) are checked as the engine's loader checks them.
+// targets, parents) are checked as the engine's loader checks them, and so
+// are a bump target's texture and height-map sizes where both are known.
 
 #include <string>
 
