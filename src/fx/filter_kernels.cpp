@@ -1,4 +1,4 @@
-// The filter passes that have a vector form: cue and fog, edge, blur's trail,
+// The filter passes that have a vector form: cue and fog, invert, edge, blur's trail,
 // shine's glow, dither's noise and the rows of dot's blocks, plainly
 // and with SSE2.
 
@@ -36,6 +36,10 @@ void PlainDepth(uint32_t* pixels, const uint16_t* depth, int32_t count) {
     }
     pixels[i] = result;
   }
+}
+
+void PlainInvert(uint32_t* pixels, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) pixels[i] = ~pixels[i];
 }
 
 // One even pixel of the edge filter from its own value and the sum of the
@@ -163,6 +167,16 @@ void Sse2Depth(uint32_t* pixels, const uint16_t* depth, int32_t count) {
     _mm_storeu_si128(p + 1, kDown ? _mm_subs_epu8(b, high) : _mm_adds_epu8(b, high));
   }
   PlainDepth<kDown>(pixels + i, depth + i, count - i);
+}
+
+void Sse2Invert(uint32_t* pixels, int32_t count) {
+  const __m128i ones = _mm_set1_epi32(-1);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i* p = reinterpret_cast<__m128i*>(pixels + i);
+    _mm_storeu_si128(p, _mm_xor_si128(_mm_loadu_si128(p), ones));
+  }
+  PlainInvert(pixels + i, count - i);
 }
 
 // Four pixels at a time, every lane worked out and only the even ones
@@ -315,6 +329,7 @@ void Sse2DotPaintRow(uint32_t* row, int32_t count, const uint8_t* mask, uint32_t
 const FilterKernels SSE2_FILTERS = {
     .depthCue = Sse2Depth<true>,
     .depthFog = Sse2Depth<false>,
+    .invertFrame = Sse2Invert,
     .edgeFilter = Sse2Edge,
     .blurTrail = Sse2Blur,
     .shineGlow = Sse2Shine,
@@ -331,6 +346,7 @@ const FilterKernels SSE2_FILTERS = {
 const FilterKernels PLAIN_FILTERS = {
     .depthCue = PlainDepth<true>,
     .depthFog = PlainDepth<false>,
+    .invertFrame = PlainInvert,
     .edgeFilter = PlainEdge,
     .blurTrail = PlainBlur,
     .shineGlow = PlainShine,

@@ -9,14 +9,12 @@ void ClearFrame(uint32_t* pixels, int32_t count) {
   if (count > 0) std::memset(pixels, 0, static_cast<size_t>(count) * sizeof *pixels);
 }
 
-void InvertFrame(uint32_t* pixels, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) pixels[i] = ~pixels[i];
-}
-
 namespace {
 
 void DrawClear(void*, const FxDraw& target) { ClearFrame(target.frame, target.width * target.height); }
-void DrawInvert(void*, const FxDraw& target) { InvertFrame(target.frame, target.width * target.height); }
+void DrawInvert(void*, const FxDraw& target) {
+  ActiveFilters().invertFrame(target.frame, target.width * target.height);
+}
 void DrawEdge(void*, const FxDraw& target) {
   ActiveFilters().edgeFilter(target.frame, target.width * target.height);
 }

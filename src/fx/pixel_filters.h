@@ -9,9 +9,6 @@
 // clear: every pixel 0.
 void ClearFrame(uint32_t* pixels, int32_t count);
 
-// invert: every pixel's bitwise complement, all 32 bits.
-void InvertFrame(uint32_t* pixels, int32_t count);
-
 // The passes with a vector form. Each kernel has a plain, byte-exact twin.
 struct FilterKernels {
   // cue and fog: v = min(255, z div 8); where v > 0 each colour byte moves
@@ -19,6 +16,8 @@ struct FilterKernels {
   // whiten), saturating. The top byte is kept.
   void (*depthCue)(uint32_t* pixels, const uint16_t* depth, int32_t count);
   void (*depthFog)(uint32_t* pixels, const uint16_t* depth, int32_t count);
+  // invert: every pixel's bitwise complement, all 32 bits.
+  void (*invertFrame)(uint32_t* pixels, int32_t count);
   // edge: every even pixel becomes the grey-blue level of how far it stands
   // out of the four pixels after it; odd pixels are kept. Pixels past the
   // end of the frame count as 0.

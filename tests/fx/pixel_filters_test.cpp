@@ -54,23 +54,29 @@ TEST(DepthFilters, CueAndFogByDepth) {
 }
 
 TEST(FrameFilters, ClearAndInvert) {
+  for (const FilterKernels* kernels : KernelSets()) {
+    std::vector<uint32_t> frame = RandomPixels(37, 1);
+    const std::vector<uint32_t> before = frame;
+    kernels->invertFrame(frame.data(), 37);
+    for (size_t i = 0; i < frame.size(); ++i) ASSERT_EQ(frame[i], ~before[i]);
+    kernels->invertFrame(frame.data(), 37);
+    EXPECT_EQ(frame, before);  // twice gives the frame back
+  }
   std::vector<uint32_t> frame = RandomPixels(37, 1);
-  const std::vector<uint32_t> before = frame;
-  InvertFrame(frame.data(), 37);
-  for (size_t i = 0; i < frame.size(); ++i) ASSERT_EQ(frame[i], ~before[i]);
-  InvertFrame(frame.data(), 37);
-  EXPECT_EQ(frame, before);
+  const uint32_t last = frame[36];
   ClearFrame(frame.data(), 36);
   for (size_t i = 0; i < 36; ++i) ASSERT_EQ(frame[i], 0u) << i;
-  EXPECT_EQ(frame[36], before[36]);  // nothing past the count
+  EXPECT_EQ(frame[36], last);  // nothing past the count
 }
 
 TEST(FrameFilters, InvertKnownPixels) {
-  uint32_t frame[3] = {0x00000000u, 0x00FF8001u, 0xFFFFFFFFu};
-  InvertFrame(frame, 3);
-  EXPECT_EQ(frame[0], 0xFFFFFFFFu);
-  EXPECT_EQ(frame[1], 0xFF007FFEu);
-  EXPECT_EQ(frame[2], 0x00000000u);
+  for (const FilterKernels* kernels : KernelSets()) {
+    uint32_t frame[3] = {0x00000000u, 0x00FF8001u, 0xFFFFFFFFu};
+    kernels->invertFrame(frame, 3);
+    EXPECT_EQ(frame[0], 0xFFFFFFFFu);
+    EXPECT_EQ(frame[1], 0xFF007FFEu);
+    EXPECT_EQ(frame[2], 0x00000000u);
+  }
 }
 
 TEST(FrameFilters, EdgeOnUniformGreyIsBlackOnEvenPixels) {
@@ -168,6 +174,10 @@ TEST(SimdPaths, MatchTheirPlainTwins) {
       const uint32_t r = other[i];
       depth[i] = static_cast<uint16_t>(r % 3 == 0 ? r % 8 : r % 3 == 1 ? 2030 + r % 20 : r >> 16);
     }
+    a = b = picture;
+    sse2->invertFrame(a.data(), count);
+    plain.invertFrame(b.data(), count);
+    EXPECT_EQ(a, b) << "invert, " << count;
     a = b = picture;  // random top bytes: the sums wrap as 32-bit integers
     sse2->edgeFilter(a.data(), count);
     plain.edgeFilter(b.data(), count);
