@@ -1,5 +1,6 @@
 // The filter passes that have a vector form: cue and fog, invert, edge, blur's trail,
-// shine's glow, dither's noise and the rows of dot's blocks, plainly
+// shine's glow, dither's noise, the rows of dot's blocks and glanz's search,
+// plainly
 // and with SSE2.
 
 #include <cstring>
@@ -137,6 +138,12 @@ void PlainDotPaintRow(uint32_t* row, int32_t count, const uint8_t* mask, uint32_
     for (int shift = 0; shift < 24; shift += 8) p |= SubByteSat((average >> shift) & 0xFF, mask[j]) << shift;
     row[j] = p;
   }
+}
+
+int32_t PlainFirstWhiteOf8(const uint32_t* row) {
+  for (int32_t i = 0; i < 8; ++i)
+    if (row[i] == 0x00FFFFFFu) return i;
+  return -1;
 }
 
 #if defined(__SSE2__)
@@ -326,6 +333,15 @@ void Sse2DotPaintRow(uint32_t* row, int32_t count, const uint8_t* mask, uint32_t
   PlainDotPaintRow(row + j, count - j, mask + j, average);
 }
 
+// Both halves compared at once; the lowest set lane of the mask is the first.
+int32_t Sse2FirstWhiteOf8(const uint32_t* row) {
+  const __m128i white = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), white);
+  const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4)), white);
+  const int bits = _mm_movemask_ps(_mm_castsi128_ps(a)) | _mm_movemask_ps(_mm_castsi128_ps(b)) << 4;
+  return bits ? __builtin_ctz(static_cast<unsigned>(bits)) : -1;
+}
+
 const FilterKernels SSE2_FILTERS = {
     .depthCue = Sse2Depth<true>,
     .depthFog = Sse2Depth<false>,
@@ -337,6 +353,7 @@ const FilterKernels SSE2_FILTERS = {
     .luminanceNoise = Sse2LuminanceNoise,
     .dotSumRow = Sse2DotSumRow,
     .dotPaintRow = Sse2DotPaintRow,
+    .firstWhiteOf8 = Sse2FirstWhiteOf8,
 };
 
 #endif
@@ -354,6 +371,7 @@ const FilterKernels PLAIN_FILTERS = {
     .luminanceNoise = PlainLuminanceNoise,
     .dotSumRow = PlainDotSumRow,
     .dotPaintRow = PlainDotPaintRow,
+    .firstWhiteOf8 = PlainFirstWhiteOf8,
 };
 
 const FilterKernels* Sse2Filters() {

@@ -21,14 +21,16 @@ void BuildGlanzSpot(uint8_t* spot) {
 namespace {
 
 // The first white pixel of the 8 x 8 block at (x0, y0), or false.
-bool FindWhite(const uint32_t* pixels, int32_t width, int32_t x0, int32_t y0, int32_t* x, int32_t* y) {
-  for (int32_t j = y0; j < y0 + 8; ++j)
-    for (int32_t i = x0; i < x0 + 8; ++i)
-      if (pixels[static_cast<int64_t>(j) * width + i] == 0x00FFFFFFu) {
-        *x = i;
-        *y = j;
-        return true;
-      }
+bool FindWhite(const FilterKernels& kernels, const uint32_t* pixels, int32_t width, int32_t x0, int32_t y0,
+               int32_t* x, int32_t* y) {
+  for (int32_t j = y0; j < y0 + 8; ++j) {
+    const int32_t i = kernels.firstWhiteOf8(pixels + static_cast<int64_t>(j) * width + x0);
+    if (i >= 0) {
+      *x = x0 + i;
+      *y = j;
+      return true;
+    }
+  }
   return false;
 }
 
@@ -36,11 +38,12 @@ bool FindWhite(const uint32_t* pixels, int32_t width, int32_t x0, int32_t y0, in
 
 int32_t FindGlanzSpots(const uint32_t* pixels, int32_t width, int32_t height, int32_t* xs, int32_t* ys,
                        int32_t capacity) {
+  const FilterKernels& kernels = ActiveFilters();
   int32_t found = 0;
   for (int32_t y0 = 8; y0 < height - 8; y0 += 8)
     for (int32_t x0 = 8; x0 < width - 8; x0 += 8) {
       int32_t x, y;
-      if (found < capacity && FindWhite(pixels, width, x0, y0, &x, &y)) {
+      if (found < capacity && FindWhite(kernels, pixels, width, x0, y0, &x, &y)) {
         xs[found] = x;
         ys[found] = y;
         ++found;

@@ -43,6 +43,8 @@ struct FilterKernels {
   // top byte 0) less the mask byte of each, per colour byte, floor 0.
   void (*dotSumRow)(const uint32_t* row, int32_t count, uint64_t* sums);
   void (*dotPaintRow)(uint32_t* row, int32_t count, const uint8_t* mask, uint32_t average);
+  // glanz: the index of the first of 8 pixels that is exactly 0x00FFFFFF, or -1.
+  int32_t (*firstWhiteOf8)(const uint32_t* row);
 };
 
 extern const FilterKernels PLAIN_FILTERS;

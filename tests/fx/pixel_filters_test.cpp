@@ -204,6 +204,13 @@ TEST(SimdPaths, MatchTheirPlainTwins) {
       EXPECT_EQ(a, b) << "dither mode 2, k " << k << ", " << count;
       EXPECT_EQ(noiseA, noiseB) << "dither mode 2 noise, k " << k << ", " << count;
     }
+    if (count >= 8)  // white pixels (and near misses) at random places
+      for (int32_t at = 0; at + 8 <= count; at += 3) {
+        std::vector<uint32_t> row(picture.begin() + at, picture.begin() + at + 8);
+        for (int32_t i = 0; i < 8; ++i)
+          if (other[at + i] % 5 == 0) row[i] = other[at + i] % 2 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+        EXPECT_EQ(sse2->firstWhiteOf8(row.data()), plain.firstWhiteOf8(row.data())) << "glanz, " << at;
+      }
     uint64_t sumsA[3] = {1, 2, 3}, sumsB[3] = {1, 2, 3};
     sse2->dotSumRow(picture.data(), count, sumsA);
     plain.dotSumRow(picture.data(), count, sumsB);
