@@ -10,6 +10,7 @@
 #include "bsp/bsp_load_context.h"
 #include "bsp/bsp_report.h"
 #include "core/byte_order.h"
+#include "core/engine_exception.h"
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "pd3d/byte_cursor.h"
@@ -127,12 +128,19 @@ void Parse(ByteCursor& c, BspModel& m) {
   m.numfaces = I32(c);
 }
 
+// A lump's block could not be had: the engine exception, then the step's label.
+bool LumpOutOfMemory(const char* label) {
+  EngineException("Error loading BSP! Out of mem.");
+  BspLoadLabel(label);
+  return false;
+}
+
 // One lump into its table: count = length / record size (a remainder is not read).
 template <typename T>
 bool ReadTable(const BspLoadContext& ctx, BspLump lump, BspTable<T>& table, const char* label) {
   const int32_t count = bspWorld.lumpLength[lump] / kBspRecordSize[lump];
   table.data = Allocate<T>(count);
-  if (!table.data) return BspLoadLabel(label), false;
+  if (!table.data) return LumpOutOfMemory(label);
   table.count = count;
   ByteCursor cursor{ctx.data, ctx.size, bspWorld.lumpOffset[lump]};
   for (int32_t i = 0; i < count; ++i) Parse(cursor, table.data[i]);
@@ -169,7 +177,7 @@ bool ReadLight(const BspLoadContext& ctx) {
   // An unlit map: every face draws at the plain level, as unlit maps are drawn elsewhere.
   if (length < 1) return true;
   w.lightmap = Allocate<uint8_t>(static_cast<int64_t>(length) + BSP_LIGHT_SPARE);
-  if (!w.lightmap) return BspLoadLabel("lightmap\n"), false;
+  if (!w.lightmap) return LumpOutOfMemory("lightmap\n");
   w.oldlightmap = Allocate<uint8_t>(static_cast<int64_t>(length) + BSP_LIGHT_SPARE);
   if (!w.oldlightmap) return BspLoadLabel("oldlightmap\n"), false;
   w.lightBytes = length;
@@ -198,7 +206,7 @@ bool ReadVisibility(const BspLoadContext& ctx) {
   if (!AllocateFilled<uint8_t>(w.visible, leaves, length < 1 ? 1 : 0, "visible\n")) return false;
   if (length < 1) return true;
   w.vislist = Allocate<uint8_t>(length);
-  if (!w.vislist) return BspLoadLabel("vislist\n"), false;
+  if (!w.vislist) return LumpOutOfMemory("vislist\n");
   std::memcpy(w.vislist, ctx.data + w.lumpOffset[LUMP_VISIBILITY], static_cast<size_t>(length));
   w.visBytes = length;
   return true;

@@ -85,6 +85,24 @@ TEST_F(LoaderTest, ResultCodes) {
   EXPECT_NE(output.find("palette 'palette.lmp' is 700 bytes"), std::string::npos) << output;
 }
 
+TEST_F(LoaderTest, OutOfMemoryPartWayGivesBackWhatWasTaken) {
+  const std::vector<unsigned char> map = Bytes("LQ_greenwood.bsp");
+  // The cache, the store, the colour table and the file fit; the tables do not.
+  void* filler = pmalloc(STACK_HEAP_SIZE - 6400000);
+  ASSERT_NE(filler, nullptr);
+  const int32_t before = StackHeapUsedCount();
+  std::string output;
+  EXPECT_EQ(Load(map, &output), BSP_FAILED);
+  EXPECT_FALSE(output.empty());  // the label of the step that failed
+  EXPECT_TRUE(Reported("Error loading BSP! Out of mem."));
+  EXPECT_EQ(StackHeapUsedCount(), before);
+  EXPECT_EQ(bspWorld.loaded, 0);
+  pfree(filler);
+  seen.clear();
+  EXPECT_EQ(Load(map), BSP_LOADED);
+  EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(LoaderTest, BrightmapFromThePalette) {
   std::vector<unsigned char> palette = Bytes("palette.lmp");
   palette[0] = 10;
