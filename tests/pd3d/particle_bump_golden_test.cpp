@@ -20,12 +20,7 @@ class ParticleBumpGoldenTest : public Pd3dFixture {
   std::vector<uint32_t> frame = std::vector<uint32_t>(kWidth * kHeight);
 
   static FaceMaterial Material(const char* texture, int32_t size, const char* second = "", uint32_t flags = 0) {
-    FaceMaterial m;
-    m.texture = texture;
-    m.second = second;
-    m.flags = flags;
-    m.width = m.height = size;
-    return m;
+    return {.texture = texture, .second = second, .flags = flags, .width = size, .height = size};
   }
 
   static P3dOutObject Fountain(int32_t kind, int32_t count, float x, float y, float z) {
