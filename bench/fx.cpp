@@ -179,6 +179,22 @@ BENCHMARK_CAPTURE(Effect, cschwab, {"FxOn(cschwab,50,50,1)"}, {"FxOff(cschwab)"}
 BENCHMARK_CAPTURE(Effect, schwab, {"FxInit(schwab,mask.bmp)", "FxOn(schwab)"},
                   {"FxOff(schwab)", "FxKill(schwab)"});
 
+// The helpers alone over one frame: fade's pixel work and addrender's.
+void Helper(benchmark::State& state, int which) {
+  std::vector<uint32_t> target = TestFrame(1);
+  const std::vector<uint32_t> other = TestFrame(2);
+  for (auto _ : state) {
+    if (which == 0) AddSaturate(target.data(), PIXELS, 1);
+    if (which == 1) ActiveSaturate().addPixels(target.data(), other.data(), PIXELS);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  PerPixel(state);
+}
+
+BENCHMARK_CAPTURE(Helper, AddSaturate, 0);
+BENCHMARK_CAPTURE(Helper, addPixels, 1);
+
 // The kernels alone, on two (three) frames.
 void Kernel(benchmark::State& state, int which, bool plain) {
   const BlendKernels& k = plain ? PLAIN_BLEND : ActiveBlend();

@@ -52,32 +52,42 @@ __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const 
 void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 __m128i Splat(int32_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
 
-// Four pixels per step; the remainder goes through the plain kernel.
+// Eight pixels per step, two registers at a time, so the loop's own work stays
+// small beside the memory traffic; the remainder goes through the plain kernel.
+template <typename Blend>
+int32_t EightAtATime(uint32_t* target, int32_t count, Blend blend) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = blend(i), b = blend(i + 4);
+    Store(target + i, a);
+    Store(target + i + 4, b);
+  }
+  return i;
+}
+
 void Sse2CrossFade(uint32_t* target, const uint32_t* other, int32_t count, uint8_t a) {
   const __m128i va = Splat(a), vb = Splat(255 - a);
-  int32_t i = 0;
-  for (; i + 4 <= count; i += 4)
-    Store(target + i, _mm_adds_epu8(_mm_subs_epu8(Load(other + i), va), _mm_subs_epu8(Load(target + i), vb)));
+  const int32_t i = EightAtATime(target, count, [&](int32_t k) {
+    return _mm_adds_epu8(_mm_subs_epu8(Load(other + k), va), _mm_subs_epu8(Load(target + k), vb));
+  });
   PlainCrossFade(target + i, other + i, count - i, a);
 }
 
 void Sse2AddFaded(uint32_t* target, const uint32_t* other, int32_t count, uint8_t a) {
   const __m128i va = Splat(a);
-  int32_t i = 0;
-  for (; i + 4 <= count; i += 4)
-    Store(target + i, _mm_adds_epu8(Load(target + i), _mm_subs_epu8(Load(other + i), va)));
+  const int32_t i = EightAtATime(target, count, [&](int32_t k) {
+    return _mm_adds_epu8(Load(target + k), _mm_subs_epu8(Load(other + k), va));
+  });
   PlainAddFaded(target + i, other + i, count - i, a);
 }
 
 void Sse2MaskFade(uint32_t* target, const uint32_t* other, const uint32_t* mask, int32_t count, int32_t c) {
   const __m128i up = Splat(c > 0 ? c : 0), down = Splat(c < 0 ? -c : 0), ones = _mm_set1_epi8(-1);
-  int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i m = _mm_subs_epu8(_mm_adds_epu8(Load(mask + i), up), down);
+  const int32_t i = EightAtATime(target, count, [&](int32_t k) {
+    const __m128i m = _mm_subs_epu8(_mm_adds_epu8(Load(mask + k), up), down);
     const __m128i rest = _mm_xor_si128(m, ones);  // 255 - m
-    Store(target + i,
-          _mm_adds_epu8(_mm_subs_epu8(Load(other + i), m), _mm_subs_epu8(Load(target + i), rest)));
-  }
+    return _mm_adds_epu8(_mm_subs_epu8(Load(other + k), m), _mm_subs_epu8(Load(target + k), rest));
+  });
   PlainMaskFade(target + i, other + i, mask + i, count - i, c);
 }
 

@@ -45,40 +45,42 @@ void PlainAddPixels(uint32_t* pixels, const uint32_t* add, int32_t count) {
 
 #if defined(__SSE2__)
 
-// Four pixels per step; the remainder goes through the plain kernel.
-void Sse2AddValue(uint32_t* pixels, int32_t count, uint8_t value) {
-  const __m128i v = _mm_set1_epi8(static_cast<char>(value));
-  int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    __m128i* p = reinterpret_cast<__m128i*>(pixels + i);
-    _mm_storeu_si128(p, _mm_adds_epu8(_mm_loadu_si128(p), v));
-  }
-  PlainAddValue(pixels + i, count - i, value);
+__m128i* At(uint32_t* p, int32_t i) { return reinterpret_cast<__m128i*>(p + i); }
+__m128i Load(const uint32_t* p, int32_t i) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
 }
 
-void Sse2SubValue(uint32_t* pixels, int32_t count, uint8_t value) {
+// Eight pixels per step (two registers, so the loop's own work stays small
+// beside the memory traffic); the remainder goes through the plain kernel.
+template <__m128i (*Op)(__m128i, __m128i), void (*Rest)(uint32_t*, int32_t, uint8_t)>
+void Sse2ValueOp(uint32_t* pixels, int32_t count, uint8_t value) {
   const __m128i v = _mm_set1_epi8(static_cast<char>(value));
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    __m128i* p = reinterpret_cast<__m128i*>(pixels + i);
-    _mm_storeu_si128(p, _mm_subs_epu8(_mm_loadu_si128(p), v));
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = Op(Load(pixels, i), v), b = Op(Load(pixels, i + 4), v);
+    _mm_storeu_si128(At(pixels, i), a);
+    _mm_storeu_si128(At(pixels, i + 4), b);
   }
-  PlainSubValue(pixels + i, count - i, value);
+  Rest(pixels + i, count - i, value);
 }
 
 void Sse2AddPixels(uint32_t* pixels, const uint32_t* add, int32_t count) {
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    __m128i* p = reinterpret_cast<__m128i*>(pixels + i);
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i));
-    _mm_storeu_si128(p, _mm_adds_epu8(_mm_loadu_si128(p), a));
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = _mm_adds_epu8(Load(pixels, i), Load(add, i));
+    const __m128i b = _mm_adds_epu8(Load(pixels, i + 4), Load(add, i + 4));
+    _mm_storeu_si128(At(pixels, i), a);
+    _mm_storeu_si128(At(pixels, i + 4), b);
   }
   PlainAddPixels(pixels + i, add + i, count - i);
 }
 
+__m128i AddUnsigned(__m128i a, __m128i b) { return _mm_adds_epu8(a, b); }
+__m128i SubUnsigned(__m128i a, __m128i b) { return _mm_subs_epu8(a, b); }
+
 constexpr SaturateKernels SSE2_KERNELS = {
-    .addValue = Sse2AddValue,
-    .subValue = Sse2SubValue,
+    .addValue = Sse2ValueOp<AddUnsigned, PlainAddValue>,
+    .subValue = Sse2ValueOp<SubUnsigned, PlainSubValue>,
     .addPixels = Sse2AddPixels,
 };
 
