@@ -181,6 +181,90 @@ TEST_F(ParticlesTest, KindFourMovesInStraightLines) {
   EXPECT_GT(checked, 20);
 }
 
+TEST_F(ParticlesTest, EachKindIsBornByItsRule) {
+  struct Range {
+    float low, high;
+  };
+  const struct {
+    int32_t kind;
+    Range offset;       // whole units from the source on each axis
+    Range velocity[3];  // with direction (0.5, 1, 0) for kind 1
+    int32_t lives;      // life below this
+  } cases[] = {
+      {0, {0, 9}, {{-0.5f, 0.49f}, {-0.5f, 0.49f}, {-0.5f, 0.49f}}, 250},
+      {1, {0, 3}, {{1, 3.475f}, {2, 6.95f}, {0, 0}}, 200},
+      {2, {0, 9}, {{-0.5f, 0.49f}, {1, 2.98f}, {-0.5f, 0.49f}}, 200},
+      {3, {0, 4}, {{-0.05f, 0.049f}, {0.1f, 0.43f}, {-0.05f, 0.049f}}, 100},
+      {4, {0, 4}, {{-0.05f, 0.049f}, {-0.05f, 0.049f}, {-0.05f, 0.049f}}, 255},
+      {5, {-5, 4}, {{-0.05f, 0.049f}, {-0.1f, -0.001f}, {-0.05f, 0.049f}}, 255},
+      {7, {-5, 4}, {{-0.05f, 0.049f}, {-0.1f, -0.001f}, {-0.05f, 0.049f}}, 255},
+      {8, {-5, 4}, {{-0.5f, 0.49f}, {0, 0.99f}, {-0.5f, 0.49f}}, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Make(c.kind, 300, 7, -3, 11);
+    system.direction[0] = 0.5f;
+    system.direction[1] = 1;
+    InitParticles(system);
+    StepParticles(system);
+    Range seen{1e9f, -1e9f};
+    int32_t longest = 0;
+    for (const Particle& p : particles) {
+      for (int k = 0; k < 3; ++k) {
+        const float offset = p.position[k] - system.source[k];
+        ASSERT_EQ(offset, std::floor(offset));
+        seen.low = std::min(seen.low, offset);
+        seen.high = std::max(seen.high, offset);
+        ASSERT_GE(p.velocity[k], c.velocity[k].low - 1e-6f) << k;
+        ASSERT_LE(p.velocity[k], c.velocity[k].high + 1e-6f) << k;
+      }
+      ASSERT_GE(p.life, 0);
+      longest = std::max(longest, p.life);
+    }
+    // 900 draws reach both ends of the spread; lives come close to their bound.
+    EXPECT_EQ(seen.low, c.offset.low);
+    EXPECT_EQ(seen.high, c.offset.high);
+    EXPECT_LT(longest, c.lives);
+    EXPECT_GT(longest, c.lives * 9 / 10);
+  }
+}
+
+TEST_F(ParticlesTest, EachKindMovesThenChangesItsVelocityByItsRule) {
+  const struct {
+    int32_t kind;
+    float damping;  // of vx and vz
+    float jitter;   // amplitude of the random term added to vx and vz: r x jitter, |r| <= 0.5
+    float rise;     // added to vy
+  } cases[] = {{0, 0.9f, 0.3f, -0.01f}, {1, 0.98f, 0, -0.06f}, {2, 0.96f, 0.2f, -0.01f}, {3, 0.99f, 0, 0.001f},
+               {4, 1, 0, 0},         {5, 1, 0, 0},          {6, 1, 0, 0},           {7, 1, 0, 0},
+               {8, 1, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Make(c.kind, 60, 5, 5, 5);
+    system.direction[0] = 0.5f;
+    system.direction[1] = 1;
+    InitParticles(system);
+    StepParticles(system);
+    const std::vector<Particle> born = particles;
+    StepParticles(system);
+    int moved = 0;
+    for (size_t i = 0; i < particles.size(); ++i) {
+      const Particle& b = born[i];
+      const Particle& p = particles[i];
+      if (b.life <= 1) continue;
+      ++moved;
+      EXPECT_EQ(p.life, b.life - 1);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(p.position[k], b.position[k] + b.velocity[k]);
+      EXPECT_NEAR(p.velocity[1], b.velocity[1] + c.rise, 1e-6);
+      for (int k : {0, 2}) {
+        EXPECT_NEAR(p.velocity[k], b.velocity[k] * c.damping, c.jitter * 0.5f + 1e-6f);
+        if (c.jitter == 0) EXPECT_EQ(p.velocity[k], b.velocity[k] * c.damping);
+      }
+    }
+    EXPECT_GT(moved, 40);
+  }
+}
+
 TEST_F(ParticlesTest, KindsWithoutRulesNeitherMoveNorDraw) {
   for (int32_t kind : {9, 10, 11, 12, -1}) {
     SCOPED_TRACE(kind);
