@@ -1,3 +1,4 @@
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -6,6 +7,7 @@
 #include "pd3d/p3d_format.h"
 #include "pd3d/p3d_reader.h"
 #include "pd3d/pd3d.h"
+#include "pd3d/pd3d_state.h"
 
 void* AllocZeroed(int64_t count, int32_t size) {
   const int64_t bytes = count * size;
@@ -15,8 +17,17 @@ void* AllocZeroed(int64_t count, int32_t size) {
   return block;
 }
 
-int LoadFailure(const char* message) {
-  std::printf("%s", message);
+int LoadFailure(const char* format, ...) {
+  char message[sizeof pd3dState.loadProblem];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  if (!pd3dState.quietLoads) std::printf("%s", message);
+  const char* text = std::strncmp(message, "- ", 2) == 0 ? message + 2 : message;
+  std::snprintf(pd3dState.loadProblem, sizeof pd3dState.loadProblem, "%s", text);
+  const size_t length = std::strlen(pd3dState.loadProblem);
+  if (length > 0 && pd3dState.loadProblem[length - 1] == '\n') pd3dState.loadProblem[length - 1] = '\0';
   return 0;
 }
 
@@ -70,6 +81,8 @@ static int ReadBody(pd3d_object& set, ByteCursor& in) {
 }
 
 int ReadP3dFile(pd3d_object* set, const char* fileName) {
+  pd3dState.loadProblem[0] = '\0';
+  pd3dState.reportedCount = 0;
   int32_t size = 0;
   unsigned char* data = ReadWholeFile(fileName, &size);
   if (!data) return LoadFailure("- file not found!\n");

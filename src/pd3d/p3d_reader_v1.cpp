@@ -42,9 +42,8 @@ int ReadVersion1Objects(pd3d_object& set, ByteCursor& in) {
     ByteCursor peek = in;
     int32_t vertexCount = 0;
     if (peek.I32(vertexCount) && vertexCount > P3D_V1_VERTEX_LIMIT) {
-      std::printf("- too many vertexes! (over %i)\n", P3D_V1_VERTEX_LIMIT);
       SetObjectCount(set, 0);
-      return 0;
+      return LoadFailure("- too many vertexes! (over %i)\n", P3D_V1_VERTEX_LIMIT);
     }
     if (!ReadMeshBody(*mesh, in, 1)) return 0;
     AssignVersion1Textures(*mesh);

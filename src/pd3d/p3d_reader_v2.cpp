@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "pd3d/object_kinds.h"
@@ -9,13 +10,33 @@
 
 static constexpr const char* END_OF_FILE = "- unexpected end of file!\n";
 
+// Names each face texture the loader could not read (or read with a warning)
+// once per file; an empty name is a face without that texture.
+static void ReportTexture(const char* name, const char* fileName, bool fellBack) {
+  Pd3dState& s = pd3dState;
+  if (!name[0]) return;
+  for (int32_t i = 0; i < s.reportedCount; ++i)
+    if (std::strcmp(s.reportedTextures[i], name) == 0) return;
+  if (s.reportedCount == REPORTED_TEXTURES) return;
+  std::snprintf(s.reportedTextures[s.reportedCount++], FACE_NAME_SIZE, "%s", name);
+  const char* outcome = fellBack ? "its faces are drawn with the standard texture" : "drawn as far as it decodes";
+  if (s.textureSink.report)
+    ReportProblem(s.textureSink, "texture '%s': %s; %s", fileName, s.textureProblem, outcome);
+  else
+    std::fprintf(stderr, "velmora: texture '%s': %s; %s\n", fileName, s.textureProblem, outcome);
+}
+
 static int32_t FindOrLoad(const char* name, int32_t (*load)(const char*)) {
   const int32_t found = FindTexture(name);
   if (found != 0) return found;
   char fileName[FACE_NAME_SIZE + 8];
   std::strcpy(fileName, name);
   std::strcat(fileName, ".bmp");
-  return load(fileName);
+  const int32_t loaded = load(fileName);
+  // Every failure leaves a reason; a load into slot 0 of a table without the
+  // standard texture (tools reading sets) is none.
+  if (pd3dState.textureProblem[0]) ReportTexture(name, fileName, loaded == 0);
+  return loaded;
 }
 
 int32_t FindOrLoadTexture(const char* name) { return FindOrLoad(name, LoadTexture); }

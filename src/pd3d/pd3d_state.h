@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/problem.h"
 #include "pd3d/matrix.h"
 #include "pd3d/records.h"
 
@@ -11,6 +12,7 @@ constexpr int ENV_TEXTURE_SIDE = 256;
 constexpr int ENV_TABLE_SIZE = ENV_TEXTURE_SIDE * ENV_TEXTURE_SIDE;
 constexpr int SHADOW_TEXTURE_SIDE = 512;
 constexpr int ZSHADOW_SIDE = 256;
+constexpr int REPORTED_TEXTURES = 32;
 
 struct LensElement {
   int32_t size;
@@ -46,6 +48,19 @@ struct Pd3dState {
 
   uint32_t randomState;
   BumpLight bumpLight;
+
+  // What the loaders found wrong, for callers that name the file: the last
+  // "- " message of a P3D load (without the dash), why the last texture load
+  // gave no texture (or what its image reader warned of).
+  char loadProblem[96];
+  char textureProblem[160];
+  // Face textures that cannot be read go to this sink (standard error when
+  // its report is null), each name once per P3D file; check mode also keeps
+  // the "- " lines off standard output.
+  ProblemSink textureSink;
+  int32_t quietLoads;
+  char reportedTextures[REPORTED_TEXTURES][FACE_NAME_SIZE];
+  int32_t reportedCount;
 };
 
 extern Pd3dState pd3dState;

@@ -31,8 +31,11 @@ int32_t FindTexture(const char* name) {
 // without extension. Images the fillers cannot address are refused.
 static int32_t StoreLoaded(char* workName, void* pixels, int32_t width, int32_t height, int32_t texelBytes) {
   if (!TextureSideValid(width) || !TextureSideValid(height)) {
-    std::printf("- texture '%s' is %ix%i, sides must be powers of two from 4 to 4096!\n", workName, width,
-                height);
+    if (!pd3dState.quietLoads)
+      std::printf("- texture '%s' is %ix%i, sides must be powers of two from 4 to 4096!\n", workName, width,
+                  height);
+    std::snprintf(pd3dState.textureProblem, sizeof pd3dState.textureProblem,
+                  "%ix%i, but sides must be powers of two from 4 to 4096", width, height);
     pfree(pixels);
     return 0;
   }
@@ -55,12 +58,38 @@ static void CopyWorkName(char* work, const char* name) {
   work[WORK_NAME_SIZE - 1] = 0;
 }
 
+// Keeps in textureProblem why the read of `tried` gave no image or what it
+// warned of: the first such reason of the names tried, "not found" when
+// every name was missing.
+static void KeepImageProblem(const char* tried, const char* asked) {
+  const char* problem = ImageProblem();
+  char* kept = pd3dState.textureProblem;
+  const size_t size = sizeof pd3dState.textureProblem;
+  if (!problem[0]) return;
+  const bool missing = std::strcmp(problem, "not found") == 0;
+  if (missing) {
+    if (!kept[0]) std::snprintf(kept, size, "%s", problem);
+    return;
+  }
+  if (kept[0] && std::strcmp(kept, "not found") != 0) return;
+  if (std::strcmp(tried, asked) == 0)
+    std::snprintf(kept, size, "%s", problem);
+  else
+    std::snprintf(kept, size, "%s: %s", tried, problem);
+}
+
+static int32_t NoTexture(const char* why) {
+  std::snprintf(pd3dState.textureProblem, sizeof pd3dState.textureProblem, "%s", why);
+  return 0;
+}
+
 int32_t LoadTexture(const char* fileName) {
+  pd3dState.textureProblem[0] = '\0';
   char work[WORK_NAME_SIZE];
   CopyWorkName(work, fileName);
-  if (pd3dState.textureCount >= TEXTURE_SLOTS) return 0;
+  if (pd3dState.textureCount >= TEXTURE_SLOTS) return NoTexture("the texture table is full");
   char* dot = std::strrchr(work, '.');
-  if (!dot) return 0;
+  if (!dot) return NoTexture("the name has no extension");
   char* extension = dot + 1;
   int32_t width = 0, height = 0;
   uint32_t* pixels = nullptr;
@@ -69,25 +98,31 @@ int32_t LoadTexture(const char* fileName) {
   else if (strcasecmp(extension, "JPG") == 0)
     pixels = ReadJpeg(work, &width, &height);
   else
-    return 0;
+    return NoTexture("not a BMP or JPG name");
+  KeepImageProblem(work, fileName);
   if (!pixels) {
     std::memcpy(extension, "BMP", 3);
     pixels = ReadBmp(work, &width, &height);
+    KeepImageProblem(work, fileName);
   }
   if (!pixels) {
     std::memcpy(extension, "JPG", 3);
     pixels = ReadJpeg(work, &width, &height);
+    KeepImageProblem(work, fileName);
   }
   if (!pixels) return 0;
+  if (!ImageProblem()[0]) pd3dState.textureProblem[0] = '\0';  // read cleanly under another name
   return StoreLoaded(work, pixels, width, height, 4);
 }
 
 int32_t LoadMapTexture(const char* fileName) {
-  if (pd3dState.textureCount >= TEXTURE_SLOTS) return 0;
+  pd3dState.textureProblem[0] = '\0';
+  if (pd3dState.textureCount >= TEXTURE_SLOTS) return NoTexture("the texture table is full");
   char work[WORK_NAME_SIZE];
   CopyWorkName(work, fileName);
   int32_t width = 0, height = 0;
   unsigned char* pixels = ReadBmp8(work, &width, &height);
+  KeepImageProblem(work, fileName);
   if (!pixels) return 0;
   return StoreLoaded(work, pixels, width, height, 1);
 }

@@ -17,10 +17,47 @@
 
 namespace {
 
+// A command name followed by anything but its '(': the show takes everything
+// up to the next ')' as this one command. 1 when reported (no '(' at all:
+// nothing else can be said of the entry).
+int ReportMissingParentheses(const char* text) {
+  char name[SCRIPT_NAME_SIZE];
+  CommandNameOf(text, name);
+  if (!name[0]) return 0;
+  const char* after = std::strstr(text, name) + std::strlen(name);
+  while (*after == ' ') ++after;
+  if (*after == '(') return 0;
+  if (!std::strchr(text, '(')) {
+    CheckProblem("Error GetCommand in RunTo! (command '%s' has no parentheses: write %s())", name, name);
+    return 1;
+  }
+  CheckProblem("Command '%s' has no parentheses of its own: the show reads '%s' as one '%s' command!", name, text,
+               name);
+  return 0;
+}
+
+void ReportNoTerminate(const char* file) {
+  const ScriptState& s = scriptState;
+  for (int32_t i = 0; i < s.entries.size(); ++i) {
+    char name[SCRIPT_NAME_SIZE];
+    CommandNameOf(s.entries[i].text, name);
+    if (s.entries[i].value == 0.0f && std::strcmp(name, "Terminate") == 0) return;
+  }
+  std::printf("%s: no Terminate(): after its last entry the show keeps drawing until Escape or the close box!\n",
+              file);
+  ++scriptState.problemCount;
+}
+
+void ReportFileProblem(void* context, const char* text) {
+  const CheckedFile& checked = *static_cast<const CheckedFile*>(context);
+  CheckProblem("%s: '%s' %s", checked.command, checked.file, text);
+}
+
 // What the dispatcher would say about entry i, without running it.
 void CheckEntry(int32_t i) {
   ScriptState& s = scriptState;
   ScriptCommand& command = s.command;
+  if (ReportMissingParentheses(s.entries[i].text)) return;
   if (!SplitCommand(s.entries[i].text, &command)) {
     ScriptException("Error GetCommand in RunTo!");
     return;
@@ -73,6 +110,10 @@ void CheckProblem(const char* format, ...) {
   va_end(args);
 }
 
+ProblemSink CheckFileSink(const CheckedFile* checked) {
+  return ProblemSink{ReportFileProblem, const_cast<CheckedFile*>(checked)};
+}
+
 int ScriptFileExists(const char* name) {
   FileHandle* file = FileOpen(name, "rb");
   if (!file) return 0;
@@ -112,7 +153,7 @@ void CheckFileArgument(const CommandArguments& args) {
 
 int CheckScript(const char* file) {
   ScriptState& s = scriptState;
-  if (stackHeap.heapSize < 0) StackHeapInit(STACK_HEAP_SIZE);
+  if (stackHeap.heapSize < 0) StackHeapInit(STACK_HEAP_SIZE, true);
   ScriptStateReset();
   s.checking = 1;
   int loaded = LoadScript(file);
@@ -126,6 +167,7 @@ int CheckScript(const char* file) {
     CheckEntry(i);
   }
   s.runningEntry = -1;
+  if (loaded) ReportNoTerminate(file);
   s.checking = 0;
   return s.problemCount > 0 ? 1 : 0;
 }

@@ -52,7 +52,7 @@ constexpr CommandDef kCommands[] = {
     EXACTLY(StartMidi, 0, 0, nullptr, nullptr),
     EXACTLY(StopMidi, 0, 0, nullptr, nullptr),
     EXACTLY(KillMidi, 0, 0, nullptr, nullptr),
-    EXACTLY(SetCam, 1, 0, CmdSetCam, CheckFileArgument),
+    EXACTLY(SetCam, 1, 0, CmdSetCam, CheckSetCam),
     EXACTLY(SetFOV, 1, NUM0, CmdSetFOV, CheckFovRange),
     AT_LEAST(FxInit, 1, nullptr),
     AT_LEAST(FxOn, 1, nullptr),

@@ -38,3 +38,11 @@ void ScriptExceptionf(const char* format, ...) {
   ScriptExceptionv(format, args);
   va_end(args);
 }
+
+void ReportFileFault(const char* file, const char* reason) {
+  std::fprintf(stderr, "velmora: %s: %s\n", file, reason);
+}
+
+static void ReportFault(void* file, const char* text) { ReportFileFault(static_cast<const char*>(file), text); }
+
+ProblemSink FileFaultSink(const char* file) { return ProblemSink{ReportFault, const_cast<char*>(file)}; }

@@ -8,3 +8,11 @@
 void ScriptException(const char* message);
 void ScriptExceptionf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ScriptExceptionv(const char* format, va_list args);
+
+#include "core/problem.h"
+
+// Beside a loader's own message: a line on standard error naming the file
+// and what is wrong with it ("velmora: FILE: REASON").
+void ReportFileFault(const char* file, const char* reason);
+// A sink that reports each problem so; the name must outlive its use.
+ProblemSink FileFaultSink(const char* file);

@@ -7,7 +7,9 @@
 #include "script/exception.h"
 #include "script/open_objects.h"
 #include "sound/ins_bank.h"
+#include "sound/ins_check.h"
 #include "sound/sequencer.h"
+#include "sound/song_check.h"
 
 MusicRecord musicRecord;
 
@@ -18,12 +20,33 @@ static void CopyName(char* to, const char* from) {
   to[SCRIPT_NAME_SIZE - 1] = '\0';
 }
 
+static const char* MidiLoadReason(int result) {
+  switch (result) {
+    case MIDI_LOAD_MISSING: return "not found";
+    case MIDI_LOAD_NOT_MIDI: return "not a MIDI file";
+    case MIDI_LOAD_UNSUPPORTED: return "not a format 0 MIDI file with one track (midiconv converts it)";
+    default: return "no memory for its track";
+  }
+}
+
+// Why LoadIns failed, as the bank check finds it.
+static void ReportInsFault(const char* file) {
+  if (!ScriptFileExists(file))
+    ReportFileFault(file, "not found");
+  else if (!InsBankHeaderValid(file))
+    ReportFileFault(file, "not an INS bank");
+  else if (CheckInsFile(file, FileFaultSink(file)) == 0)
+    ReportFileFault(file, midiState.uploadFailed ? "the sound kit holds no more samples" : "no memory for its instruments");
+}
+
 static void CmdLoadMidi(const CommandArguments& args) {
   const char* file = args.text[0];
   MusicRecord& music = musicRecord;
   if (!Register(file)) return;
-  if (LoadMidiSong(&music.song, file) != MIDI_LOAD_OK)
+  if (const int result = LoadMidiSong(&music.song, file); result != MIDI_LOAD_OK) {
+    ReportFileFault(file, MidiLoadReason(result));
     return ScriptExceptionf("Error loading '%s'!", file);
+  }
   CopyName(music.songName, file);
   music.songLoaded = 1;
 }
@@ -32,6 +55,7 @@ static void CmdLoadIns(const CommandArguments& args) {
   const char* file = args.text[0];
   MusicRecord& music = musicRecord;
   if (!LoadInsBank(file)) {
+    ReportInsFault(file);
     if (midiState.uploadFailed) return ScriptException("Error uploading sample! Out of soundcard memory?");
     return ScriptExceptionf("Error loading '%s'!", file);
   }
@@ -81,11 +105,15 @@ static void CheckLoadMidi(const CommandArguments& args) {
   if (verdict == MIDI_LOAD_NOT_MIDI) CheckProblem("LoadMidi: '%s' is not a MIDI file!", file);
   if (verdict == MIDI_LOAD_UNSUPPORTED)
     CheckProblem("LoadMidi: '%s' is not a format 0 MIDI file with one track (midiconv converts it)!", file);
+  const CheckedFile checked{"LoadMidi", file};
+  CheckSongFile(file, CheckFileSink(&checked));
 }
 
 static void CheckLoadIns(const CommandArguments& args) {
   const char* file = args.text[0];
   if (ScriptFileExists(file) && !InsBankHeaderValid(file)) CheckProblem("LoadIns: '%s' is not an INS bank!", file);
+  const CheckedFile checked{"LoadIns", file};
+  CheckInsFile(file, CheckFileSink(&checked));
 }
 
 void RegisterMusicCommands() {

@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "core/stackheap.h"
+#include "pd3d/p3d_check.h"
 #include "pd3d/pd3d.h"
+#include "pd3d/pd3d_state.h"
 #include "script/bon_commands.h"
+#include "script/check.h"
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/open_objects.h"
@@ -29,7 +32,18 @@ static void CmdLoadP3D(const CommandArguments& args) {
   P3dSlot& s = p3dRegistry.slots[slot];
   s.inUse = 1;
   std::snprintf(s.name, sizeof s.name, "%s", file);
-  if (!ReadP3dFile(&s.set, file)) ScriptExceptionf("File '%s' not found!", file);
+  if (!ReadP3dFile(&s.set, file)) {
+    ReportFileFault(file, pd3dState.loadProblem[0] ? pd3dState.loadProblem : "not read");
+    ScriptExceptionf("File '%s' not found!", file);
+  }
+}
+
+// Check mode: the set is read with its textures as LoadP3D would, and given back.
+static void CheckLoadP3D(const CommandArguments& args) {
+  const char* file = args.text[0];
+  if (!ScriptFileExists(file)) return;  // the table's file check says so
+  const CheckedFile checked{"LoadP3D", file};
+  CheckP3dFile(file, CheckFileSink(&checked));
 }
 
 static int32_t SetSlotOf(const void* data) { return static_cast<const P3dElement*>(data)->objectIndex; }
@@ -121,6 +135,7 @@ static const char* P3dElementName(const void* data) {
 
 void RegisterP3dCommands() {
   RegisterCommandHandler("LoadP3D", CmdLoadP3D);
+  RegisterCommandCheck("LoadP3D", CheckLoadP3D);
   RegisterCommandHandler("KillP3D", CmdKillP3D);
   RegisterCommandHandler("ShowP3D", CmdShowP3D);
   RegisterCommandHandler("HideP3D", CmdHideP3D);

@@ -39,3 +39,4 @@ void CmdSetCam(const CommandArguments& args);
 void CmdSetFOV(const CommandArguments& args);
 // Check mode: an angle SetFOV would refuse.
 void CheckFovRange(const CommandArguments& args);
+void CheckSetCam(const CommandArguments& args);  // the file's six values

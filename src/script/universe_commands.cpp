@@ -2,12 +2,14 @@
 // CopyUniverse, SetCam, SetFOV.
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/byte_order.h"
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "script/check.h"
+#include "script/check_rules.h"
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/open_objects.h"
@@ -88,16 +90,42 @@ void CmdCopyUniverse(const CommandArguments& args) {
   from.inUse = 0;
 }
 
+// Reads the camera file's values into camera (those it lacks keep theirs) and
+// says in problem what is wrong with it; empty when nothing is. 0 when the
+// file cannot be opened.
+static int ReadCameraFile(const char* name, float* camera, char* problem, size_t size) {
+  problem[0] = '\0';
+  FileHandle* file = FileOpen(name, "rb");
+  if (!file) return 0;
+  static const char* const kNames[6] = {"x", "y", "z", "a", "b", "c"};
+  int32_t count = 0;
+  for (float value = 0; count < 6 && ReadFloat(file, &value); ++count) {
+    if (!std::isfinite(value) && !problem[0])
+      std::snprintf(problem, size, "value %s is not a finite number", kNames[count]);
+    camera[count] = value;
+  }
+  FileClose(file);
+  if (count < 6)
+    std::snprintf(problem, size, "holds %i of the 6 values x, y, z, a, b, c (4 bytes each); the rest keep theirs",
+                  static_cast<int>(count));
+  return 1;
+}
+
 void CmdSetCam(const CommandArguments& args) {
-  FileHandle* file = FileOpen(args.text[0], "rb");
-  if (!file) {
+  char problem[128];
+  if (!ReadCameraFile(args.text[0], SelectedUniverse().camera, problem, sizeof problem)) {
     ScriptExceptionf("Error loading '%s'!", args.text[0]);
     return;
   }
-  float* camera = SelectedUniverse().camera;
-  for (int32_t i = 0; i < 6 && ReadFloat(file, &camera[i]); ++i) {
-  }
-  FileClose(file);
+  if (problem[0]) ReportFileFault(args.text[0], problem);
+}
+
+void CheckSetCam(const CommandArguments& args) {
+  CheckFileArgument(args);
+  float camera[6] = {};
+  char problem[128];
+  if (ReadCameraFile(args.text[0], camera, problem, sizeof problem) && problem[0])
+    CheckProblem("SetCam: '%s' %s!", args.text[0], problem);
 }
 
 void CheckFovRange(const CommandArguments& args) {

@@ -4,6 +4,10 @@
 
 #include "core/byte_order.h"
 
+int32_t InsFrameBytes(const InsRecord& record) {
+  return (record.bits == 8 ? 1 : 2) * (record.stereo ? 2 : 1);
+}
+
 int32_t InsGetInt(const uint8_t* bytes) { return int32_t(LoadLe32(bytes)); }
 
 float InsGetFloat(const uint8_t* bytes) {

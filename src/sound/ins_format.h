@@ -55,6 +55,9 @@ struct InsRecord {
 // Field by field from the 144 bytes of a record (the writer is in tools/lib).
 void InsReadRecord(const uint8_t* bytes, InsRecord* record);
 
+// Bytes of one sample frame: 1 or 2 bytes a value (8 bits or not), two values when stereo.
+int32_t InsFrameBytes(const InsRecord& record);
+
 // Little-endian fields.
 int32_t InsGetInt(const uint8_t* bytes);
 float InsGetFloat(const uint8_t* bytes);

@@ -283,7 +283,8 @@ TEST_F(FiltersTest, CheckModeReportsWhatTheFiltersWouldRefuse) {
                   "FxOn(screen_bitmap,broken.bmp)\n"
                   "FxOn(screen_bitmap,picture.bmp)\n"
                   "FxInit(schwab,broken.bmp)\n"
-                  "FxInit(schwab,picture.bmp)\n"),
+                  "FxInit(schwab,picture.bmp)\n"
+                  "Terminate()\n"),
             (Messages{
                 "test.scr:1: FxInit(dither,3): Wrong mode in FX 'dither'",
                 // A frame size is chosen only when the show starts: each one it offers is tried.

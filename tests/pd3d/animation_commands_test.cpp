@@ -198,7 +198,7 @@ namespace {
 
 TEST_F(AnimationCommandTest, CheckModeReadsTheCameraPathsAScriptNames) {
   WriteFile("bad.pkf", {'P', 'D', 'K', '3', 1, 0, 0, 0});
-  std::ofstream("test.scr") << "LoadPKF(fly.pkf)\nLoadPKF(bad.pkf) LoadPKF(gone.pkf)\n";
+  std::ofstream("test.scr") << "LoadPKF(fly.pkf)\nLoadPKF(bad.pkf) LoadPKF(gone.pkf) Terminate()\n";
   testing::internal::CaptureStdout();
   const int status = CheckScript("test.scr");
   const std::string out = testing::internal::GetCapturedStdout();

@@ -189,7 +189,8 @@ TEST_F(BoneCommandTest, CheckModeReadsTheBoneFilesAgainstWhatTheScriptLoadedBefo
        "LoadAnm: 'stray.anm' is no bone animation the show can read for 'arm.bon'!"},
   };
   for (const Case& c : cases) {
-    WriteFile("check.scr", std::vector<unsigned char>(c.script, c.script + std::strlen(c.script)));
+    const std::string script = std::string(c.script) + " Terminate()";
+    WriteFile("check.scr", std::vector<unsigned char>(script.begin(), script.end()));
     testing::internal::CaptureStdout();
     const int status = CheckScript("check.scr");
     const std::string output = testing::internal::GetCapturedStdout();

@@ -50,8 +50,11 @@ TEST_F(P3dCommandTest, KillingAShownSetRemovesItsElementsFirst) {
 
 TEST_F(P3dCommandTest, MissingFileIsAScriptError) {
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   Run("LoadP3D(none.p3d)");
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "- file not found!\n");
+  EXPECT_NE(err.find("velmora: none.p3d: file not found!\n"), std::string::npos) << err;
   EXPECT_TRUE(Reported("File 'none.p3d' not found!"));
   EXPECT_STREQ(scriptState.openObjects[0].name, "none.p3d");
   EXPECT_EQ(scriptState.openObjects[0].used, 1);

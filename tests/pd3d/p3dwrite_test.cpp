@@ -91,6 +91,7 @@ TEST_F(P3dWriteTest, ObjFacesAreTriangulatedIntoTexels) {
 
 TEST_F(P3dWriteTest, MistakesNameTheLine) {
   WriteFlatBmp("stone.bmp", 16, 16, 0x333333);
+  std::ofstream("broken.bmp") << "BM not really";
   const struct {
     const char* description;
     const char* error;
@@ -98,6 +99,8 @@ TEST_F(P3dWriteTest, MistakesNameTheLine) {
       {"version 0x200\nobject model\n  cone 3 m\nend\n", "d.txt:3: unknown statement 'cone' in object model"},
       {"material m nosuch\nobject model\n  cube 1 m\nend\n",
        "d.txt:3: size of texture 'nosuch' unknown (no .bmp, .BMP or .JPG, no texture line)"},
+      {"material m broken\nobject model\n  cube 1 m\nend\n",
+       "d.txt:3: texture 'broken' cannot be read (broken.bmp: shorter than a BMP header)"},
       {"object model\n", "d.txt:1: object model without end"},
       // Words the statement does not take are not ignored.
       {"material m stone\nobject model\n  cube 3 m flags 4\nend\n", "d.txt:3: bad arguments to 'cube'"},

@@ -50,9 +50,10 @@ TEST_F(ArchiveScriptTest, PlainFileWinsOverTheMember) {
 }
 
 TEST_F(ArchiveScriptTest, CheckFindsFilesInTheArchive) {
-  WriteArchive({Member("song.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\0", 22), ArchiveMethodChoice::Stored),
+  WriteArchive({Member("song.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26),
+                       ArchiveMethodChoice::Stored),
                 Member("view.cam", std::string(24, '\0'), ArchiveMethodChoice::Lzrw3)});
-  WriteFile("test.scr", "LoadMidi(song.mid) SetCam(view.cam) LoadIns(bank.ins)");
+  WriteFile("test.scr", "LoadMidi(song.mid) SetCam(view.cam) LoadIns(bank.ins) Terminate()");
   RegisterMusicCommands();
   testing::internal::CaptureStdout();
   EXPECT_EQ(CheckScript("test.scr"), 1);

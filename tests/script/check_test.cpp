@@ -1,8 +1,16 @@
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "script/check.h"
 #include "script/command.h"
 #include "script/music_commands.h"
+#include "core/stackheap.h"
+#include "lib/bmp_writer.h"
+#include "lib/camera_writer.h"
+#include "lib/ins_writer.h"
+#include "lib/p3d_writer.h"
+#include "script/p3d_commands.h"
 #include "script/script.h"
 #include "script_fixture.h"
 
@@ -23,6 +31,14 @@ class CheckTest : public ScriptTest {
     int status = CheckScript("test.scr");
     *output = testing::internal::GetCapturedStdout();
     return status;
+  }
+
+  // Checks "COMMAND(FILE) Terminate()": the one problem reported about the file, or none when empty.
+  void ExpectFileProblem(const char* command, const char* file, const char* problem) {
+    const std::string call = std::string(command) + "(" + file + ")";
+    std::string out;
+    EXPECT_EQ(Check(call + " Terminate()", &out), problem[0] ? 1 : 0);
+    EXPECT_EQ(out, problem[0] ? "test.scr:1: " + call + ": " + command + ": '" + file + "' " + problem + "\n" : "");
   }
 };
 
@@ -61,7 +77,8 @@ TEST_F(CheckTest, ReportsEveryProblemWithFileAndLine) {
             "test.scr:5: Slide(back): Slide: [back] located before Jump(back)!\n"
             "test.scr:6: Slide(back): Slide: [back] located before Jump(back)!\n"
             "test.scr:8: 0: Error GetCommand in RunTo!\n"
-            "test.scr:8: Foo(a: Error GetCommand in RunTo!\n");
+            "test.scr:8: Foo(a: Error GetCommand in RunTo!\n"
+            "test.scr: no Terminate(): after its last entry the show keeps drawing until Escape or the close box!\n");
   EXPECT_TRUE(reports.empty());  // no message box in check mode
 }
 
@@ -82,7 +99,7 @@ TEST_F(CheckTest, GotoLoopsThatNeverWait) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     std::string out;
-    EXPECT_EQ(Check(c.script, &out), c.output[0] ? 1 : 0);
+    EXPECT_EQ(Check(std::string(c.script) + "\nTerminate()", &out), c.output[0] ? 1 : 0);
     EXPECT_EQ(out, c.output);
   }
 }
@@ -111,7 +128,7 @@ TEST_F(CheckTest, WhatTheShowWouldRefuseOrSkip) {
 
 TEST_F(CheckTest, MusicFilesTheLoadersWouldRefuse) {
   RegisterMusicCommands();
-  const std::string head = std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\0", 22);
+  const std::string head = std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26);
   WriteFile("song.mid", head);
   WriteFile("multi.mid", std::string(head).replace(9, 1, "\1"));  // format 1
   WriteFile("text.mid", "not a song");
@@ -119,7 +136,7 @@ TEST_F(CheckTest, MusicFilesTheLoadersWouldRefuse) {
   WriteFile("short.ins", "PDMidiins2");
   std::string out;
   EXPECT_EQ(Check("LoadMidi(song.mid) LoadMidi(multi.mid)\nLoadMidi(text.mid) LoadIns(bank.ins) LoadIns(short.ins)\n"
-                  "LoadIns(gone.ins)",
+                  "LoadIns(gone.ins) Terminate()",
                   &out),
             1);
   EXPECT_EQ(out,
@@ -148,8 +165,144 @@ void RejectEffect(const CommandArguments& args) { CheckProblem("FxOn: no effect 
 TEST_F(CheckTest, PluggedInChecksRun) {
   ASSERT_EQ(RegisterCommandCheck("FxOn", RejectEffect), 1);
   std::string out;
-  EXPECT_EQ(Check("\n FxOn(sparkle, 1)", &out), 1);
+  EXPECT_EQ(Check("\n FxOn(sparkle, 1) Terminate()", &out), 1);
   EXPECT_EQ(out, "test.scr:2: FxOn(sparkle, 1): FxOn: no effect 'sparkle'\n");
+}
+
+// A format 0 song: header with the given division, then the track bytes
+// (length as given, or the real one).
+std::string Song(int division, const std::string& track, int64_t declared = -1) {
+  std::string s("MThd\0\0\0\6\0\0\0\1", 12);
+  s += char(division >> 8);
+  s += char(division & 0xFF);
+  s += "MTrk";
+  const uint32_t length = declared < 0 ? uint32_t(track.size()) : uint32_t(declared);
+  for (int shift = 24; shift >= 0; shift -= 8) s += char(length >> shift & 0xFF);
+  return s + track;
+}
+
+TEST_F(CheckTest, SongsAreReadToTheirEnd) {
+  RegisterMusicCommands();
+  const std::string end("\0\xFF\x2F\0", 4);
+  const std::string note("\0\x90\x40\x40\x60\x80\x40\0", 8);  // a note, off 96 ticks later
+  const struct {
+    const char* what;
+    std::string song;
+    const char* problem;  // empty: none
+  } cases[] = {
+      {"clean", Song(96, note + end), ""},
+      {"division 0", Song(0, note + end), "division 0: the song would play at one tick a second"},
+      {"SMPTE", Song(0xE728, note + end),
+       "time division 0xE728 counts SMPTE frames; the show takes it as ticks per quarter note"},
+      {"track longer than the file", Song(96, note, 40),
+       "truncated: the track should hold 40 bytes, the file has 8 (the song stops at 1.00 s)"},
+      {"event cut short", Song(96, note + "\x10\x90\x40"),
+       "truncated: the event at byte 8 of the track is cut short (the song stops at 1.00 s)"},
+      {"no end of track", Song(96, note), "no end-of-track event: the track may be cut short"},
+      {"stray data byte", Song(96, std::string("\0\x40", 2) + end),
+       "data byte without a status byte at byte 0 of the track (skipped)"},
+      {"tempo 0", Song(96, note + std::string("\0\xFF\x51\x03\0\0\0", 7) + end),
+       "tempo event of 0 at 1.00 s (tick 96): the sequencer ignores it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("song.mid", c.song);
+    ExpectFileProblem("LoadMidi", "song.mid", c.problem);
+  }
+}
+
+TEST_F(CheckTest, BanksAreReadWithTheirLoopsAndLengths) {
+  RegisterMusicCommands();
+  auto instrument = [](int32_t frames, int32_t loopStart, int32_t loopEnd) {
+    InsInstrumentData d{InsDefaultRecord("pad"), std::vector<uint8_t>(size_t(frames) * 2, 0)};
+    d.record.loopMode = loopEnd > 0 ? 1 : 0;
+    d.record.loopStart = loopStart;
+    d.record.loopEnd = loopEnd;
+    return d;
+  };
+  const std::vector<uint8_t> good = InsEncodeBank({instrument(100, 10, 100)});
+  std::vector<uint8_t> cutSample = InsEncodeBank({instrument(100, 0, 0), instrument(100, 0, 0)});
+  cutSample.resize(cutSample.size() - 50);
+  std::vector<uint8_t> cutRecord = good;
+  cutRecord[16] = 2;  // two instruments named, one stored
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bank;
+    const char* problem;
+  } cases[] = {
+      {"clean", good, ""},
+      {"loop past the sample", InsEncodeBank({instrument(100, 0, 0), instrument(100, 10, 101)}),
+       "instrument 1 ('pad'): loop 10..101 lies outside its sample of 100 frames (the show says \"Error uploading "
+       "sample! Out of soundcard memory?\")"},
+      {"loop backwards", InsEncodeBank({instrument(100, 50, 40)}),
+       "instrument 0 ('pad'): loop 50..40 lies outside its sample of 100 frames (the show says \"Error uploading "
+       "sample! Out of soundcard memory?\")"},
+      {"sample cut short", cutSample, "truncated: instrument 1 ('pad') needs 200 sample bytes, the file has 150 more"},
+      {"record missing", cutRecord, "truncated: instrument 1 of 2 has no complete record"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("bank.ins", std::string(c.bank.begin(), c.bank.end()));
+    ExpectFileProblem("LoadIns", "bank.ins", c.problem);
+  }
+}
+
+TEST_F(CheckTest, CameraFilesAreShortOrNotFinite) {
+  const float good[6] = {1, 2, 3, 0.1f, 0.2f, 0.3f};
+  float broken[6] = {1, 2, 3, 0.1f, 0.2f, 0.3f};
+  broken[4] = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<unsigned char> goodBytes = BuildCamera(good), nanBytes = BuildCamera(broken);
+  WriteFile("good.cam", std::string(goodBytes.begin(), goodBytes.end()));
+  WriteFile("short.cam", std::string(goodBytes.begin(), goodBytes.begin() + 14));
+  WriteFile("nan.cam", std::string(nanBytes.begin(), nanBytes.end()));
+  std::string out;
+  EXPECT_EQ(Check("SetCam(good.cam) SetCam(short.cam)\nSetCam(nan.cam) Terminate()", &out), 1);
+  EXPECT_EQ(out,
+            "test.scr:1: SetCam(short.cam): SetCam: 'short.cam' holds 3 of the 6 values x, y, z, a, b, c (4 bytes "
+            "each); the rest keep theirs!\n"
+            "test.scr:2: SetCam(nan.cam): SetCam: 'nan.cam' value b is not a finite number!\n");
+}
+
+TEST_F(CheckTest, CommandsWithoutParentheses) {
+  std::string out;
+  EXPECT_EQ(Check("[a] 1 Terminate 2 Goto(a)\nTerminate", &out), 1);
+  EXPECT_EQ(out,
+            "test.scr:1: Terminate 2 Goto(a): Command 'Terminate' has no parentheses of its own: the show reads "
+            "'Terminate 2 Goto(a)' as one 'Terminate' command!\n"
+            "test.scr:2: Terminate: Error GetCommand in RunTo! (command 'Terminate' has no parentheses: write "
+            "Terminate())\n");
+  EXPECT_EQ(Check("SetFOV (60) Terminate()", &out), 0) << out;  // a space before '(' is allowed
+}
+
+TEST_F(CheckTest, P3dSetsAreReadWithTheirTextures) {
+  RegisterP3dCommands();
+  P3dOutObject model;
+  model.vertices = {0, 0, 10, 1, 0, 10, 0, 1, 10};
+  P3dOutFace face;
+  face.texture = "gone";
+  face.second = "";
+  P3dOutFace cut = face;
+  cut.texture = "cut";
+  model.faces = {face, face, cut};  // the same missing texture is named once
+  const std::vector<unsigned char> cutBmp = BuildBmp24(8, 8, std::vector<uint32_t>(64, 0x808080));
+  WriteFile("cut.bmp", std::string(cutBmp.begin(), cutBmp.end() - 20));
+  P3dOutFile file;
+  file.objects = {model};
+  const std::vector<unsigned char> set = BuildP3d(file);
+  WriteFile("scene.p3d", std::string(set.begin(), set.end()));
+  WriteFile("short.p3d", std::string(set.begin(), set.begin() + 10));
+  std::string out;
+  Check("Terminate()", &out);
+  const int32_t blocks = StackHeapUsedCount();
+  EXPECT_EQ(Check("LoadP3D(scene.p3d)\nLoadP3D(short.p3d) Terminate()", &out), 1);
+  EXPECT_EQ(out,
+            "test.scr:1: LoadP3D(scene.p3d): LoadP3D: 'scene.p3d' texture 'gone.bmp': not found; its faces are "
+            "drawn with the standard texture\n"
+            "test.scr:1: LoadP3D(scene.p3d): LoadP3D: 'scene.p3d' texture 'cut.bmp': truncated (the pixel data end "
+            "early); its faces are drawn with the standard texture\n"
+            "test.scr:2: LoadP3D(short.p3d): LoadP3D: 'short.p3d' is refused by the loader: file too short! (the "
+            "show says \"File 'short.p3d' not found!\")\n");
+  EXPECT_EQ(StackHeapUsedCount(), blocks) << "the check gives everything back";
 }
 
 }  // namespace

@@ -118,4 +118,36 @@ TEST_F(MusicCommandsTest, Messages) {
   }
 }
 
+// Beside the show's own message, a line on standard error names the file and what is wrong.
+TEST_F(MusicCommandsTest, FailedLoadsNameTheFileAndTheReason) {
+  InsInstrumentData looped{InsDefaultRecord("pad"), std::vector<uint8_t>(400, 0)};
+  looped.record.loopMode = 1;
+  looped.record.loopStart = 10;
+  looped.record.loopEnd = 300;  // 200 frames of 16 bits
+  WriteFile("loop.ins", Text(InsEncodeBank({looped})));
+  const struct {
+    const char* script;
+    const char* message;
+    const char* fault;
+  } cases[] = {
+      {"LoadMidi(missing.mid)", "Error loading 'missing.mid'!", "velmora: missing.mid: not found\n"},
+      {"LoadMidi(format1.mid)", "Error loading 'format1.mid'!",
+       "velmora: format1.mid: not a format 0 MIDI file with one track (midiconv converts it)\n"},
+      {"LoadIns(song.mid)", "Error loading 'song.mid'!", "velmora: song.mid: not an INS bank\n"},
+      {"LoadIns(loop.ins)", "Error uploading sample! Out of soundcard memory?",
+       "velmora: loop.ins: instrument 0 ('pad'): loop 10..300 lies outside its sample of 200 frames (the show says "
+       "\"Error uploading sample! Out of soundcard memory?\")\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Fresh();
+    testing::internal::CaptureStderr();
+    std::vector<std::string> exceptions = Run(c.script);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_EQ(exceptions[0], c.message);
+    EXPECT_NE(err.find(c.fault), std::string::npos) << err;
+  }
+}
+
 }  // namespace

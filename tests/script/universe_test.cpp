@@ -234,7 +234,10 @@ TEST_F(UniverseTest, SetCamReadsSixLittleEndianFloats) {
   Run("SetCam(full.cam)");
   const float* cam = SelectedUniverse().camera;
   EXPECT_EQ(std::vector<float>(cam, cam + 6), (std::vector<float>{1, 2, 3, 0.5f, 0.25f, -1}));
+  testing::internal::CaptureStderr();
   Run("SetCam(short.cam)");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "velmora: short.cam: holds 2 of the 6 values x, y, z, a, b, c (4 bytes each); the rest keep theirs\n");
   EXPECT_EQ(std::vector<float>(cam, cam + 6), (std::vector<float>{1, 10, 3, 0.5f, 0.25f, -1}));
   Run("SetCam(none.cam)");
   EXPECT_EQ(Exceptions(), std::vector<std::string>{"Error loading 'none.cam'!"});

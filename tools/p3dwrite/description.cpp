@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <tuple>
@@ -50,6 +51,7 @@ struct Parser {
   std::string* error;
   P3dOutFile* file;
   std::map<std::string, std::pair<int, int>> textureSizes;
+  std::map<std::string, std::string> textureProblems;  // why a texture file found could not be read
   std::map<std::string, Material> materials;
   P3dOutObject* model = nullptr;  // open "object model" block
   float offset[3] = {0, 0, 0};
@@ -79,6 +81,9 @@ struct Parser {
         break;
       }
       w = h = 0;
+      // The first file that is there but cannot be read says why.
+      if (std::strcmp(ImageProblem(), "not found") != 0 && !textureProblems.count(name))
+        textureProblems[name] = name + c.extension + ": " + ImageProblem();
     }
     if (w != 0) WarnIfUndrawable(name, w, h);
     textureSizes[name] = {w, h};
@@ -97,6 +102,9 @@ struct Parser {
       return Fail("texture name '" + m.texture + "' is longer than 14 characters");
     std::tie(sized->width, sized->height) = TextureSize(m.texture);
     if (sized->width != 0) return true;
+    auto problem = textureProblems.find(m.texture);
+    if (problem != textureProblems.end())
+      return Fail("texture '" + m.texture + "' cannot be read (" + problem->second + ")");
     return Fail("size of texture '" + m.texture + "' unknown (no .bmp, .BMP or .JPG, no texture line)");
   }
 

@@ -1,0 +1,54 @@
+#include "pd3d/p3d_check.h"
+
+#include "core/stackheap.h"
+#include "pd3d/pd3d.h"
+#include "pd3d/pd3d_state.h"
+#include "pd3d/texture.h"
+
+namespace {
+
+struct CountingSink {
+  const ProblemSink* sink;
+  int count;
+};
+
+void CountAndPass(void* context, const char* text) {
+  CountingSink& c = *static_cast<CountingSink*>(context);
+  c.sink->report(c.sink->context, text);
+  ++c.count;
+}
+
+}  // namespace
+
+int CheckP3dFile(const char* file, const ProblemSink& sink) {
+  Pd3dState& s = pd3dState;
+  const bool started = s.textureCount > 0;
+  if (!started) {
+    Pd3dStateReset();
+    constexpr int32_t side = 4;
+    auto* standIn = static_cast<uint32_t*>(pmalloc(side * side * 4));
+    if (!standIn || AddPermanentSlot(standIn, side, side, "") != 0) return 0;
+  }
+  const int32_t firstSlot = s.textureCount;
+  const ProblemSink savedSink = s.textureSink;
+  const int32_t savedQuiet = s.quietLoads;
+  CountingSink counting{&sink, 0};
+  s.textureSink = ProblemSink{CountAndPass, &counting};
+  s.quietLoads = 1;
+  pd3d_object set{};
+  if (!ReadP3dFile(&set, file)) {
+    ReportProblem(sink, "is refused by the loader: %s (the show says \"File '%s' not found!\")", s.loadProblem, file);
+    ++counting.count;
+  }
+  FreeSet(&set);
+  s.textureSink = savedSink;
+  s.quietLoads = savedQuiet;
+  for (int32_t i = s.textureCount - 1; i >= firstSlot; --i)
+    if (s.textures[i].pixels) FreeTexture(i);
+  s.textureCount = firstSlot;
+  if (!started) {
+    FreeTexture(0);
+    Pd3dStateReset();
+  }
+  return counting.count;
+}
