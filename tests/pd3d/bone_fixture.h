@@ -9,6 +9,7 @@
 #include "lib/bon_writer.h"
 #include "lib/p3d_writer.h"
 #include "pd3d/bones.h"
+#include "pd3d_fixture.h"
 
 namespace bone_fixture {
 
@@ -83,5 +84,25 @@ inline AnmOutFile Rest(const BonOutFile& bon) {
   }
   return file;
 }
+
+// A started engine with the records a bone test loads, freed at the end.
+class BoneSetFixture : public Pd3dFixture {
+ protected:
+  pd3d_object set{};
+  BoneSet bones{};
+  BoneAnim* anim = nullptr;
+
+  void SetUp() override {
+    Pd3dFixture::SetUp();
+    StartEngine();
+    WriteFlatBmp("white.bmp", 16, 16, 0xFFFFFF);
+  }
+  void TearDown() override {
+    FreeBoneAnim(anim);
+    FreeBoneSet(bones);
+    FreeSet(&set);
+    Pd3dFixture::TearDown();
+  }
+};
 
 }  // namespace bone_fixture

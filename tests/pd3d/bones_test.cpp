@@ -12,24 +12,8 @@ namespace {
 
 using namespace bone_fixture;
 
-class BonesTest : public Pd3dFixture {
+class BonesTest : public BoneSetFixture {
  protected:
-  pd3d_object set{};
-  BoneSet bones{};
-  BoneAnim* anim = nullptr;
-
-  void SetUp() override {
-    Pd3dFixture::SetUp();
-    StartEngine();
-    WriteFlatBmp("white.bmp", 16, 16, 0xFFFFFF);
-  }
-  void TearDown() override {
-    FreeBoneAnim(anim);
-    FreeBoneSet(bones);
-    FreeSet(&set);
-    Pd3dFixture::TearDown();
-  }
-
   void LoadArm(const BonOutFile& bon = Arm()) {
     ASSERT_EQ(Load(set, FileOf({ArmModel()})), 1);
     WriteFile("arm.bon", BuildBon(bon));

@@ -1,11 +1,9 @@
 // bonwrite: descriptions read back by the engine's readers, vertices carried
 // by the nearest segment, untwisted defaults, mistakes named by file and line.
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 #include "bone_fixture.h"
 #include "bone_description.h"
@@ -23,23 +21,11 @@ constexpr const char* ARM =
     "pair Shoulder Elbow:L auto\n"
     "pair Elbow:L Hand roll 0.25 4 auto\n";
 
-class BonWriteTest : public Pd3dFixture {
+class BonWriteTest : public BoneSetFixture {
  protected:
-  pd3d_object set{};
-  BoneSet bones{};
-  BoneAnim* anim = nullptr;
-
   void SetUp() override {
-    Pd3dFixture::SetUp();
-    StartEngine();
-    WriteFlatBmp("white.bmp", 16, 16, 0xFFFFFF);
+    BoneSetFixture::SetUp();
     WriteFile("arm.p3d", BuildP3d(FileOf({ArmModel()})));
-  }
-  void TearDown() override {
-    FreeBoneAnim(anim);
-    FreeBoneSet(bones);
-    FreeSet(&set);
-    Pd3dFixture::TearDown();
   }
 
   static std::string Describe(const std::string& text, BoneDescription* out) {
@@ -137,13 +123,7 @@ TEST_F(BonWriteTest, MistakesNameTheFileAndLine) {
 }
 
 TEST_F(BonWriteTest, CommandLine) {
-  const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/bonwrite/bonwrite";
-  const auto run = [&tool](const std::string& arguments) {
-    const int status = std::system((tool + " " + arguments + " > out.txt 2>&1").c_str());
-    std::ifstream in("out.txt");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, text);
-  };
+  const auto run = [](const std::string& arguments) { return RunTool("bonwrite", arguments); };
   EXPECT_EQ(run("--help").first, 0);
   EXPECT_EQ(run("--bogus a b"), std::make_pair(1, std::string("bonwrite: unknown option '--bogus' (see --help)\n")));
   std::ofstream("arm.txt") << ARM;

@@ -179,13 +179,7 @@ TEST_F(P3dWriteTest, SidesTheEngineCannotDrawAreWarnedAbout) {
 }
 
 TEST_F(P3dWriteTest, CommandLine) {
-  const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/p3dwrite/p3dwrite";
-  const auto run = [&tool](const std::string& arguments) {
-    const int status = std::system((tool + " " + arguments + " > out.txt 2>&1").c_str());
-    std::ifstream in("out.txt");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, text);
-  };
+  const auto run = [](const std::string& arguments) { return RunTool("p3dwrite", arguments); };
   const auto help = run("--help");
   EXPECT_EQ(help.first, 0);
   EXPECT_NE(help.second.find("object shadowlink TARGET LINK"), std::string::npos);

@@ -3,11 +3,15 @@
 // small builders of P3D files for the tests.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file.h"
@@ -46,6 +50,15 @@ class Pd3dFixture : public ::testing::Test {
 
 
  public:
+  // Runs the tool tools/NAME/NAME of the build with arguments: its exit status and all it wrote.
+  static std::pair<int, std::string> RunTool(const std::string& name, const std::string& arguments) {
+    const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/" + name + "/" + name;
+    const int status = std::system((tool + " " + arguments + " > out.txt 2>&1").c_str());
+    std::ifstream in("out.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, text);
+  }
+
   static void WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {
     ASSERT_TRUE(WriteBytes(name, bytes, nullptr)) << name;
   }

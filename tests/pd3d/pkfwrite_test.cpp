@@ -79,13 +79,7 @@ TEST_F(PkfWriteTest, MistakesNameTheFileAndLine) {
 }
 
 TEST_F(PkfWriteTest, CommandLine) {
-  const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/pkfwrite/pkfwrite";
-  const auto run = [&tool](const std::string& arguments) {
-    const int status = std::system((tool + " " + arguments + " > out.txt 2>&1").c_str());
-    std::ifstream in("out.txt");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, text);
-  };
+  const auto run = [](const std::string& arguments) { return RunTool("pkfwrite", arguments); };
   EXPECT_EQ(run("--help").first, 0);
   EXPECT_EQ(run("--bogus a b"), std::make_pair(1, std::string("pkfwrite: unknown option '--bogus' (see --help)\n")));
   EXPECT_EQ(run("only-one").first, 1);
