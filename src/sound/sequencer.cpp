@@ -97,10 +97,18 @@ int LoadMidiSong(MidiSong* song, const char* fileName) {
   return MIDI_LOAD_OK;
 }
 
-// Reads the delta time before the next event; a track that ends there ends the song.
+// Reads the delta time before the next event and adds it to what is left of
+// the current sound tick: the part of a tick already spent on the events
+// before is kept, so deltas that are not multiples of tickDivider do not add
+// up to a slower song. A track that ends there ends the song.
 static void ReadDelta() {
   MidiState& m = midiState;
-  if (!MidiReadVarLen(m.cursor, &m.deltaCounter)) m.playing = 0;
+  int32_t delta = 0;
+  if (!MidiReadVarLen(m.cursor, &delta)) {
+    m.playing = 0;
+    return;
+  }
+  m.deltaCounter += delta;
 }
 
 void StartMidiSong(const MidiSong* song) {

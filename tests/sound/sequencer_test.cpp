@@ -417,6 +417,23 @@ TEST_F(SequencerTest, NoteOnTimesOfARealSongWithinOneTick) {
   CheckNoteTimes(original, this, &song_, converted);
 }
 
+// Division 480 at 120 beats per minute plays 8 song ticks a sound tick: notes
+// 5 ticks apart must not each wait for a whole sound tick (which made such
+// songs 60 % slower than their tempo).
+TEST_F(SequencerTest, ShortDeltasKeepTheSongsTempo) {
+  std::vector<MidiOutEvent> events = {Tempo(0, 500000)};
+  for (uint32_t i = 0; i < 400; ++i) {
+    events.push_back(NoteOn(5 * i, 0, 60 + int(i % 12)));
+    events.push_back(NoteOff(5 * i + 3, 0, 60 + int(i % 12)));
+  }
+  const std::vector<uint8_t> file = MidiEncodeFormat0(480, events);
+  CheckNoteTimes(file, this, &song_, file);
+  EXPECT_EQ(soundState.tickDivider, 8);
+  // The end of track at tick 1998 is read in the sound tick that reaches it.
+  EXPECT_GE(soundState.songTicks, 1998);
+  EXPECT_LE(soundState.songTicks, 1998 + 2 * 8);
+}
+
 TEST_F(SequencerTest, NoteOnTimesOfAFormatZeroSong) {
   std::vector<uint8_t> original = ReadBytes(kMidiDir + "test-c-major-scale.mid");
   if (original.empty()) GTEST_SKIP() << "no test data";
