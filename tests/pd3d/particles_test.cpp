@@ -398,6 +398,29 @@ TEST_F(ParticlesTest, AnimatedSourceBirthsFollowTheChainAndTheSourceIsKept) {
   EXPECT_EQ(FreeSet(&set), 1);
 }
 
+TEST_F(ParticlesTest, ASourceWithoutKeysFollowsItsAnimatedParent) {
+  P3dOutObject parent = Triangle("plain");
+  parent.keyCount = 2;
+  parent.linkWord = 0x42424242u;
+  parent.keyArrays = {0, 0, 30, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10};  // y = 30 throughout
+  P3dOutObject o;
+  o.kind = KIND_PARTICLE;
+  o.mode = 4;
+  o.strength = 20;
+  o.linkWord = 0x42420000u;  // parent 0, no keys of its own
+  pd3d_object set{};
+  ASSERT_EQ(Load(set, FileOf({parent, o})), 1);
+  PrepareObjectTracks(set.objects[0]);
+  StepSet(&set, 2.0f, true);
+  const ParticleSystem& s = *static_cast<ParticleSystem*>(set.objects[1].data);
+  for (int32_t i = 0; i < s.count; ++i) {
+    ASSERT_GE(s.particles[i].position[1], 30 - 0.01f) << i;
+    ASSERT_LE(s.particles[i].position[1], 34 + 0.01f) << i;
+  }
+  EXPECT_EQ(s.source[1], 0.0f);
+  EXPECT_EQ(FreeSet(&set), 1);
+}
+
 TEST_F(ParticlesTest, FilesHoldingKindsWithoutRulesStillLoad) {
   P3dOutObject o;
   o.kind = KIND_PARTICLE;
