@@ -133,6 +133,24 @@ TEST(MidiConvTest, MarkersAtBeatsAndTimes) {
   EXPECT_NEAR(played[2].second, 4.0, 1.0 / 192 + 1e-9);
 }
 
+// Division 480 at 120 beats per minute with a note every 5 ticks: the sound
+// tick covers 8 song ticks, and a marker must still come at its time.
+TEST(MidiConvTest, MarkersKeepTheirTimesInADenseSong) {
+  InTempDir inTemp;
+  std::vector<MidiOutEvent> events = {Tempo(0, 500000)};
+  for (uint32_t i = 0; i < 1200; ++i) events.push_back(NoteOn(5 * i, 0, 60 + int(i % 5), i % 2 ? 0 : 90));
+  std::vector<uint8_t> converted;
+  MidiMergeStats stats{};
+  std::string error;
+  ASSERT_TRUE(MergeToFormat0(MidiEncodeFormat0(480, events), {{true, 5.5, 9}}, 0, &converted, &stats, &error))
+      << error;
+  double length = 0;
+  std::vector<std::pair<int32_t, double>> played = PlayForMarkers(converted, &length);
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_NEAR(played[0].second, 5.5, 8.0 / 960 + 1e-9);
+  EXPECT_NEAR(length, 5995.0 / 960, 2 * 8.0 / 960);
+}
+
 TEST(MidiConvTest, BadInputIsNamed) {
   std::vector<uint8_t> good = MidiEncodeFormat0(96, {NoteOn(0, 0, 60)});
   std::vector<uint8_t> format2 = good, smpte = good, cut(good.begin(), good.end() - 3), garbage = {'R', 'I', 'F', 'F'};
