@@ -12,17 +12,13 @@
 #include "pd3d/bones.h"
 #include "pd3d/byte_cursor.h"
 #include "pd3d/p3d_reader.h"
+#include "pd3d/pd3d_state.h"
 #include "pd3d/spline.h"
 
 namespace {
 
 constexpr const char* END_OF_FILE = "- unexpected end of file!\n";
 constexpr int32_t PADDING = 4;  // two keys before the start, two after the end
-
-int Refuse(const char* format, int a = 0, int b = 0) {
-  std::printf(format, a, b);
-  return 0;
-}
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -85,17 +81,16 @@ struct Reader {
   int32_t* trackBone;  // the bone of each bone track, by its position in the file
 
   int KeysFailure(const char* what, int32_t index, const char* reason) {
-    std::printf("- %s track %d: %s!\n", what, static_cast<int>(index), reason);
-    return 0;
+    return LoadFailure("- %s track %d: %s!\n", what, static_cast<int>(index), reason);
   }
 
   // K and the keys of one track, checked; the caller frees the keys.
   float* Keys(const char* what, int32_t index, int32_t* k, int stride) {
-    if (!in.I32(*k)) return Refuse(END_OF_FILE), nullptr;
+    if (!in.I32(*k)) return LoadFailure(END_OF_FILE), nullptr;
     if (*k < 0) return KeysFailure(what, index, "key count out of range"), nullptr;
-    if (!in.Has(static_cast<int64_t>(*k) * stride * 4)) return Refuse(END_OF_FILE), nullptr;
+    if (!in.Has(static_cast<int64_t>(*k) * stride * 4)) return LoadFailure(END_OF_FILE), nullptr;
     float* keys = static_cast<float*>(AllocZeroed(*k > 0 ? *k * stride : 1, 4));
-    if (!keys) return Refuse("- out of mem!\n"), nullptr;
+    if (!keys) return LoadFailure("- out of mem!\n"), nullptr;
     in.Floats(keys, *k * stride);
     if (!TimesRise(keys, *k, stride, range)) {
       pfree(keys);
@@ -106,19 +101,13 @@ struct Reader {
 
   int BoneTrackAt(int32_t f) {
     char name[BON_NAME_SIZE + 1];
-    if (!in.Name(name, BON_NAME_SIZE)) return Refuse(END_OF_FILE);
+    if (!in.Name(name, BON_NAME_SIZE)) return LoadFailure(END_OF_FILE);
     int32_t bone = -1;
     for (int32_t g = 0; g < bones.boneCount; ++g)
       if (BoneNameMatches(bones.bones[g].name, name)) bone = g;  // of several, the last counts
-    if (bone < 0) {
-      std::printf("- bone track %d '%s' matches no bone!\n", static_cast<int>(f), name);
-      return 0;
-    }
+    if (bone < 0) return LoadFailure("- bone track %d '%s' matches no bone!\n", static_cast<int>(f), name);
     BoneTrack& track = anim.boneTracks[bone];
-    if (track.keyCount > 0) {
-      std::printf("- bone '%s' has two tracks!\n", bones.bones[bone].name);
-      return 0;
-    }
+    if (track.keyCount > 0) return LoadFailure("- bone '%s' has two tracks!\n", bones.bones[bone].name);
     trackBone[f] = bone;
     int32_t k = 0;
     float* keys = Keys("bone", f, &k, 4);
@@ -127,7 +116,7 @@ struct Reader {
     const bool built = BuildChannel(track.x, keys, k, 4, 1, range) && BuildChannel(track.y, keys, k, 4, 2, range) &&
                        BuildChannel(track.z, keys, k, 4, 3, range);
     pfree(keys);
-    return built ? 1 : Refuse("- out of mem!\n");
+    return built ? 1 : LoadFailure("- out of mem!\n");
   }
 
   int32_t PairOf(int32_t a, int32_t b) const {
@@ -141,14 +130,14 @@ struct Reader {
   int PairTrackAt(int32_t f) {
     int32_t first = 0, second = 0;
     float scale = 0.0f;
-    if (!in.I32(first) || !in.I32(second) || !in.F32(scale)) return Refuse(END_OF_FILE);
+    if (!in.I32(first) || !in.I32(second) || !in.F32(scale)) return LoadFailure(END_OF_FILE);
     for (int32_t t : {first, second})
       if (t < 0 || t >= bones.boneCount)
-        return Refuse("- pair track %d: bone track %d out of range!\n", f, t);
+        return LoadFailure("- pair track %d: bone track %d out of range!\n", f, t);
     const int32_t index = PairOf(trackBone[first], trackBone[second]);
-    if (index < 0) return Refuse("- pair track %d matches no pair!\n", f);
+    if (index < 0) return LoadFailure("- pair track %d matches no pair!\n", f);
     PairTrack& track = anim.pairTracks[index];
-    if (track.keyCount > 0) return Refuse("- pair %d has two tracks!\n", index);
+    if (track.keyCount > 0) return LoadFailure("- pair %d has two tracks!\n", index);
     int32_t k = 0;
     float* keys = Keys("pair", f, &k, 3);
     if (!keys) return 0;
@@ -156,31 +145,31 @@ struct Reader {
     track.scale = scale;
     const bool built = BuildChannel(track.a, keys, k, 3, 1, range) && BuildChannel(track.b, keys, k, 3, 2, range);
     pfree(keys);
-    return built ? 1 : Refuse("- out of mem!\n");
+    return built ? 1 : LoadFailure("- out of mem!\n");
   }
 };
 
 int ReadBody(const BoneSet& bones, BoneAnim& anim, ByteCursor& in) {
   unsigned char header[ANM_HEADER_SIZE];
-  if (!in.Bytes(header, ANM_HEADER_SIZE) || !HeaderValid(header)) return Refuse("- no Anm-File!\n");
+  if (!in.Bytes(header, ANM_HEADER_SIZE) || !HeaderValid(header)) return LoadFailure("- no Anm-File!\n");
   Range range;
   ByteCursor fields{header, ANM_HEADER_SIZE, ANM_OFFSET_START};
   fields.F32(range.start);
   fields.F32(range.end);
   anim.duration = range.end;
-  if (bones.boneCount < 0 || bones.pairCount < 0) return Refuse("- bone set not loaded!\n");
+  if (bones.boneCount < 0 || bones.pairCount < 0) return LoadFailure("- bone set not loaded!\n");
   anim.boneTrackCount = bones.boneCount;
   anim.pairTrackCount = bones.pairCount;
   if (bones.boneCount > 0) {
     anim.boneTracks = static_cast<BoneTrack*>(AllocZeroed(bones.boneCount, sizeof(BoneTrack)));
-    if (!anim.boneTracks) return Refuse("- out of mem!\n");
+    if (!anim.boneTracks) return LoadFailure("- out of mem!\n");
   }
   if (bones.pairCount > 0) {
     anim.pairTracks = static_cast<PairTrack*>(AllocZeroed(bones.pairCount, sizeof(PairTrack)));
-    if (!anim.pairTracks) return Refuse("- out of mem!\n");
+    if (!anim.pairTracks) return LoadFailure("- out of mem!\n");
   }
   int32_t* trackBone = static_cast<int32_t*>(AllocZeroed(bones.boneCount > 0 ? bones.boneCount : 1, 4));
-  if (!trackBone) return Refuse("- out of mem!\n");
+  if (!trackBone) return LoadFailure("- out of mem!\n");
   Reader reader{bones, anim, in, range, trackBone};
   int ok = 1;
   for (int32_t f = 0; ok && f < bones.boneCount; ++f) ok = reader.BoneTrackAt(f);
@@ -199,6 +188,7 @@ bool BoneNameMatches(const char* boneName, const char* trackName) {
 }
 
 BoneAnim* LoadBoneAnim(const BoneSet& bones, const char* fileName) {
+  pd3dState.loadProblem[0] = '\0';
   FileHandle* file = FileOpen(fileName, "rb");
   if (!file) return nullptr;
   int32_t size = 0;
@@ -206,7 +196,7 @@ BoneAnim* LoadBoneAnim(const BoneSet& bones, const char* fileName) {
   FileClose(file);
   BoneAnim* anim = static_cast<BoneAnim*>(AllocZeroed(1, sizeof(BoneAnim)));
   ByteCursor in{data, data ? size : 0, 0};
-  const int result = anim ? ReadBody(bones, *anim, in) : Refuse("- out of mem!\n");
+  const int result = anim ? ReadBody(bones, *anim, in) : LoadFailure("- out of mem!\n");
   if (data) pfree(data);
   if (result) return anim;
   FreeBoneAnim(anim);

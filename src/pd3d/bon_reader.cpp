@@ -12,15 +12,11 @@
 #include "pd3d/bones.h"
 #include "pd3d/byte_cursor.h"
 #include "pd3d/p3d_reader.h"
+#include "pd3d/pd3d_state.h"
 
 namespace {
 
 constexpr const char* END_OF_FILE = "- unexpected end of file!\n";
-
-int Refuse(const char* format, int a = 0, int b = 0, int c = 0) {
-  std::printf(format, a, b, c);
-  return 0;
-}
 
 const Mesh* ModelMesh(const pd3d_object& set, int32_t i) {
   const SceneObject& object = set.objects[i];
@@ -50,10 +46,10 @@ void NumberSkinVertices(const pd3d_object& set, SkinVertex* skin) {
 namespace {
 
 int ReadBones(BoneSet& bones, ByteCursor& in) {
-  if (!in.Has(static_cast<int64_t>(bones.boneCount) * BON_BONE_SIZE)) return Refuse(END_OF_FILE);
+  if (!in.Has(static_cast<int64_t>(bones.boneCount) * BON_BONE_SIZE)) return LoadFailure(END_OF_FILE);
   if (bones.boneCount == 0) return 1;
   bones.bones = static_cast<Bone*>(AllocZeroed(bones.boneCount, sizeof(Bone)));
-  if (!bones.bones) return Refuse("- out of mem!\n");
+  if (!bones.bones) return LoadFailure("- out of mem!\n");
   for (int32_t i = 0; i < bones.boneCount; ++i) {
     Bone& bone = bones.bones[i];
     in.Floats(bone.position, 3);
@@ -70,22 +66,22 @@ float Distance(const float* p, const float* q) {
 int ReadPair(BoneSet& bones, int32_t index, ByteCursor& in) {
   BonePair& pair = bones.pairs[index];
   if (!in.I32(pair.boneA) || !in.I32(pair.boneB) || !in.I32(pair.vertexCount) || !in.F32(pair.rollOffset))
-    return Refuse(END_OF_FILE);
+    return LoadFailure(END_OF_FILE);
   for (int32_t bone : {pair.boneA, pair.boneB})
     if (bone < 0 || bone >= bones.boneCount)
-      return Refuse("- pair %d: bone %d out of range (%d bones)!\n", index, bone, bones.boneCount);
+      return LoadFailure("- pair %d: bone %d out of range (%d bones)!\n", index, bone, bones.boneCount);
   if (!(Distance(bones.bones[pair.boneA].position, bones.bones[pair.boneB].position) > 0.0f))
-    return Refuse("- pair %d: its two bones lie at one point!\n", index);
+    return LoadFailure("- pair %d: its two bones lie at one point!\n", index);
   const int32_t n = pair.vertexCount;
-  if (n < 0) return Refuse("- pair %d: vertex count %d out of range!\n", index, n);
-  if (!in.Has(static_cast<int64_t>(n) * 4)) return Refuse(END_OF_FILE);
+  if (n < 0) return LoadFailure("- pair %d: vertex count %d out of range!\n", index, n);
+  if (!in.Has(static_cast<int64_t>(n) * 4)) return LoadFailure(END_OF_FILE);
   if (n == 0) return 1;
   pair.vertices = static_cast<int32_t*>(AllocZeroed(n, 4));
-  if (!pair.vertices) return Refuse("- out of mem!\n");
+  if (!pair.vertices) return LoadFailure("- out of mem!\n");
   for (int32_t v = 0; v < n; ++v) {
     in.I32(pair.vertices[v]);
     if (pair.vertices[v] < 0 || pair.vertices[v] >= bones.skinCount)
-      return Refuse("- pair %d: vertex %d out of range (%d skin vertices)!\n", index, pair.vertices[v],
+      return LoadFailure("- pair %d: vertex %d out of range (%d skin vertices)!\n", index, pair.vertices[v],
                     bones.skinCount);
   }
   return 1;
@@ -94,16 +90,16 @@ int ReadPair(BoneSet& bones, int32_t index, ByteCursor& in) {
 int ReadBody(BoneSet& bones, ByteCursor& in) {
   char magic[BON_MAGIC_FIELD];
   if (!in.Bytes(magic, BON_MAGIC_FIELD) || std::memcmp(magic, BON_MAGIC, sizeof BON_MAGIC) != 0)
-    return Refuse("- no Bon-File!\n");
-  if (!in.I32(bones.boneCount) || !in.I32(bones.pairCount)) return Refuse(END_OF_FILE);
-  if (bones.boneCount < 0) return Refuse("- bone count %d out of range!\n", bones.boneCount);
-  if (bones.pairCount < 0) return Refuse("- pair count %d out of range!\n", bones.pairCount);
+    return LoadFailure("- no Bon-File!\n");
+  if (!in.I32(bones.boneCount) || !in.I32(bones.pairCount)) return LoadFailure(END_OF_FILE);
+  if (bones.boneCount < 0) return LoadFailure("- bone count %d out of range!\n", bones.boneCount);
+  if (bones.pairCount < 0) return LoadFailure("- pair count %d out of range!\n", bones.pairCount);
   if (!ReadBones(bones, in)) return 0;
   // Each pair takes at least its 16 bytes: a count beyond the file is refused before allocating.
-  if (!in.Has(static_cast<int64_t>(bones.pairCount) * BON_PAIR_SIZE)) return Refuse(END_OF_FILE);
+  if (!in.Has(static_cast<int64_t>(bones.pairCount) * BON_PAIR_SIZE)) return LoadFailure(END_OF_FILE);
   if (bones.pairCount == 0) return 1;
   bones.pairs = static_cast<BonePair*>(AllocZeroed(bones.pairCount, sizeof(BonePair)));
-  if (!bones.pairs) return Refuse("- out of mem!\n");
+  if (!bones.pairs) return LoadFailure("- out of mem!\n");
   for (int32_t i = 0; i < bones.pairCount; ++i)
     if (!ReadPair(bones, i, in)) return 0;
   return 1;
@@ -119,19 +115,20 @@ int Fail(BoneSet& bones) {
 
 int LoadBoneSet(BoneSet& bones, pd3d_object& set, const char* fileName) {
   std::memset(&bones, 0, sizeof bones);
+  pd3dState.loadProblem[0] = '\0';
   bones.set = &set;
   const int64_t skinCount = CountSkinVertices(set);
   if (skinCount > 0) {
     bones.skin = static_cast<SkinVertex*>(AllocZeroed(skinCount, sizeof(SkinVertex)));
     if (!bones.skin) {
-      Refuse("- out of mem!\n");
+      LoadFailure("- out of mem!\n");
       return Fail(bones);
     }
     bones.skinCount = static_cast<int32_t>(skinCount);
   }
   FileHandle* file = FileOpen(fileName, "rb");
   if (!file) {
-    Refuse("- file not found!\n");
+    LoadFailure("- file not found!\n");
     return Fail(bones);
   }
   int32_t size = 0;

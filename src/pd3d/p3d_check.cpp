@@ -20,7 +20,7 @@ void CountAndPass(void* context, const char* text) {
 
 }  // namespace
 
-int CheckP3dFile(const char* file, const ProblemSink& sink) {
+int WithCheckedSet(const char* file, const ProblemSink& textureSink, CheckedSetUse use, void* context) {
   Pd3dState& s = pd3dState;
   const bool started = s.textureCount > 0;
   if (!started) {
@@ -32,14 +32,11 @@ int CheckP3dFile(const char* file, const ProblemSink& sink) {
   const int32_t firstSlot = s.textureCount;
   const ProblemSink savedSink = s.textureSink;
   const int32_t savedQuiet = s.quietLoads;
-  CountingSink counting{&sink, 0};
-  s.textureSink = ProblemSink{CountAndPass, &counting};
+  s.textureSink = textureSink;
   s.quietLoads = 1;
   pd3d_object set{};
-  if (!ReadP3dFile(&set, file)) {
-    ReportProblem(sink, "is refused by the loader: %s (the show says \"File '%s' not found!\")", s.loadProblem, file);
-    ++counting.count;
-  }
+  const int read = ReadP3dFile(&set, file);
+  use(set, read, context);
   FreeSet(&set);
   s.textureSink = savedSink;
   s.quietLoads = savedQuiet;
@@ -50,5 +47,22 @@ int CheckP3dFile(const char* file, const ProblemSink& sink) {
     FreeTexture(0);
     Pd3dStateReset();
   }
-  return counting.count;
+  return read;
+}
+
+int CheckP3dFile(const char* file, const ProblemSink& sink) {
+  struct Check {
+    const char* file;
+    CountingSink counting;
+  };
+  Check check{file, CountingSink{&sink, 0}};
+  const auto report = [](pd3d_object&, int read, void* context) {
+    Check& c = *static_cast<Check*>(context);
+    if (read) return;
+    ReportProblem(*c.counting.sink, "is refused by the loader: %s (the show says \"File '%s' not found!\")",
+                  pd3dState.loadProblem, c.file);
+    ++c.counting.count;
+  };
+  WithCheckedSet(file, ProblemSink{CountAndPass, &check.counting}, report, &check);
+  return check.counting.count;
 }

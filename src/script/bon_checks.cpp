@@ -1,11 +1,11 @@
 // Check mode for the bone commands: a Bon file is read against the object set
 // its LoadBon names, an Anm file against the bone set its LoadAnm names, both
-// as loaded by earlier entries of the script. The readers print why they
-// refuse a file ("- " lines); missing files are the table's own file check.
+// as loaded by earlier entries of the script; a refused file is reported with
+// its reader's reason. Missing files are the table's own file check.
 
 #include <cstring>
 
-#include "pd3d/pd3d.h"
+#include "pd3d/bone_check.h"
 #include "script/bon_commands.h"
 #include "script/check.h"
 #include "script/command.h"
@@ -24,28 +24,15 @@ const char* EarlierArgument(const char* command, const char* first, int32_t want
   return nullptr;
 }
 
-// Reads the bone set file for the object set objectFile into bones (and the
-// set into set); 1 when both read. Reports nothing itself.
-int ReadBones(const char* bonFile, const char* objectFile, pd3d_object& set, BoneSet& bones) {
-  std::memset(&set, 0, sizeof set);
-  std::memset(&bones, 0, sizeof bones);
-  if (!ScriptFileExists(objectFile) || !ReadP3dFile(&set, objectFile)) return -1;
-  return LoadBoneSet(bones, set, bonFile);
-}
-
 void CheckLoadBon(const CommandArguments& args) {
   const char* file = args.text[0];
   const char* objectName = args.text[1];
   ScriptCommand scratch;
   if (!EarlierArgument("LoadP3D", objectName, 0, &scratch))
     return CheckProblem("Add_Bon_object: '%s' not found!", objectName);
-  if (!ScriptFileExists(file)) return;
-  pd3d_object set;
-  BoneSet bones;
-  const int read = ReadBones(file, objectName, set, bones);
-  if (read == 0) CheckProblem("LoadBon: '%s' is no bone set the show can read for '%s'!", file, objectName);
-  FreeBoneSet(bones);
-  FreeSet(&set);
+  if (!ScriptFileExists(file) || !ScriptFileExists(objectName)) return;  // the file checks say so
+  const CheckedFile checked{"LoadBon", file};
+  CheckBonFile(file, objectName, CheckFileSink(&checked));
 }
 
 void CheckLoadAnm(const CommandArguments& args) {
@@ -54,18 +41,9 @@ void CheckLoadAnm(const CommandArguments& args) {
   ScriptCommand scratch;
   const char* objectName = EarlierArgument("LoadBon", boneSetName, 1, &scratch);
   if (!objectName) return CheckProblem("Add_Anm_object: Bone '%s' not found!", boneSetName);
-  if (!ScriptFileExists(file)) return;
-  char object[SCRIPT_NAME_SIZE];
-  std::strcpy(object, objectName);
-  pd3d_object set;
-  BoneSet bones;
-  if (ReadBones(boneSetName, object, set, bones) == 1) {
-    BoneAnim* anim = LoadBoneAnim(bones, file);
-    if (!anim) CheckProblem("LoadAnm: '%s' is no bone animation the show can read for '%s'!", file, boneSetName);
-    FreeBoneAnim(anim);
-  }
-  FreeBoneSet(bones);
-  FreeSet(&set);
+  if (!ScriptFileExists(file) || !ScriptFileExists(objectName)) return;
+  const CheckedFile checked{"LoadAnm", file};
+  CheckAnmFile(file, boneSetName, objectName, CheckFileSink(&checked));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/stackheap.h"
+#include "pd3d/pd3d_state.h"
 #include "script/check.h"
 #include "script/command.h"
 #include "script/exception.h"
@@ -60,7 +61,10 @@ void CmdLoadBon(const CommandArguments& args) {
   slot.bones = static_cast<BoneSet*>(pmalloc(sizeof(BoneSet)));
   if (!slot.bones) return ScriptException("Add_bon_object: Out of mem!");
   LoadBoneSet(*slot.bones, p3dRegistry.slots[set].set, file);
-  if (slot.bones->boneCount == -1) return ScriptExceptionf("Error loading '%s'!", file);
+  if (slot.bones->boneCount == -1) {
+    ReportFileFault(file, pd3dState.loadProblem);
+    return ScriptExceptionf("Error loading '%s'!", file);
+  }
   BindBoneSet(*slot.bones);
 }
 
@@ -96,7 +100,10 @@ void CmdLoadAnm(const CommandArguments& args) {
   if (bon < 0) return ScriptExceptionf("Add_Anm_object: Bone '%s' not found!", boneSetName);
   BoneSet* bones = boneRegistry.bon[bon].bones;
   slot.anim = bones ? LoadBoneAnim(*bones, file) : nullptr;
-  if (!slot.anim) return ScriptExceptionf("Add_Anm_object: File '%s' not found!", file);
+  if (!slot.anim) {
+    ReportFileFault(file, pd3dState.loadProblem[0] ? pd3dState.loadProblem : "cannot be opened");
+    return ScriptExceptionf("Add_Anm_object: File '%s' not found!", file);
+  }
   slot.bonIndex = bon;
   BindBoneAnim(*bones, *slot.anim);
 }

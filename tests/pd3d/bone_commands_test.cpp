@@ -160,6 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{LOADED_ "KillBon(arm.bon) StartAnm(arm.anm, 1)", "StartAnm: 'arm.anm' has no bone set!"},
         ErrorCase{LOADED_ "KillP3D(arm.p3d) StartAnm(arm.anm, 1)", "StartAnm: 'arm.anm' has no bone set!"}));
 
+TEST_F(BoneCommandTest, ARefusedFileIsNamedWithItsReasonOnStandardError) {
+  const std::string loadBad = "LoadP3D(arm.p3d) LoadBon(bad.bon, arm.p3d)";
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  Run(loadBad);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "- pair 0: vertex 9 out of range (5 skin vertices)!\n");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "velmora: bad.bon: pair 0: vertex 9 out of range (5 skin vertices)!\n"),
+            std::string::npos);
+  EXPECT_TRUE(Reported("Error loading 'bad.bon'!"));
+}
+
 TEST_F(BoneCommandTest, TheTwentyFirstAnimationIsTooMany) {
   std::string script = "LoadP3D(arm.p3d) LoadBon(arm.bon, arm.p3d) ";
   for (int i = 0; i < 21; ++i) {
@@ -183,10 +195,13 @@ TEST_F(BoneCommandTest, CheckModeReadsTheBoneFilesAgainstWhatTheScriptLoadedBefo
   const Case cases[] = {
       {LOADED_ "StartAnm(arm.anm, 1)", nullptr},
       {"LoadBon(arm.bon, arm.p3d)", "Add_Bon_object: 'arm.p3d' not found!"},
-      {"LoadP3D(arm.p3d) LoadBon(bad.bon, arm.p3d)", "LoadBon: 'bad.bon' is no bone set the show can read for 'arm.p3d'!"},
+      {"LoadP3D(arm.p3d) LoadBon(bad.bon, arm.p3d)",
+       "LoadBon: 'bad.bon' is refused by the reader: pair 0: vertex 9 out of range (5 skin vertices)! (the show "
+       "says \"Error loading 'bad.bon'!\")"},
       {"LoadP3D(arm.p3d) LoadAnm(arm.anm, arm.bon)", "Add_Anm_object: Bone 'arm.bon' not found!"},
       {"LoadP3D(arm.p3d) LoadBon(arm.bon, arm.p3d) LoadAnm(stray.anm, arm.bon)",
-       "LoadAnm: 'stray.anm' is no bone animation the show can read for 'arm.bon'!"},
+       "LoadAnm: 'stray.anm' is refused by the reader: bone track 2 'Foot' matches no bone! (the show says "
+       "\"Add_Anm_object: File 'stray.anm' not found!\")"},
   };
   for (const Case& c : cases) {
     const std::string script = std::string(c.script) + " Terminate()";

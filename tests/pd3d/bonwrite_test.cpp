@@ -1,7 +1,6 @@
 // bonwrite: descriptions read back by the engine's readers, vertices carried
 // by the nearest segment, untwisted defaults, mistakes named by file and line.
 
-
 #include <cstdlib>
 #include <fstream>
 
