@@ -19,7 +19,7 @@ void DrawTexturedFace(uint32_t* frame, Mesh& mesh, int32_t texture, int32_t face
 
 // The two-map fillers read the map as 128 x 128, of bytes or of 32-bit texels
 // by the combine mode; a smaller map would be read past its end.
-static bool MapCoversFiller(const TextureSlot& map, uint32_t flags) {
+bool MapCoversFiller(const TextureSlot& map, uint32_t flags) {
   const int64_t needed = 128 * 128 * (MapCombinesTexels(flags) ? 4 : 1);
   return map.pixels && static_cast<int64_t>(map.width) * map.height * map.texelBytes >= needed;
 }

@@ -21,12 +21,17 @@ static bool ParentsValid(const pd3d_object& set) {
 static const char* CheckTargets(const pd3d_object& set, const SceneObject& object) {
   const int32_t count = ObjectCount(set);
   if (object.kind == KIND_SHADOW) {
-    if (!InRange(static_cast<const ShadowData*>(object.data)->target, count)) return "- shadow target out of range!\n";
+    const ShadowData* shadow = static_cast<const ShadowData*>(object.data);
+    if (!InRange(shadow->target, count)) return "- shadow target out of range!\n";
+    if (shadow->mode < 0 || shadow->mode > 4) return "- shadow mode out of range!\n";
   } else if (object.kind == KIND_SHADOW_LINK) {
     const ShadowLinkData* link = static_cast<const ShadowLinkData*>(object.data);
     if (!InRange(link->target, count)) return "- shadow target out of range!\n";
+    if (set.objects[link->target].kind != KIND_MODEL) return "- shadow link target is no model!\n";
     if (!InRange(link->link, count) || set.objects[link->link].kind != KIND_SHADOW)
       return "- shadow link names no shadow object!\n";
+  } else if (object.kind == KIND_ZSHADOW && count > ZSHADOW_ENTRIES) {
+    return "- too many objects for a zshadow!\n";
   }
   return nullptr;
 }

@@ -16,6 +16,8 @@ void DrawModel(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
 void DrawShadowedFace(uint32_t* frame, pd3d_object& set, int32_t objectIndex, int32_t faceIndex);
 void DrawTexturedFace(uint32_t* frame, Mesh& mesh, int32_t texture, int32_t faceIndex, uint32_t flags);
 void DrawTwoTextureFace(uint32_t* frame, Mesh& mesh, int32_t faceIndex);
+// Whether the two-map fillers may read the slot as the map of a face with these flags.
+bool MapCoversFiller(const TextureSlot& map, uint32_t flags);
 void ComputeVertexNormals(Mesh& mesh);
 void DrawVertexSprites(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
 // Draws the reflection of the set's other models in the face pair starting at faceIndex.

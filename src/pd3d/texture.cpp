@@ -156,8 +156,18 @@ void ReleaseTexture(int32_t index) {
   if (--pd3dState.textures[index].references <= 0) FreeTexture(index);
 }
 
+// The "@" copy of a slot's texels (texture-space shadows) goes with it.
+static void FreeBackup(const TextureSlot& slot) {
+  if (std::strcmp(slot.name, "$") == 0) return;
+  char backupName[TEXTURE_NAME_SIZE];
+  if (std::snprintf(backupName, sizeof backupName, "%s@", slot.name) >= TEXTURE_NAME_SIZE) return;
+  const int32_t backup = FindTexture(backupName);
+  if (backup > 0) FreeTexture(backup);
+}
+
 void FreeTexture(int32_t index) {
   TextureSlot& slot = pd3dState.textures[index];
+  FreeBackup(slot);
   if (slot.pixels) pfree(slot.pixels);
   slot.pixels = nullptr;
   slot.references = 0;

@@ -303,6 +303,24 @@ struct Parser {
     return true;
   }
 
+  // What the loader refuses of the light and shadow kinds beyond their
+  // references: a shadow mode outside 0..4, a link lighting no model, a
+  // z-shadow in a set of more objects than its per-object table holds.
+  bool LightsValid() {
+    const std::vector<P3dOutObject>& objects = file->objects;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const P3dOutObject& o = objects[i];
+      line = objectLines[i];
+      if (o.kind == 4 && (o.mode < 0 || o.mode > 4))
+        return Fail("shadow mode " + std::to_string(o.mode) + " is not 0 to 4");
+      if (o.kind == 5 && objects[static_cast<size_t>(o.target)].kind != 0)
+        return Fail("shadow link target " + std::to_string(o.target) + " is no model");
+      if (o.kind == 7 && objects.size() > 100)
+        return Fail("a zshadow takes sets of at most 100 objects, this one has " + std::to_string(objects.size()));
+    }
+    return true;
+  }
+
   bool Statement(const std::string& text) {
     std::istringstream in(text);
     std::string key;
@@ -392,5 +410,6 @@ bool ReadDescription(const std::string& path, const std::string& textureDir, P3d
     if (!p.Statement(text)) return false;
   }
   if (p.model) return p.Fail("object model without end");
-  return file->version == 0x100 ? ToVersion1(file, error, path) : p.ObjectLinksValid() && p.BumpSizesMatch();
+  return file->version == 0x100 ? ToVersion1(file, error, path)
+                                : p.ObjectLinksValid() && p.BumpSizesMatch() && p.LightsValid();
 }
