@@ -113,7 +113,8 @@ struct Reader {
     float* keys = Keys("bone", f, &k, 4);
     if (!keys) return 0;
     track.keyCount = k + PADDING;
-    const bool built = BuildChannel(track.x, keys, k, 4, 1, range) && BuildChannel(track.y, keys, k, 4, 2, range) &&
+    const bool built = BuildChannel(track.x, keys, k, 4, 1, range) &&
+                       BuildChannel(track.y, keys, k, 4, 2, range) &&
                        BuildChannel(track.z, keys, k, 4, 3, range);
     pfree(keys);
     return built ? 1 : LoadFailure("- out of mem!\n");
@@ -143,7 +144,8 @@ struct Reader {
     if (!keys) return 0;
     track.keyCount = k + PADDING;
     track.scale = scale;
-    const bool built = BuildChannel(track.a, keys, k, 3, 1, range) && BuildChannel(track.b, keys, k, 3, 2, range);
+    const bool built =
+        BuildChannel(track.a, keys, k, 3, 1, range) && BuildChannel(track.b, keys, k, 3, 2, range);
     pfree(keys);
     return built ? 1 : LoadFailure("- out of mem!\n");
   }

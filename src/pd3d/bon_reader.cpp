@@ -82,7 +82,7 @@ int ReadPair(BoneSet& bones, int32_t index, ByteCursor& in) {
     in.I32(pair.vertices[v]);
     if (pair.vertices[v] < 0 || pair.vertices[v] >= bones.skinCount)
       return LoadFailure("- pair %d: vertex %d out of range (%d skin vertices)!\n", index, pair.vertices[v],
-                    bones.skinCount);
+                         bones.skinCount);
   }
   return 1;
 }

@@ -49,7 +49,8 @@ void BindBoneSet(BoneSet& bones) {
       SkinVertex& skin = bones.skin[pair.vertices[v]];
       const float* at = SkinVertexPosition(*bones.set, skin);
       const float rel[3] = {at[0] - p[0], at[1] - p[1], at[2] - p[2]};
-      for (int j = 0; j < 3; ++j) skin.local[j] = (r[0][j] * rel[0] + r[1][j] * rel[1] + r[2][j] * rel[2]) / length;
+      for (int j = 0; j < 3; ++j)
+        skin.local[j] = (r[0][j] * rel[0] + r[1][j] * rel[1] + r[2][j] * rel[2]) / length;
     }
   }
 }

@@ -28,7 +28,8 @@ void ReadBones(pd3d_object& set, int read, void* context) {
   if (c.anmFile && bonRead) {
     BoneAnim* anim = LoadBoneAnim(bones, c.anmFile);
     if (!anim) {
-      ReportProblem(*c.sink, "is refused by the reader: %s (the show says \"Add_Anm_object: File '%s' not found!\")",
+      ReportProblem(*c.sink,
+                    "is refused by the reader: %s (the show says \"Add_Anm_object: File '%s' not found!\")",
                     pd3dState.loadProblem[0] ? pd3dState.loadProblem : "cannot be opened", c.anmFile);
       ++c.problems;
     }

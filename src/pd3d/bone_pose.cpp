@@ -7,7 +7,9 @@
 #include "pd3d/bones.h"
 #include "pd3d/spline.h"
 
-static float Eval(int32_t n, const SplineChannel& c, float t) { return EvalSpline(n, c.splines, c.times, c.values, t); }
+static float Eval(int32_t n, const SplineChannel& c, float t) {
+  return EvalSpline(n, c.splines, c.times, c.values, t);
+}
 
 void EvalBoneAnim(BoneSet& bones, const BoneAnim& anim, float t) {
   if (!bones.set || anim.boneTrackCount != bones.boneCount || anim.pairTrackCount != bones.pairCount) return;

@@ -18,7 +18,8 @@ const char* EarlierArgument(const char* command, const char* first, int32_t want
   const ScriptState& s = scriptState;
   for (int32_t i = s.runningEntry - 1; i >= 0; --i) {
     if (s.entries[i].value != 0.0f || !SplitCommand(s.entries[i].text, scratch)) continue;
-    if (std::strcmp(scratch->name, command) == 0 && scratch->argCount > want && std::strcmp(scratch->args[0], first) == 0)
+    if (std::strcmp(scratch->name, command) == 0 && scratch->argCount > want &&
+        std::strcmp(scratch->args[0], first) == 0)
       return scratch->args[want];
   }
   return nullptr;

@@ -43,7 +43,8 @@ void Pose(const AnmElement& element) {
 // Removes, in every universe, the elements of the animations bound to bone set b.
 void KillElementsOfBones(int32_t b) {
   for (int32_t a = 0; a < boneRegistry.anmCount; ++a)
-    if (boneRegistry.anm[a].inUse && boneRegistry.anm[a].bonIndex == b) KillElementsOfSlot(ELEMENT_ANM, a, AnmSlotOf);
+    if (boneRegistry.anm[a].inUse && boneRegistry.anm[a].bonIndex == b)
+      KillElementsOfSlot(ELEMENT_ANM, a, AnmSlotOf);
 }
 
 void CmdLoadBon(const CommandArguments& args) {
@@ -123,7 +124,8 @@ void CmdKillAnm(const CommandArguments& args) {
 
 void CmdStartAnm(const CommandArguments& args) {
   const char* name = args.text[0];
-  if (FindElement(ELEMENT_ANM, name) >= 0) return ScriptExceptionf("StartAnm: '%s' already playing in universe!", name);
+  if (FindElement(ELEMENT_ANM, name) >= 0)
+    return ScriptExceptionf("StartAnm: '%s' already playing in universe!", name);
   const int32_t index = FindAnm(name);
   if (index < 0) return ScriptExceptionf("StartAnm '%s' not found!", name);
   if (!BoundBones(boneRegistry.anm[index])) return ScriptExceptionf("StartAnm: '%s' has no bone set!", name);
@@ -140,7 +142,9 @@ int32_t PlayingElement(const char* command, const char* name) {
   return index;
 }
 
-AnmElement& ElementAt(int32_t index) { return *static_cast<AnmElement*>(SelectedUniverse().elements[index].data); }
+AnmElement& ElementAt(int32_t index) {
+  return *static_cast<AnmElement*>(SelectedUniverse().elements[index].data);
+}
 
 void CmdStopAnm(const CommandArguments& args) {
   const char* name = args.text[0];
@@ -158,7 +162,8 @@ void CmdFeedAnm(const CommandArguments& args) {
   const int32_t index = PlayingElement("FeedAnm", name);
   if (index < 0) return;
   AnmElement& element = ElementAt(index);
-  if (!BoundBones(boneRegistry.anm[element.anmIndex])) return ScriptExceptionf("FeedAnm: '%s' has no bone set!", name);
+  if (!BoundBones(boneRegistry.anm[element.anmIndex]))
+    return ScriptExceptionf("FeedAnm: '%s' has no bone set!", name);
   element.time = args.number[1];
   Pose(element);
 }
@@ -195,5 +200,6 @@ void RegisterBonCommands() {
   RegisterCommandHandler("StopAnm", CmdStopAnm);
   RegisterCommandHandler("FeedAnm", CmdFeedAnm);
   RegisterBonChecks();
-  SetElementOps(ELEMENT_ANM, ElementOps{.step = StepAnmElement, .animate = AnimateAnmElement, .name = AnmElementName});
+  SetElementOps(ELEMENT_ANM,
+                ElementOps{.step = StepAnmElement, .animate = AnimateAnmElement, .name = AnmElementName});
 }

@@ -196,7 +196,8 @@ TEST_F(BoneCommandTest, CheckModeReadsTheBoneFilesAgainstWhatTheScriptLoadedBefo
       {LOADED_ "StartAnm(arm.anm, 1)", nullptr},
       {"LoadBon(arm.bon, arm.p3d)", "Add_Bon_object: 'arm.p3d' not found!"},
       {"LoadP3D(arm.p3d) LoadBon(bad.bon, arm.p3d)",
-       "LoadBon: 'bad.bon' is refused by the reader: pair 0: vertex 9 out of range (5 skin vertices)! (the show "
+       "LoadBon: 'bad.bon' is refused by the reader: pair 0: vertex 9 out of range (5 skin vertices)! (the "
+       "show "
        "says \"Error loading 'bad.bon'!\")"},
       {"LoadP3D(arm.p3d) LoadAnm(arm.anm, arm.bon)", "Add_Anm_object: Bone 'arm.bon' not found!"},
       {"LoadP3D(arm.p3d) LoadBon(arm.bon, arm.p3d) LoadAnm(stray.anm, arm.bon)",

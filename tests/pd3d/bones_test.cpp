@@ -54,8 +54,8 @@ TEST_F(BonesTest, BonFilesTheEngineCannotUseAreRefusedWithTheirLine) {
   using Bytes = std::vector<unsigned char>;
   struct Case {
     const char* what;
-    void (*spoil)(BonOutFile& bon);      // the description, before writing
-    void (*spoilBytes)(Bytes& bytes);    // the written bytes; may be null
+    void (*spoil)(BonOutFile& bon);    // the description, before writing
+    void (*spoilBytes)(Bytes& bytes);  // the written bytes; may be null
     const char* line;
   };
   const auto none = [](BonOutFile&) {};
@@ -66,12 +66,17 @@ TEST_F(BonesTest, BonFilesTheEngineCannotUseAreRefusedWithTheirLine) {
        "- pair 1: bone 3 out of range (3 bones)!\n"},
       {"negative bone index", [](BonOutFile& b) { b.pairs[0].boneA = -1; }, nullptr,
        "- pair 0: bone -1 out of range (3 bones)!\n"},
-      {"skin vertex out of range", [](BonOutFile& b) { b.pairs[0].vertices = {0, 5}; }, nullptr,
-       "- pair 0: vertex 5 out of range (5 skin vertices)!\n"},
+      {"skin vertex out of range",
+       [](BonOutFile& b) {
+         b.pairs[0].vertices = {0, 5};
+       },
+       nullptr, "- pair 0: vertex 5 out of range (5 skin vertices)!\n"},
       {"bones at one point", [](BonOutFile& b) { b.bones[2] = BoneAt("Hand", ELBOW); }, nullptr,
        "- pair 1: its two bones lie at one point!\n"},
-      {"file cut short", none, [](Bytes& bytes) { bytes.resize(bytes.size() - 2); }, "- unexpected end of file!\n"},
-      {"pair count beyond the file", none, [](Bytes& bytes) { bytes[20] = 200; }, "- unexpected end of file!\n"},
+      {"file cut short", none, [](Bytes& bytes) { bytes.resize(bytes.size() - 2); },
+       "- unexpected end of file!\n"},
+      {"pair count beyond the file", none, [](Bytes& bytes) { bytes[20] = 200; },
+       "- unexpected end of file!\n"},
       {"negative vertex count", none, [](Bytes& bytes) { bytes[24 + 3 * 52 + 8 + 3] = 0x80; },
        "- pair 0: vertex count -2147483646 out of range!\n"},
   };
@@ -102,11 +107,14 @@ TEST_F(BonesTest, TrackNamesMatchWithoutCaseUpToTheFirstColon) {
     bool matches;
   };
   const Case cases[] = {
-      {"Hand", "HAND", true},     {"Hand", "Han", false},       {"Han", "Hand", false},
-      {"Elbow:L", "elbow:R", true}, {"Elbow:L", "elbow", false}, {"Elbow", "elbow:L", false},
-      {"arm:x", "ARM:", true},    {"", "", true},               {"a:b", "a;b", false},
+      {"Hand", "HAND", true},      {"Hand", "Han", false},
+      {"Han", "Hand", false},      {"Elbow:L", "elbow:R", true},
+      {"Elbow:L", "elbow", false}, {"Elbow", "elbow:L", false},
+      {"arm:x", "ARM:", true},     {"", "", true},
+      {"a:b", "a;b", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(BoneNameMatches(c.bone, c.track), c.matches) << c.bone << " / " << c.track;
+  for (const Case& c : cases)
+    EXPECT_EQ(BoneNameMatches(c.bone, c.track), c.matches) << c.bone << " / " << c.track;
 }
 
 TEST_F(BonesTest, AnAnimationHeaderInCapitalsAndTracksInOtherCaseLoad) {
@@ -161,7 +169,9 @@ TEST_F(BonesTest, AnimationsTheReaderCannotMatchOrPrepareAreRefused) {
       {"repeated key time", [](AnmOutFile& f) { f.pairTracks[1].keys.push_back(f.pairTracks[1].keys[0]); },
        "- pair track 1: key times not rising between start - 1 and end + 1!\n"},
       {"decreasing key times",
-       [](AnmOutFile& f) { f.boneTracks[1].keys.insert(f.boneTracks[1].keys.begin(), AnmOutBoneKey{4, 0, 0, 0}); },
+       [](AnmOutFile& f) {
+         f.boneTracks[1].keys.insert(f.boneTracks[1].keys.begin(), AnmOutBoneKey{4, 0, 0, 0});
+       },
        "- bone track 1: key times not rising between start - 1 and end + 1!\n"},
       {"end before start - 2", [](AnmOutFile& f) { f.start = 10, f.end = 7; },
        "- bone track 0: key times not rising between start - 1 and end + 1!\n"},
@@ -188,7 +198,8 @@ TEST_F(BonesTest, AnimationsTheReaderCannotMatchOrPrepareAreRefused) {
 TEST_F(BonesTest, TimesAreClampedAndSingleOrNoKeysHoldTheirValue) {
   LoadArm();
   AnmOutFile file = Rest(Arm());
-  file.boneTracks[0].keys = {AnmOutBoneKey{0, 0, 0, 0}, AnmOutBoneKey{4, 2, 8, 1}, AnmOutBoneKey{10, 10, 0, 3}};
+  file.boneTracks[0].keys = {AnmOutBoneKey{0, 0, 0, 0}, AnmOutBoneKey{4, 2, 8, 1},
+                             AnmOutBoneKey{10, 10, 0, 3}};
   file.boneTracks[1].keys = {AnmOutBoneKey{6, 7, 8, 9}};
   file.boneTracks[2].keys.clear();
   anim = LoadAnm(file);
@@ -225,7 +236,8 @@ TEST_F(BonesTest, PosingAtTheBindPoseReturnsEveryCarriedVertex) {
     BindBoneAnim(bones, *anim);
     EvalBoneAnim(bones, *anim, 5);
     PoseBoneSet(bones);
-    for (int i = 0; i < 15; ++i) EXPECT_NEAR(MeshAt(set, 0).vertices[i], before[i], 2e-3f) << alongX << " " << i;
+    for (int i = 0; i < 15; ++i)
+      EXPECT_NEAR(MeshAt(set, 0).vertices[i], before[i], 2e-3f) << alongX << " " << i;
   }
 }
 
@@ -242,11 +254,11 @@ TEST_F(BonesTest, PosingMovesStretchesAndRollsTheCarriedVertices) {
   bon.pairs = {pair};
   struct Case {
     const char* what;
-    float roll;          // roll offset of the pair
-    float topZ, scale;   // where the top bone goes, the pair's scale
-    float shift;         // both bones moved along y
+    float roll;         // roll offset of the pair
+    float topZ, scale;  // where the top bone goes, the pair's scale
+    float shift;        // both bones moved along y
     float expected[3];
-    bool up = false;     // angles A, B of the pair instead of the untwisted ones
+    bool up = false;  // angles A, B of the pair instead of the untwisted ones
     float angleA = 0, angleB = 0;
   };
   const Case cases[] = {
@@ -287,7 +299,10 @@ TEST_F(BonesTest, DegeneratePosesLeaveTheirVerticesWhereTheyWere) {
     void (*spoil)(AnmOutFile& file);
   };
   const Case cases[] = {
-      {"bones of a pair at one point", [](AnmOutFile& f) { f.boneTracks[1].keys[0] = AnmOutBoneKey{0, 0, 0, 0}; }},
+      {"bones of a pair at one point",
+       [](AnmOutFile& f) {
+         f.boneTracks[1].keys[0] = AnmOutBoneKey{0, 0, 0, 0};
+       }},
       // Up direction (0, 0, 1) with the elbow moved onto the z axis: parallel to the pair.
       {"up direction along the pair",
        [](AnmOutFile& f) {

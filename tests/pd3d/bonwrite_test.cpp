@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "bone_fixture.h"
 #include "bone_description.h"
+#include "bone_fixture.h"
 #include "pd3d_fixture.h"
 
 namespace {
@@ -65,12 +65,11 @@ TEST_F(BonWriteTest, VerticesGoToTheNearestAutoSegmentAndTheDefaultsLeaveTheArmA
 
 TEST_F(BonWriteTest, KeysAnglesAndScalesReachTheAnimation) {
   BoneDescription d;
-  ASSERT_EQ(Describe(std::string(ARM) +
-                         "times 0 20\n"
-                         "key Hand 0 3 -2 20\n"
-                         "key Hand 20 5 -2 20\n"
-                         "angle Hand Elbow:L 10 0.5 0.25\n"
-                         "scale Elbow:L Hand 6\n",
+  ASSERT_EQ(Describe(std::string(ARM) + "times 0 20\n"
+                                        "key Hand 0 3 -2 20\n"
+                                        "key Hand 20 5 -2 20\n"
+                                        "angle Hand Elbow:L 10 0.5 0.25\n"
+                                        "scale Elbow:L Hand 6\n",
                      &d),
             "");
   LoadBoth(d);
@@ -92,22 +91,29 @@ TEST_F(BonWriteTest, MistakesNameTheFileAndLine) {
   const Case cases[] = {
       {"bone a 0 0\n", "arm.txt:1: expected X Y Z"},
       {"bone Arm 0 0 0\nbone arm 1 0 0\n",
-       "arm.txt:2: bone names 'Arm' and 'arm' are one to the animation (letters without regard to case, up to "
+       "arm.txt:2: bone names 'Arm' and 'arm' are one to the animation (letters without regard to case, up "
+       "to "
        "the first ':')"},
       {"bone arm:l 0 0 0\nbone ARM:r 1 0 0\n",
-       "arm.txt:2: bone names 'arm:l' and 'ARM:r' are one to the animation (letters without regard to case, up "
+       "arm.txt:2: bone names 'arm:l' and 'ARM:r' are one to the animation (letters without regard to case, "
+       "up "
        "to the first ':')"},
       {"bone a 0 0 0\npair a b\n", "arm.txt:2: unknown bone 'b'"},
       {"bone a 0 0 0\nbone b 0 0 0\npair a b\n", "arm.txt:3: the bones of a pair lie at one point"},
       {"bone a 0 0 0\nbone b 0 0 1\npair a b\npair b a\n", "arm.txt:4: a second pair of 'b' and 'a'"},
-      {"bone a 0 0 0\nbone b 0 0 1\npair a b 0\n", "arm.txt:3: carried vertices need a model line before them"},
-      {std::string(ARM) + "pair Shoulder Hand 5\n", "arm.txt:7: vertex 5 out of range (the model has 5 vertices)"},
+      {"bone a 0 0 0\nbone b 0 0 1\npair a b 0\n",
+       "arm.txt:3: carried vertices need a model line before them"},
+      {std::string(ARM) + "pair Shoulder Hand 5\n",
+       "arm.txt:7: vertex 5 out of range (the model has 5 vertices)"},
       {std::string(ARM) + "key Hand 0 0 0 0\n", "arm.txt:7: keys need a times line before them"},
-      {std::string(ARM) + "times 0 10\nkey Hand -1 0 0 0\n", "arm.txt:8: key time outside start - 1 to end + 1"},
-      {std::string(ARM) + "times 0 10\nkey Hand 11 0 0 0\n", "arm.txt:8: key time outside start - 1 to end + 1"},
+      {std::string(ARM) + "times 0 10\nkey Hand -1 0 0 0\n",
+       "arm.txt:8: key time outside start - 1 to end + 1"},
+      {std::string(ARM) + "times 0 10\nkey Hand 11 0 0 0\n",
+       "arm.txt:8: key time outside start - 1 to end + 1"},
       {std::string(ARM) + "times 0 10\nangle Hand Elbow:L 3 0 0\nangle Hand Elbow:L 3 1 0\n",
        "arm.txt:9: key time not after the track's previous key"},
-      {std::string(ARM) + "times 0 10\nangle Hand Shoulder 3 0 0\n", "arm.txt:8: no pair of 'Hand' and 'Shoulder'"},
+      {std::string(ARM) + "times 0 10\nangle Hand Shoulder 3 0 0\n",
+       "arm.txt:8: no pair of 'Hand' and 'Shoulder'"},
       {std::string(ARM) + "times 5 1\n", "arm.txt:7: the end time lies before the start time"},
       {"model none.p3d\n", "arm.txt:1: 'none.p3d' is no P3D file the engine can read"},
       {"rope a b\n", "arm.txt:1: unknown statement 'rope'"},
@@ -124,12 +130,14 @@ TEST_F(BonWriteTest, MistakesNameTheFileAndLine) {
 TEST_F(BonWriteTest, CommandLine) {
   const auto run = [](const std::string& arguments) { return RunTool("bonwrite", arguments); };
   EXPECT_EQ(run("--help").first, 0);
-  EXPECT_EQ(run("--bogus a b"), std::make_pair(1, std::string("bonwrite: unknown option '--bogus' (see --help)\n")));
+  EXPECT_EQ(run("--bogus a b"),
+            std::make_pair(1, std::string("bonwrite: unknown option '--bogus' (see --help)\n")));
   std::ofstream("arm.txt") << ARM;
   EXPECT_EQ(run("arm.txt out.bon"), std::make_pair(0, std::string()));
   EXPECT_EQ(std::filesystem::file_size("out.bon"), 24u + 3 * 52 + 2 * 16 + 5 * 4);
-  EXPECT_EQ(run("arm.txt out.bon out.anm"),
-            std::make_pair(1, std::string("bonwrite: OUTPUT.anm given but the description has no times line\n")));
+  EXPECT_EQ(
+      run("arm.txt out.bon out.anm"),
+      std::make_pair(1, std::string("bonwrite: OUTPUT.anm given but the description has no times line\n")));
   std::ofstream("arm.txt", std::ios::app) << "times 0 10\n";
   EXPECT_EQ(run("arm.txt out.bon").first, 1);
   EXPECT_EQ(run("arm.txt out.bon out.anm"), std::make_pair(0, std::string()));

@@ -43,7 +43,7 @@ struct Parser {
   std::vector<float> skin;  // 3 floats per skin vertex of the model
   bool haveModel = false;
   std::vector<int32_t> autoPairs;
-  std::vector<bool> scaled;                  // per pair: a "scale" line was given
+  std::vector<bool> scaled;  // per pair: a "scale" line was given
 
   bool Fail(const std::string& what) {
     *error = path + ":" + std::to_string(line) + ": " + what;
@@ -78,7 +78,8 @@ struct Parser {
     if (ia < 0 || ib < 0) return -1;
     for (size_t i = 0; i < out->bon.pairs.size(); ++i) {
       const BonOutPair& p = out->bon.pairs[i];
-      if ((p.boneA == ia && p.boneB == ib) || (p.boneA == ib && p.boneB == ia)) return static_cast<int32_t>(i);
+      if ((p.boneA == ia && p.boneB == ib) || (p.boneA == ib && p.boneB == ia))
+        return static_cast<int32_t>(i);
     }
     return Fail("no pair of '" + a + "' and '" + b + "'"), -1;
   }
@@ -108,7 +109,8 @@ struct Parser {
   bool AddBone(std::istringstream& in) {
     BonOutBone bone;
     if (!(in >> bone.name)) return Fail("expected a bone name");
-    if (bone.name.size() >= static_cast<size_t>(BON_NAME_SIZE)) return Fail("bone name longer than 39 characters");
+    if (bone.name.size() >= static_cast<size_t>(BON_NAME_SIZE))
+      return Fail("bone name longer than 39 characters");
     if (!Numbers(in, bone.position, 3, "X Y Z") || !AtEnd(in)) return false;
     for (const BonOutBone& other : out->bon.bones)
       if (BoneNameMatches(other.name.c_str(), bone.name.c_str()) ||
@@ -234,7 +236,8 @@ struct Parser {
       const BonOutBone& bone = out->bon.bones[i];
       anm.boneTracks[i].name = bone.name;
       if (anm.boneTracks[i].keys.empty())
-        anm.boneTracks[i].keys.push_back(AnmOutBoneKey{anm.start, bone.position[0], bone.position[1], bone.position[2]});
+        anm.boneTracks[i].keys.push_back(
+            AnmOutBoneKey{anm.start, bone.position[0], bone.position[1], bone.position[2]});
     }
     for (size_t i = 0; i < anm.pairTracks.size(); ++i) {
       const BonOutPair& pair = out->bon.pairs[i];

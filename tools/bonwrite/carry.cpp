@@ -28,7 +28,8 @@ float SegmentDistance2(const float* v, const float* p, const float* q) {
 
 }  // namespace
 
-void CarryByNearestSegment(BonOutFile& file, const std::vector<int32_t>& autoPairs, const std::vector<float>& skin) {
+void CarryByNearestSegment(BonOutFile& file, const std::vector<int32_t>& autoPairs,
+                           const std::vector<float>& skin) {
   if (autoPairs.empty()) return;
   std::set<int32_t> listed;
   for (const BonOutPair& pair : file.pairs) listed.insert(pair.vertices.begin(), pair.vertices.end());

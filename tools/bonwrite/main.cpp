@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/stackheap.h"
 #include "bone_description.h"
+#include "core/stackheap.h"
 #include "lib/bon_writer.h"
 #include "lib/write_bytes.h"
 
@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (description.animated != (argc == 4)) {
-    std::fprintf(stderr, "bonwrite: %s\n", description.animated ? "the description has a times line: give OUTPUT.anm"
-                                                                 : "OUTPUT.anm given but the description has no times line");
+    std::fprintf(stderr, "bonwrite: %s\n",
+                 description.animated ? "the description has a times line: give OUTPUT.anm"
+                                      : "OUTPUT.anm given but the description has no times line");
     return 1;
   }
   if (WriteOrReport(argv[2], BuildBon(description.bon))) return 1;

@@ -30,7 +30,8 @@ struct ByteOut {
   }
   // A zero-padded name field (cut at its size).
   void Name(const std::string& name, size_t field) {
-    for (size_t i = 0; i < field; ++i) bytes.push_back(i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+    for (size_t i = 0; i < field; ++i)
+      bytes.push_back(i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
   }
   void Zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
 };
