@@ -19,7 +19,7 @@ namespace {
 // What a nested load replaces and gives back.
 struct LoaderContext {
   const char* text;
-  const int32_t* textLines;
+  const ScriptLines* textLines;
   int32_t textFile;
   int32_t parsing;
   SourceLocation parseLocation;
@@ -154,7 +154,7 @@ void Include(const char* text) {
 
 void SetParseLocation(int32_t at, const char* token) {
   ScriptState& s = scriptState;
-  s.parseLocation = SourceLocation{s.textFile, s.textLines[at]};
+  s.parseLocation = SourceLocation{s.textFile, ScriptLineAt(*s.textLines, at)};
   CopyName(s.parseToken, token, SCRIPT_TEXT_SIZE);
 }
 
@@ -209,24 +209,27 @@ int LoadScript(const char* fileName) {
   FileSeek(file, 0, 0);
   if (size < 0) size = 0;
 
-  // One block: the line of every cleaned character, the cleaned text, the raw text.
-  const int32_t limit = (INT32_MAX - 16) / 6;
-  unsigned char* block = size <= limit ? static_cast<unsigned char*>(pmalloc(6 * size + 12)) : nullptr;
-  if (!block) {
+  // The text is cleaned where it is read: size + 2 bytes, as the show has always
+  // taken; where each line starts is kept per line, for the entries' locations.
+  auto* text = size <= INT32_MAX - 2 ? static_cast<unsigned char*>(pmalloc(size + 2)) : nullptr;
+  int32_t got = text ? FileRead(text, 1, size, file) : 0;
+  if (got < 0) got = 0;
+  const int32_t lineCount = text ? CountScriptLines(text, got) : 0;
+  auto* starts = text && lineCount <= (INT32_MAX - 4) / 4 ? static_cast<int32_t*>(pmalloc(4 * lineCount)) : nullptr;
+  if (!starts) {
+    if (text) pfree(text);
     ScriptException("Out of mem (LoadScript)!");
     FileClose(file);
     return 0;
   }
-  auto* lines = reinterpret_cast<int32_t*>(block);
-  char* cleaned = reinterpret_cast<char*>(block + 4 * (size + 2));
-  unsigned char* raw = block + 5 * size + 12;
-  int32_t got = FileRead(raw, 1, size, file);
+  ScriptLines lines{starts, 0};
   int32_t unclosedLine = 0;
-  CleanScriptText(raw, got > 0 ? got : 0, cleaned, lines, &unclosedLine);
+  CleanScriptText(text, got, &lines, &unclosedLine);
+  char* cleaned = reinterpret_cast<char*>(text);
 
   LoaderContext outer = SaveContext();
   s.text = cleaned;
-  s.textLines = lines;
+  s.textLines = &lines;
   s.textFile = FileIndexOf(fileName);
   s.parsing = 1;
   if (s.checking && unclosedLine > 0) {
@@ -237,7 +240,8 @@ int LoadScript(const char* fileName) {
   GetEntries();
   RestoreContext(outer);
 
-  pfree(block);
+  pfree(starts);
+  pfree(text);
   FileClose(file);
   return 1;
 }

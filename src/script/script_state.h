@@ -31,6 +31,8 @@ struct SourceLocation {
   int32_t line;
 };
 
+struct ScriptLines;  // script/clean.h
+
 struct ScriptEntry {
   float value;                  // time stamp in seconds; 0 for a command entry
   char text[SCRIPT_TEXT_SIZE];  // command entry: name to closing parenthesis
@@ -115,7 +117,7 @@ struct ScriptState {
 
   // Loader: the text being parsed, the line of each of its characters, its file.
   const char* text;
-  const int32_t* textLines;
+  const ScriptLines* textLines;  // where each source line starts in text
   int32_t textFile;
   int32_t includeDepth;
   int32_t loadStopped;             // the table is full: nothing more is parsed

@@ -194,12 +194,40 @@ TEST_F(LoaderTest, RandomScriptsLoadAndRunCleanly) {
 
 namespace {
 
+// The loader takes the script's size + 2 bytes and one int32 per line: a heap
+// with a little more than that left loads it, one with less does not.
 TEST_F(LoaderTest, NoMemoryForTheText) {
-  WriteFile("test.scr", std::string(4000, ' ') + "CreateUniverse(a)");
-  ASSERT_NE(pmalloc(stackHeap.heapSize - stackHeap.maxFill - 20000), nullptr);
-  EXPECT_EQ(LoadScript("test.scr"), 0);
-  EXPECT_EQ(Exceptions(), std::vector<std::string>{"Out of mem (LoadScript)!"});
-  EXPECT_EQ(scriptState.entries.size(), 0);
+  const std::string script = std::string(4000, ' ') + "CreateUniverse(a)";  // 4017 bytes, one line
+  WriteFile("test.scr", script);
+  const int32_t needed = static_cast<int32_t>(script.size()) + 2 + 4;
+  struct Case {
+    int32_t room;
+    bool loads;
+  } cases[] = {{needed + 256, true}, {needed - 100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    StackHeapReset();
+    ASSERT_EQ(StackHeapInit(STACK_HEAP_SIZE, true), 1);
+    void* filler = pmalloc(stackHeap.heapSize - stackHeap.maxFill - c.room);
+    ASSERT_NE(filler, nullptr);
+    reports.clear();
+    EXPECT_EQ(LoadScript("test.scr"), c.loads ? 1 : 0);
+    EXPECT_EQ(scriptState.entries.size(), c.loads ? 1 : 0);
+    EXPECT_EQ(Exceptions(), c.loads ? std::vector<std::string>{} : std::vector<std::string>{"Out of mem (LoadScript)!"});
+    pfree(filler);
+  }
+}
+
+// A script of megabytes (long comments, say) is not refused for want of memory.
+TEST_F(LoaderTest, AScriptOfMegabytesLoads) {
+  std::string script = "1 CreateUniverse(a)\n/*";
+  script += std::string(7 << 19, 'x');  // 3.5 MB: six bytes a byte would not fit the heap
+  script += "\n*/\n2\nFoo(b)";
+  WriteFile("test.scr", script);
+  EXPECT_EQ(LoadScript("test.scr"), 1);
+  EXPECT_TRUE(Exceptions().empty());
+  ASSERT_EQ(scriptState.entries.size(), 4);
+  EXPECT_EQ(scriptState.entries[3].location.line, 5);  // the lines inside the comment are counted
 }
 
 }  // namespace
