@@ -57,14 +57,20 @@ void Memcpy(benchmark::State& state) {
 }
 
 #if defined(__SSE2__)
-// The peer: one saturating byte add over the frame, four pixels per instruction.
+// The peer: one saturating byte add over the frame, four pixels per
+// instruction, two registers per step (a loop of one register per step runs
+// slower or faster with where the linker puts it).
 void Sse2AddPass(benchmark::State& state) {
   std::vector<uint32_t> frame = TestFrame(1);
   const __m128i v = _mm_set1_epi8(1);
   for (auto _ : state) {
     auto* p = reinterpret_cast<__m128i*>(frame.data());
-    for (int32_t i = 0; i < PIXELS / 4; ++i)
-      _mm_storeu_si128(p + i, _mm_adds_epu8(_mm_loadu_si128(p + i), v));
+    for (int32_t i = 0; i < PIXELS / 4; i += 2) {
+      const __m128i a = _mm_adds_epu8(_mm_loadu_si128(p + i), v),
+                    b = _mm_adds_epu8(_mm_loadu_si128(p + i + 1), v);
+      _mm_storeu_si128(p + i, a);
+      _mm_storeu_si128(p + i + 1, b);
+    }
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }

@@ -81,13 +81,18 @@ void Sse2AddFaded(uint32_t* target, const uint32_t* other, int32_t count, uint8_
   PlainAddFaded(target + i, other + i, count - i, a);
 }
 
+// m = M + c saturated; only one of the two directions is needed per frame.
 void Sse2MaskFade(uint32_t* target, const uint32_t* other, const uint32_t* mask, int32_t count, int32_t c) {
-  const __m128i up = Splat(c > 0 ? c : 0), down = Splat(c < 0 ? -c : 0), ones = _mm_set1_epi8(-1);
-  const int32_t i = EightAtATime(target, count, [&](int32_t k) {
-    const __m128i m = _mm_subs_epu8(_mm_adds_epu8(Load(mask + k), up), down);
+  const __m128i amount = Splat(c > 0 ? c : -c), ones = _mm_set1_epi8(-1);
+  auto blend = [&](__m128i m, int32_t k) {
     const __m128i rest = _mm_xor_si128(m, ones);  // 255 - m
     return _mm_adds_epu8(_mm_subs_epu8(Load(other + k), m), _mm_subs_epu8(Load(target + k), rest));
-  });
+  };
+  const int32_t i =
+      c >= 0 ? EightAtATime(target, count,
+                            [&](int32_t k) { return blend(_mm_adds_epu8(Load(mask + k), amount), k); })
+             : EightAtATime(target, count,
+                            [&](int32_t k) { return blend(_mm_subs_epu8(Load(mask + k), amount), k); });
   PlainMaskFade(target + i, other + i, mask + i, count - i, c);
 }
 
