@@ -67,13 +67,13 @@ struct Measure {
 
 // Best of three passes over the frames.
 Measure EncodeAll(const std::vector<std::vector<uint32_t>>& frames, const PngSettings& settings) {
-  std::vector<uint8_t> out, scratch;
+  std::vector<uint8_t> out;
   double best = 1e30, bytes = 0;
   for (int pass = 0; pass < 3; pass++) {
     bytes = 0;
     const Clock::time_point start = Clock::now();
     for (const std::vector<uint32_t>& f : frames) {
-      EncodePng(f.data(), kSceneWidth, kSceneHeight, kSceneWidth * 4, &out, &scratch, settings);
+      EncodePng(f.data(), kSceneWidth, kSceneHeight, kSceneWidth * 4, &out, settings);
       bytes += static_cast<double>(out.size());
     }
     best = std::min(best, SecondsSince(start));
@@ -82,7 +82,7 @@ Measure EncodeAll(const std::vector<std::vector<uint32_t>>& frames, const PngSet
 }
 
 bool EncodeSlot(FrameSlot& slot, void*) {
-  return EncodePng(slot.pixels.data(), slot.width, slot.height, slot.pitch, &slot.encoded, &slot.scratch) != 0;
+  return EncodePng(slot.pixels.data(), slot.width, slot.height, slot.pitch, &slot.encoded) != 0;
 }
 
 bool DiscardSlot(FrameSlot&, void* bytes) {

@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t SLOTS_PER_WORKER = 2;
 
 bool EncodeFrame(FrameSlot& slot, void*) {
-  return EncodePng(slot.pixels.data(), slot.width, slot.height, slot.pitch, &slot.encoded, &slot.scratch) != 0;
+  return EncodePng(slot.pixels.data(), slot.width, slot.height, slot.pitch, &slot.encoded) != 0;
 }
 
 bool WriteEncodedFrame(FrameSlot& slot, void*) {

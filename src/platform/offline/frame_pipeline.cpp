@@ -19,6 +19,7 @@ void FramePipeline::Start(int32_t workers, int32_t slots, const FramePipelineOps
   ops_ = ops;
   slots_.assign(std::max(1, slots), FrameSlot{});
   state_.assign(slots_.size(), SLOT_FREE);
+  turn_ = std::vector<std::condition_variable>(slots_.size());
   queue_.clear();
   submitted_ = nextCommit_ = committed_ = waits_ = 0;
   failed_ = stopping_ = false;
@@ -70,7 +71,7 @@ void FramePipeline::Work() {
     lock.lock();
     // Frames are taken in submission order, so the one whose turn it is is
     // always held by a worker that is not waiting here.
-    turnChanged_.wait(lock, [&] { return nextCommit_ == slot.number; });
+    turn_[index].wait(lock, [&] { return nextCommit_ == slot.number; });
     if (!ok) failed_ = true;
     const bool commit = !failed_;
     if (commit) {
@@ -82,7 +83,12 @@ void FramePipeline::Work() {
     }
     nextCommit_++;
     state_[index] = SLOT_FREE;
-    turnChanged_.notify_all();
+    for (size_t i = 0; i < slots_.size(); i++) {
+      if (state_[i] == SLOT_BUSY && slots_[i].number == nextCommit_) {
+        turn_[i].notify_one();
+        break;
+      }
+    }
     slotFreed_.notify_one();
   }
 }

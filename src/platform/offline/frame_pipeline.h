@@ -18,7 +18,6 @@ struct FrameSlot {
   int32_t width = 0, height = 0, pitch = 0;
   std::vector<uint8_t> pixels;   // pitch × height bytes
   std::vector<uint8_t> encoded;  // filled by encode, read by commit
-  std::vector<uint8_t> scratch;  // the encoder's own working memory, kept between frames
 };
 
 // What the workers do with a slot. Both return false on failure; after the
@@ -66,7 +65,9 @@ class FramePipeline {
   std::deque<int32_t> queue_;  // slots waiting for a worker, in submission order
   std::vector<std::thread> threads_;
   mutable std::mutex mutex_;
-  std::condition_variable workReady_, slotFreed_, turnChanged_;
+  std::condition_variable workReady_, slotFreed_;
+  // One per slot: a committed frame wakes only the worker holding the next one.
+  std::vector<std::condition_variable> turn_;
   int64_t submitted_ = 0, nextCommit_ = 0, committed_ = 0, waits_ = 0;
   bool failed_ = false, stopping_ = false;
 };

@@ -25,10 +25,10 @@ struct PngSettings {
   int32_t runLengthOnly = 0;  // zlib's run-length strategy
 };
 
-// The picture as PNG bytes in out (replaced). scratch is working memory the
-// caller may keep between calls. pitch in bytes between rows. 1 on success.
+// The picture as PNG bytes in out (replaced); pitch in bytes between rows.
+// 1 on success.
 int EncodePng(const void* pixels, int32_t width, int32_t height, int32_t pitch, std::vector<uint8_t>* out,
-              std::vector<uint8_t>* scratch, const PngSettings& settings = PngSettings{});
+              const PngSettings& settings = PngSettings{});
 
 // Encodes and writes the file. 1 on success, 0 when the file cannot be written.
 int WritePng(const char* path, const void* pixels, int32_t width, int32_t height, int32_t pitch);
