@@ -3,7 +3,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <bit>
 #include <csetjmp>
 #include <cstdio>
 
@@ -20,11 +19,10 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 void NoFlush(png_structp) {}
 
 // libpng reports errors by longjmp; nothing with a destructor is made across it.
-// The rows are the 32-bit pixels as stored (blue, green, red, unused on a
-// little-endian machine): libpng reorders them to RGB and drops the unused byte
-// as it copies each row for filtering, so no converted copy is made.
+// Each row is converted to RGB into `row` just before libpng takes it (a
+// little faster than libpng's own byte reordering, and no whole converted copy).
 int EncodeRows(std::vector<uint8_t>* out, const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               const PngSettings& settings) {
+               uint8_t* row, const PngSettings& settings) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return 0;
   png_infop info = png_create_info_struct(png);
@@ -39,13 +37,15 @@ int EncodeRows(std::vector<uint8_t>* out, const uint8_t* pixels, int32_t width, 
   png_set_compression_level(png, settings.zlibLevel);
   if (settings.runLengthOnly) png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
-  if constexpr (std::endian::native == std::endian::little) {
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-  } else {
-    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+  for (int32_t y = 0; y < height; y++) {
+    const auto* src = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * pitch);
+    for (int32_t x = 0; x < width; x++) {
+      row[x * 3 + 0] = static_cast<uint8_t>(src[x] >> 16);
+      row[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(src[x]);
+    }
+    png_write_row(png, row);
   }
-  for (int32_t y = 0; y < height; y++) png_write_row(png, pixels + static_cast<size_t>(y) * pitch);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return 1;
@@ -58,7 +58,8 @@ int EncodePng(const void* pixels, int32_t width, int32_t height, int32_t pitch, 
   out->clear();
   if (width <= 0 || height <= 0 || settings.rowFilter < 0 || settings.rowFilter > PNG_ROW_FILTER_PAETH) return 0;
   out->reserve(static_cast<size_t>(width) * height / 4);
-  return EncodeRows(out, static_cast<const uint8_t*>(pixels), width, height, pitch, settings);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  return EncodeRows(out, static_cast<const uint8_t*>(pixels), width, height, pitch, row.data(), settings);
 }
 
 int WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes) {
