@@ -1,11 +1,16 @@
 // LZRW3 speed: decompression and compression of a 4 MiB mixed file, with a
-// memcpy of the same bytes in the same run as the yardstick, and the ratio.
+// memcpy of the same bytes in the same run as the yardstick, and the ratio;
+// beside it LZ4 (its default level) on the same bytes where liblz4 was found.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
+
+#ifdef VELMORA_HAVE_LZ4
+#include <lz4.h>
+#endif
 
 #include "core/lzrw3.h"
 #include "lib/lzrw3_compress.h"
@@ -80,5 +85,28 @@ int main() {
   std::printf("  memcpy        %8.1f MB/s\n", memcpyRate);
   std::printf("  ratio         %8.3f (%zu -> %zu bytes, %.1f%%)\n", static_cast<double>(plain.size()) / packed.size(),
               plain.size(), packed.size(), 100.0 * packed.size() / plain.size());
+#ifdef VELMORA_HAVE_LZ4
+  Bytes lz4(LZ4_compressBound(static_cast<int>(kSize)));
+  int lz4Size = 0;
+  const double lz4Encode = BestMBps(kSize, rounds, [&] {
+    lz4Size = LZ4_compress_default(reinterpret_cast<const char*>(plain.data()), reinterpret_cast<char*>(lz4.data()),
+                                   static_cast<int>(kSize), static_cast<int>(lz4.size()));
+  });
+  const double lz4Decode = BestMBps(kSize, rounds, [&] {
+    LZ4_decompress_safe(reinterpret_cast<const char*>(lz4.data()), reinterpret_cast<char*>(out.data()), lz4Size,
+                        static_cast<int>(kSize));
+    asm volatile("" : : "r"(out.data()) : "memory");
+  });
+  if (out != plain) {
+    std::fprintf(stderr, "lzrw3 bench: the LZ4 round trip failed\n");
+    return 1;
+  }
+  std::printf("LZ4 %s (default level), same file:\n", LZ4_versionString());
+  std::printf("  decompression %8.1f MB/s (LZRW3 reaches %.0f%% of it)\n", lz4Decode, 100.0 * decodeRate / lz4Decode);
+  std::printf("  compression   %8.1f MB/s (LZRW3 reaches %.0f%% of it)\n", lz4Encode, 100.0 * encodeRate / lz4Encode);
+  std::printf("  ratio         %8.3f (%zu -> %d bytes)\n", static_cast<double>(kSize) / lz4Size, kSize, lz4Size);
+#else
+  std::printf("LZ4: liblz4 not found at build time; skipped\n");
+#endif
   return 0;
 }

@@ -1,7 +1,7 @@
 // Seconds of a real MIDI song rendered per second of CPU: our sequencer and
 // synthesizer on the offline device with a bank imported from TimGM6mb,
-// beside FluidSynth rendering the same song with the same SoundFont (skipped
-// when fluidsynth is not installed).
+// beside FluidSynth and TiMidity++ rendering the same song with the same
+// SoundFont (each skipped when it is not installed).
 //
 // bench_synth [SONG.mid [FONT.sf2]]   (default: MainTheme.mid of the test data)
 
@@ -93,15 +93,23 @@ double Loudness(const char* path) {
   return count ? std::sqrt(sum / double(count)) : 0;
 }
 
-double RenderFluidSynth(const std::string& font, double* cpu) {
-  if (std::system("command -v fluidsynth > /dev/null 2>&1") != 0) return -1;
-  std::string command = "fluidsynth -n -i -q -R 0 -C 0 -r 44100 -T wav -F fluid.wav '" + font + "' song.mid > /dev/null 2>&1";
+// Another synthesizer renders song.mid into `wav` (44.1 kHz 16-bit stereo):
+// seconds of audio, or -1 when it is not installed or failed.
+double RenderWithProgram(const char* program, const std::string& command, const char* wav, double* cpu) {
+  if (std::system(("command -v " + std::string(program) + " > /dev/null 2>&1").c_str()) != 0) return -1;
   double before = ChildrenCpuSeconds();
-  if (std::system(command.c_str()) != 0) return -1;
+  if (std::system((command + " > /dev/null 2>&1").c_str()) != 0) return -1;
   *cpu = ChildrenCpuSeconds() - before;
-  std::vector<uint8_t> wav = ReadWhole("fluid.wav");
-  return wav.size() > 44 ? double(wav.size() - 44) / (4.0 * 44100) : -1;
+  std::vector<uint8_t> bytes = ReadWhole(wav);
+  return bytes.size() > 44 ? double(bytes.size() - 44) / (4.0 * 44100) : -1;
 }
+
+struct Peer {
+  const char* name;
+  const char* wav;
+  std::string command;
+  const char* settings;
+};
 
 }  // namespace
 
@@ -142,7 +150,7 @@ int main(int argc, char** argv) {
   std::printf("song %s: %d tracks, %zu events; bank: %zu programs from %s\n", songPath.c_str(), stats.tracks,
               stats.events, bank.size(), font.c_str());
   std::printf("machine: %u cores\n", std::thread::hardware_concurrency());
-  double ourCpu = 0, fluidCpu = 0;
+  double ourCpu = 0, peerCpu = 0;
   double ourAudio = RenderOurs(&ourCpu);
   SoundShutdown();
   if (ourAudio < 0) {
@@ -152,16 +160,25 @@ int main(int argc, char** argv) {
   double ours = ourAudio / ourCpu;
   std::printf("velmora:    %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (RMS %.3f)\n", ourAudio,
               ourCpu, ours, Loudness("ours.wav"));
-  double fluidAudio = RenderFluidSynth(font, &fluidCpu);
-  if (fluidAudio < 0) {
-    std::printf("fluidsynth: not installed (or failed); skipped\n");
-  } else {
-    double fluid = fluidAudio / fluidCpu;
-    std::printf("fluidsynth: %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (RMS %.3f; reverb, chorus off)\n",
-                fluidAudio, fluidCpu, fluid, Loudness("fluid.wav"));
-    std::printf("ratio velmora / fluidsynth: %.2f\n", ours / fluid);
+  const Peer peers[] = {
+      {"fluidsynth", "fluid.wav", "fluidsynth -n -i -q -R 0 -C 0 -r 44100 -T wav -F fluid.wav '" + font + "' song.mid",
+       "reverb, chorus off"},
+      {"timidity", "timidity.wav",
+       "timidity -idq -Ow -s 44100 -o timidity.wav -EFreverb=0 -EFchorus=0 -x 'soundfont " + font + "' song.mid",
+       "reverb, chorus off"},
+  };
+  for (const Peer& peer : peers) {
+    const double audio = RenderWithProgram(peer.name, peer.command, peer.wav, &peerCpu);
+    if (audio < 0) {
+      std::printf("%-11s not installed (or failed); skipped\n", (std::string(peer.name) + ":").c_str());
+      continue;
+    }
+    const double rate = audio / peerCpu;
+    std::printf("%-11s %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (RMS %.3f; %s)\n",
+                (std::string(peer.name) + ":").c_str(), audio, peerCpu, rate, Loudness(peer.wav), peer.settings);
+    std::printf("ratio velmora / %s: %.2f\n", peer.name, ours / rate);
   }
-  for (const char* name : {"song.mid", "bank.ins", "ours.wav", "fluid.wav"}) std::remove(name);
+  for (const char* name : {"song.mid", "bank.ins", "ours.wav", "fluid.wav", "timidity.wav"}) std::remove(name);
   if (chdir("/") == 0) rmdir(folder);
   return 0;
 }
