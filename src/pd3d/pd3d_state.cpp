@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/archive_format.h"
+#include "pd3d/blob.h"
 
 Pd3dState pd3dState;
 
@@ -14,6 +15,7 @@ void Pd3dStateReset() {
   pd3dState.savedMatrix = IdentityMatrix();
   pd3dState.randomState = RANDOM_SEED;
   pd3dState.bumpLight = {64, 64, 2, 1};
+  BlobStateReset();
 }
 
 uint32_t HeaderWord(const pd3d_object& set, int offset) {
