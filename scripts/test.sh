@@ -6,9 +6,12 @@ scripts/setup.sh
 scripts/build.sh
 build=${VELMORA_BUILD_DIR:-build}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-# The MIDI suite once more under ThreadSanitizer: the player thread's ticks
-# against the song and bank commands of the main thread.
+# The threaded suites once more under ThreadSanitizer: the player thread's
+# ticks against the song and bank commands of the main thread, the clock's
+# wake-ups, and capture's encoder workers.
 cmake -S . -B "$build-tsan" -G Ninja -DVELMORA_SANITIZE=thread -DVELMORA_BENCH=OFF >/dev/null
-cmake --build "$build-tsan" --target music_tests --parallel "$(nproc)"
+cmake --build "$build-tsan" --target music_tests sound_tests video_tests --parallel "$(nproc)"
 "$build-tsan/tests/sound/music_tests" --gtest_brief=1
+"$build-tsan/tests/sound/sound_tests" --gtest_brief=1
+"$build-tsan/tests/platform/video_tests" --gtest_brief=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
