@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-dev
   libsdl2-dev libjpeg62-turbo-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core timgm6mb-soundfont imagemagick ffmpeg liblz4-dev
+  fonts-dejavu-core timgm6mb-soundfont imagemagick xvfb ffmpeg liblz4-dev
 )
 
 missing=()

@@ -118,8 +118,10 @@ int InitWindow(const VideoBackend& b, const VideoWindowDesc& desc) {
   int32_t desktopWidth, desktopHeight;
   b.desktopSize(&desktopWidth, &desktopHeight);
   b.moveWindow(desktopWidth / 2 - desc.width / 2, desktopHeight / 2 - desc.height / 2);
-  if (RunSteps(windowSteps, true) != 0) return Abandon();
+  // The desktop's format first: a renderer cannot be made on an 8-bit desktop,
+  // whose failure would hide the message that says why.
   if (!CheckAndConvert()) return 0;
+  if (RunSteps(windowSteps, true) != 0) return Abandon();
   if (int32_t code = CreateBackSurface()) {
     ShowMessageBox("-> Generating BackBuffer", "ERROR", MESSAGE_BOX_OK);
     ReportInitFailure(code);

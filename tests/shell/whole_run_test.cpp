@@ -247,4 +247,60 @@ TEST_F(WholeRunTest, CheckModeNamesMissingStartUpFiles) {
       << r.output;
 }
 
+// A virtual X server of the given depth for one test: started with a display
+// number of its own choosing, ended when the test ends. ok() is false where
+// Xvfb is not installed or does not start.
+class VirtualDesktop {
+ public:
+  VirtualDesktop(const fs::path& dir, int depth) : dir_(dir) {
+    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return;
+    const std::string start = "cd '" + dir.string() + "' && (Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x" +
+                              std::to_string(depth) + " 3>display.txt >xvfb.log 2>&1 & echo $! > xvfb.pid)";
+    if (std::system(start.c_str()) != 0) return;
+    for (int i = 0; i < 100 && display_.empty(); ++i) {  // up to 5 s until it says its number
+      std::ifstream in(dir / "display.txt");
+      std::getline(in, display_);
+      if (display_.empty()) std::system("sleep 0.05");
+    }
+  }
+  ~VirtualDesktop() {
+    std::ifstream in(dir_ / "xvfb.pid");
+    long pid = 0;
+    if (in >> pid && pid > 0) std::system(("kill " + std::to_string(pid) + " 2>/dev/null").c_str());
+  }
+  bool ok() const { return !display_.empty(); }
+  const std::string& display() const { return display_; }
+
+ private:
+  fs::path dir_;
+  std::string display_;
+};
+
+// In a window the desktop's format decides; one of 8 bits per pixel gets the
+// show's own message, before any drawing device is made.
+TEST_F(WholeRunTest, AWindowOnAnEightBitDesktopSaysTheModeIsNotSupported) {
+  Script("Terminate()\n");
+  const struct {
+    int depth;
+    int status;
+    bool refused;
+  } cases[] = {{8, 1, true}, {24, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    VirtualDesktop desktop(dir, c.depth);
+    if (!desktop.ok()) GTEST_SKIP() << "no virtual X server (Xvfb) to be had";
+    const std::string command = "cd '" + dir.string() + "' && DISPLAY=:" + desktop.display() +
+                                " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy '" + std::string(VELMORA_BINARY_DIR) +
+                                "/velmora' --window --size 320x240 > run.txt 2>&1";
+    const int raw = std::system(command.c_str());
+    std::ifstream in(dir / "run.txt");
+    const std::string output((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << output;
+    EXPECT_EQ(output.find("Videomode not supported!\nPlease switch to a 16 or 32 BPP mode.") != std::string::npos,
+              c.refused)
+        << output;
+    EXPECT_EQ(output.find("Direct Draw Init Failed"), std::string::npos) << output;
+  }
+}
+
 }  // namespace
