@@ -115,15 +115,15 @@ TEST_F(BonWriteTest, MistakesNameTheFileAndLine) {
       {std::string(ARM) + "times 0 10\nangle Hand Shoulder 3 0 0\n",
        "arm.txt:8: no pair of 'Hand' and 'Shoulder'"},
       {std::string(ARM) + "times 5 1\n", "arm.txt:7: the end time lies before the start time"},
-      {"model none.p3d\n", "arm.txt:1: 'none.p3d' is no P3D file the engine can read"},
+      {"model none.p3d\n", "arm.txt:1: 'none.p3d' is no P3D file the engine can read (file not found!)"},
       {"rope a b\n", "arm.txt:1: unknown statement 'rope'"},
       {std::string(ARM) + "scale Hand Elbow:L 2\n", "arm.txt: keys or scales without a times line"},
   };
   for (const Case& c : cases) {
     BoneDescription d;
-    testing::internal::CaptureStdout();  // the P3D reader's own line for none.p3d
+    testing::internal::CaptureStdout();
     EXPECT_EQ(Describe(c.text, &d), c.error) << c.text;
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the reader is quiet: " << c.text;
   }
 }
 
@@ -133,6 +133,9 @@ TEST_F(BonWriteTest, CommandLine) {
   EXPECT_EQ(run("--bogus a b"),
             std::make_pair(1, std::string("bonwrite: unknown option '--bogus' (see --help)\n")));
   std::ofstream("arm.txt") << ARM;
+  P3dOutObject untextured = ArmModel();
+  untextured.faces[0].texture = "absent";  // the model's textures are none of bonwrite's business
+  WriteFile("arm.p3d", BuildP3d(FileOf({untextured})));
   EXPECT_EQ(run("arm.txt out.bon"), std::make_pair(0, std::string()));
   EXPECT_EQ(std::filesystem::file_size("out.bon"), 24u + 3 * 52 + 2 * 16 + 5 * 4);
   EXPECT_EQ(

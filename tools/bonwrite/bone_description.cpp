@@ -12,7 +12,8 @@
 #include "core/stackheap.h"
 #include "pd3d/bone_frame.h"
 #include "pd3d/bones.h"
-#include "pd3d/pd3d.h"
+#include "pd3d/p3d_check.h"
+#include "pd3d/pd3d_state.h"
 
 namespace {
 
@@ -89,19 +90,28 @@ struct Parser {
     if (!(in >> file) || !AtEnd(in)) return file.empty() ? Fail("expected a P3D file") : false;
     if (haveModel) return Fail("a second model line");
     const std::string full = file[0] == '/' ? file : DirectoryOf(path) + file;
-    pd3d_object set{};
-    if (!ReadP3dFile(&set, full.c_str())) {
-      FreeSet(&set);
-      return Fail("'" + full + "' is no P3D file the engine can read");
-    }
-    const int64_t count = CountSkinVertices(set);
-    std::vector<SkinVertex> numbers(static_cast<size_t>(count));
-    NumberSkinVertices(set, numbers.data());
-    for (const SkinVertex& v : numbers) {
-      const float* at = SkinVertexPosition(set, v);
-      skin.insert(skin.end(), at, at + 3);
-    }
-    FreeSet(&set);
+    // Read as check mode reads sets: quietly, textures given back (their problems are p3dwrite's).
+    struct Read {
+      std::vector<float>* skin;
+      std::string problem;
+    };
+    Read read{&skin, ""};
+    const auto collect = [](pd3d_object& set, int loaded, void* context) {
+      Read& r = *static_cast<Read*>(context);
+      if (!loaded) {
+        r.problem = pd3dState.loadProblem;
+        return;
+      }
+      std::vector<SkinVertex> numbers(static_cast<size_t>(CountSkinVertices(set)));
+      NumberSkinVertices(set, numbers.data());
+      for (const SkinVertex& v : numbers) {
+        const float* at = SkinVertexPosition(set, v);
+        r.skin->insert(r.skin->end(), at, at + 3);
+      }
+    };
+    const auto ignore = [](void*, const char*) {};
+    if (!WithCheckedSet(full.c_str(), ProblemSink{ignore, nullptr}, collect, &read))
+      return Fail("'" + full + "' is no P3D file the engine can read (" + read.problem + ")");
     haveModel = true;
     return true;
   }
