@@ -197,6 +197,36 @@ const LoaderCase kCases[] = {
        return Pd3dFixture::FileOf({shadow});
      },
      0, "- shadow target out of range!\n", nullptr},
+    {"shadow link lighting a shadow",
+     [] {
+       P3dOutObject shadow = OfKind(4);
+       P3dOutObject link = OfKind(5);
+       link.target = 1;
+       link.link = 1;
+       return Pd3dFixture::FileOf({Pd3dFixture::Triangle("wood"), shadow, link});
+     },
+     0, "- shadow link target is no model!\n", nullptr},
+    {"shadow mode outside 0 to 4",
+     [] {
+       P3dOutObject shadow = OfKind(4);
+       shadow.mode = 5;
+       return Pd3dFixture::FileOf({Pd3dFixture::Triangle("wood"), shadow});
+     },
+     0, "- shadow mode out of range!\n", nullptr},
+    {"zshadow in a set of 101 objects",
+     [] {
+       std::vector<P3dOutObject> objects(100, OfKind(2));
+       objects.push_back(OfKind(7));
+       return Pd3dFixture::FileOf(objects);
+     },
+     0, "- too many objects for a zshadow!\n", nullptr},
+    {"zshadow in a set of 100 objects",
+     [] {
+       std::vector<P3dOutObject> objects(99, OfKind(2));
+       objects.push_back(OfKind(7));
+       return Pd3dFixture::FileOf(objects);
+     },
+     1, "", nullptr},
     {"truncated sun record", [] { return Pd3dFixture::FileOf({OfKind(2)}); }, 0, "- unexpected end of file!\n",
      nullptr, 4},
     {"bump before its model",

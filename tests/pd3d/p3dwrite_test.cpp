@@ -110,6 +110,8 @@ TEST_F(P3dWriteTest, MistakesNameTheLine) {
       // References the engine's loader would refuse.
       {"\nobject shadow 0 0 0 1 1 1 0 1 5\n", "d.txt:2: shadow target 5 is no object of this file"},
       {"object shadowlink 0 0\n", "d.txt:1: shadow link 0 names no shadow object"},
+      {"object sun 0 0 0 0 0\nobject shadow 0 0 0 0 0 0 5 1 0\n", "d.txt:2: shadow mode 5 is not 0 to 4"},
+      {"object shadow 0 0 0 0 0 0 1 1 1\nobject shadowlink 0 0\n", "d.txt:2: shadow link target 0 is no model"},
       {"object sun 0 0 0 0 0\nobject bump 0\n", "d.txt:2: bump target 0 is no earlier model with faces"},
       {"texture hm 32 32\nmaterial m stone second hm\nobject model\n  cube 3 m\nend\nobject bump 0\n",
        "d.txt:6: bump target 0: texture 'stone' is 16x16, its height map 'hm' 32x32"},
