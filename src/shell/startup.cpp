@@ -152,7 +152,12 @@ int DisplayFailed() {
 
 // Ctrl+C (or a TERM signal) ends the show through the normal shutdown, so the
 // reports are written and a capture's WAV file is completed.
-void OnInterrupt(int) { shellState.interrupted = 1; }
+// A second one ends the program at once, so a run stuck on its output (a
+// stalled ffmpeg, a full disk) can always be stopped.
+void OnInterrupt(int signal) {
+  shellState.interrupted = 1;
+  std::signal(signal, SIG_DFL);
+}
 
 void CatchInterrupts() {
   std::signal(SIGINT, OnInterrupt);

@@ -174,6 +174,23 @@ TEST_F(WholeRunTest, VideoGoesStraightIntoOneFile) {
   EXPECT_NE(r.output.find("Video: ffmpeg"), std::string::npos) << r.output;
 }
 
+// TERM (or Ctrl+C) ends a video run like the end of the show: the pipes are
+// closed and ffmpeg completes the file.
+TEST_F(WholeRunTest, AnInterruptedVideoIsCompleted) {
+  if (!FfmpegInstalled()) GTEST_SKIP() << "ffmpeg is not installed";
+  Script("1000.0\nTerminate()\n");
+  const std::string command = "cd '" + dir.string() + "' && (SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                              std::string(VELMORA_BINARY_DIR) +
+                              "/velmora' --video show.mp4 --seconds 900 >output.txt 2>&1 & pid=$!; sleep 1; "
+                              "kill -TERM $pid; wait $pid; echo $? >status.txt)";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::vector<unsigned char> status = ReadFile(dir / "status.txt");
+  EXPECT_EQ(std::string(status.begin(), status.end()), "0\n");
+  const std::string frames = CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                           "stream=nb_read_frames -of csv=p=0 '" + (dir / "show.mp4").string() + "'");
+  EXPECT_GT(std::atoi(frames.c_str()), 0) << frames;
+}
+
 TEST_F(WholeRunTest, VideoWithoutFfmpegSaysSo) {
   Script("10.0\nTerminate()\n");
   const std::string command = "cd '" + dir.string() + "' && PATH=/nonexistent '" + std::string(VELMORA_BINARY_DIR) +
