@@ -33,6 +33,17 @@ FileHandle* NewHandle(int32_t kind, std::FILE* stream, const char* name) {
   return h;
 }
 
+// True the first time a damaged member is met (the show may open it often:
+// a texture's names, a check and then the load).
+bool FirstReport(int32_t member) {
+  FileLayerState& f = fileLayer;
+  for (int32_t i = 0; i < f.reportedCount; ++i)
+    if (f.reportedMembers[i] == member) return false;
+  if (f.reportedCount < static_cast<int32_t>(sizeof f.reportedMembers / sizeof f.reportedMembers[0]))
+    f.reportedMembers[f.reportedCount++] = member;
+  return true;
+}
+
 FileHandle* OpenMember(const char* name, const char* mode) {
   FileLayerState& f = fileLayer;
   if (!f.archive) return nullptr;
@@ -46,7 +57,8 @@ FileHandle* OpenMember(const char* name, const char* mode) {
   unsigned char* data = ArchiveLoadMember(f.archive, f.directory, record, f.lzrw3Table, &why);
   if (why) {
     // The caller reports the name as not loaded; this says what is wrong with the member.
-    std::fprintf(stderr, "velmora: member '%s' of %s: %s\n", record.name, ARCHIVE_FILE_NAME, why);
+    if (FirstReport(index))
+      std::fprintf(stderr, "velmora: member '%s' of %s: %s\n", record.name, ARCHIVE_FILE_NAME, why);
     pfree(h);
     return nullptr;
   }

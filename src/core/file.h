@@ -44,6 +44,9 @@ struct FileLayerState {
   std::FILE* archive = nullptr;  // null when there is no usable "data.vm"
   ArchiveDirectory directory{};
   Lzrw3Table lzrw3Table{};
+  // Damaged members already named on standard error: each is named once.
+  int32_t reportedMembers[64] = {};
+  int32_t reportedCount = 0;
 };
 
 extern FileLayerState fileLayer;

@@ -11,6 +11,9 @@
 int DialogWindowOpen(const char* caption, int32_t left, int32_t top, int32_t width, int32_t height,
                      const VideoImage& icon);
 int DialogWindowPoll(DialogEvent* event);  // 1 when an event was taken
+// Sleeps until the window system has an event or timeoutMs passed; 1 when an
+// event for the dialog was taken.
+int DialogWindowWait(DialogEvent* event, int32_t timeoutMs);
 void DialogWindowShow(const uint32_t* pixels, int32_t width, int32_t height);
 // The picture the window shows now (0x00RRGGBB); 1 on success.
 int DialogWindowReadPixels(uint32_t* pixels, int32_t width, int32_t height);

@@ -7,9 +7,29 @@
 #include "script/location.h"
 #include "script/script_state.h"
 
-void ScriptException(const char* message) {
-  char where[512];
-  int located = DescribeScriptLocation(where, sizeof where);
+namespace {
+
+// A script's bytes that do not print (control bytes, bytes above 126) as \xHH,
+// so that a message shows what the file holds.
+void EscapeUnprintable(const char* text, char* out, size_t size) {
+  size_t n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && n + 5 < size; ++p) {
+    if (*p >= 32 && *p < 127)
+      out[n++] = static_cast<char>(*p);
+    else
+      n += static_cast<size_t>(std::snprintf(out + n, size - n, "\\x%02X", *p));
+  }
+  out[n] = 0;
+}
+
+}  // namespace
+
+void ScriptException(const char* rawMessage) {
+  char message[1024];
+  EscapeUnprintable(rawMessage, message, sizeof message);
+  char rawWhere[512], where[1024];
+  int located = DescribeScriptLocation(rawWhere, sizeof rawWhere);
+  if (located) EscapeUnprintable(rawWhere, where, sizeof where);
   if (scriptState.checking) {
     ++scriptState.problemCount;
     if (located)

@@ -115,7 +115,10 @@ int32_t RunLauncherDialog() {
                         desktopHeight / 2 - dialog.height / 2, dialog.width, dialog.height,
                         VideoImage{art.icon, ICON_SIZE, ICON_SIZE}))
     return 0;
-  // The pump polls without sleeping, redrawing whenever the dialog changed.
+  // The pump takes every waiting event, redraws when the dialog changed, and
+  // then sleeps until the next event instead of polling (nothing in the
+  // dialog moves by itself).
+  constexpr int32_t WAIT_MS = 250;
   while (shellState.launcher.result == 0) {
     DialogEvent event{};
     if (DialogWindowPoll(&event)) {
@@ -126,7 +129,9 @@ int32_t RunLauncherDialog() {
       DialogRender(dialog, art.canvas, dialog.width);
       DialogWindowShow(art.canvas, dialog.width, dialog.height);
       dialog.changed = 0;
+      continue;
     }
+    if (DialogWindowWait(&event, WAIT_MS)) DialogHandleEvent(dialog, event);
   }
   DialogWindowClose();
   return shellState.launcher.result;

@@ -21,8 +21,16 @@ bool SetMode(ShellOptions& o, int32_t mode) {
   return true;
 }
 
-bool Window(ShellOptions& o, const char*) { return o.settings.windowed = 1, o.showDialog = 0, true; }
-bool FullScreen(ShellOptions& o, const char*) { return o.settings.windowed = 0, o.showDialog = 0, true; }
+// --window and --fullscreen are modes too: each clashes with the other.
+bool SetDisplay(ShellOptions& o, const char* name, int32_t windowed) {
+  if (o.display && std::strcmp(o.display, name) != 0) return false;
+  o.display = name;
+  o.settings.windowed = windowed;
+  o.showDialog = 0;
+  return true;
+}
+bool Window(ShellOptions& o, const char*) { return SetDisplay(o, "--window", 1); }
+bool FullScreen(ShellOptions& o, const char*) { return SetDisplay(o, "--fullscreen", 0); }
 
 bool SizeOption(ShellOptions& o, const char* value) {
   for (const Size& s : sizes) {
@@ -129,6 +137,12 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
       else std::snprintf(error, errorSize, "%s cannot be combined with the other mode options", option->name);
       return 0;
     }
+  }
+  // A show without a window, or none at all, cannot also be in one or full screen.
+  const bool asksOnly = o.mode == SHOW_MODE_HELP || o.mode == SHOW_MODE_VERSION;
+  if (o.display && o.mode != SHOW_MODE_NORMAL && !asksOnly) {
+    std::snprintf(error, errorSize, "%s cannot be combined with the other mode options", o.display);
+    return 0;
   }
   if (o.json && o.mode != SHOW_MODE_BENCH) {
     std::snprintf(error, errorSize, "--json only goes with --bench");

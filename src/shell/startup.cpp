@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/archive_format.h"
 #include "core/cpu.h"
 #include "core/fatal.h"
 #include "core/stackheap.h"
@@ -38,6 +39,16 @@
 #endif
 
 namespace {
+
+// Started outside a show's folder, the first thing to fail is the 3D engine's
+// start-up pictures; say what is really missing.
+void ReportNoShowFolder() {
+  if (access("test.scr", F_OK) == 0 || access(ARCHIVE_FILE_NAME, F_OK) == 0) return;
+  char here[512];
+  if (!getcwd(here, sizeof here)) std::snprintf(here, sizeof here, ".");
+  std::fprintf(stderr, "velmora: %s holds neither test.scr nor %s: is it a show's folder? (-C DIR names one)\n", here,
+               ARCHIVE_FILE_NAME);
+}
 
 constexpr int EXIT_OK = 0, EXIT_FAILED = 1;
 constexpr int64_t MIN_FREE_STACK = 250000;
@@ -116,6 +127,7 @@ int CoreStartup(Frames& f) {
     return 0;
   }
   if (!Pd3dInit(s.screenWidth, s.screenHeight)) {
+    ReportNoShowFolder();
     ErrorBox("Can't init pd3d!");
     return 0;
   }

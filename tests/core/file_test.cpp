@@ -280,6 +280,11 @@ TEST_F(FileLayerTest, BadMembersDoNotOpen) {
     EXPECT_EQ(FileOpen("m", "rb"), nullptr) << c.what;
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.rfind("velmora: member 'm' of data.vm: ", 0), 0u) << c.what << ": " << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << c.what << ": one line";
+    // Opened again (a texture's other names, a check before the load), it is not named again.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FileOpen("m", "rb"), nullptr) << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
     EXPECT_NE(fileLayer.archive, nullptr) << c.what;
     EXPECT_EQ(StackHeapUsedCount(), 1) << c.what << ": only the directory stays allocated";
   }

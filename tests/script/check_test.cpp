@@ -274,6 +274,16 @@ TEST_F(CheckTest, CommandsWithoutParentheses) {
   EXPECT_EQ(Check("SetFOV (60) Terminate()", &out), 0) << out;  // a space before '(' is allowed
 }
 
+// Bytes that do not print appear in messages as \xHH: a stray control byte
+// or a UTF-8 letter in a name is seen for what it is.
+TEST_F(CheckTest, UnprintableBytesAreEscapedInMessages) {
+  std::string out;
+  EXPECT_EQ(Check("Go\x01to(a)\nSetF\xC3\x96V(60) Terminate()", &out), 1);
+  EXPECT_EQ(out,
+            "test.scr:1: Go\\x01to(a): Unknown command 'Go\\x01to'!\n"
+            "test.scr:2: SetF\\xC3\\x96V(60): Unknown command 'SetF\\xC3\\x96V'!\n");
+}
+
 TEST_F(CheckTest, P3dSetsAreReadWithTheirTextures) {
   RegisterP3dCommands();
   P3dOutObject model;

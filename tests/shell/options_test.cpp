@@ -43,7 +43,6 @@ TEST(Options, DisplayAndModeOptions) {
       {{"--fullscreen", "--size", "640x480", "--bpp", "16"}, SHOW_MODE_NORMAL, 0, 640, 480, 16, 0},
       {{"--size", "400x300"}, SHOW_MODE_NORMAL, 0, 400, 300, 32, 1},
       {{"-C", "somewhere"}, SHOW_MODE_NORMAL, 1, 320, 240, 32, 1},  // -C alone keeps the dialog
-      {{"--headless", "--fullscreen"}, SHOW_MODE_HEADLESS, 0, 320, 240, 32, 1},
       {{"--capture", "out", "--seconds", "2.5", "--size", "640x480"}, SHOW_MODE_CAPTURE, 0, 640, 480, 32, 1},
       {{"--check"}, SHOW_MODE_CHECK, 1, 320, 240, 32, 1},
       {{"--json", "--bench", "--size", "640x480"}, SHOW_MODE_BENCH, 0, 640, 480, 32, 1},
@@ -88,6 +87,19 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
   // A second mode is named as a clash, not as a bad folder.
   EXPECT_NE(Parse({"--headless", "--capture", "x"}).error.find("cannot be combined"), std::string::npos);
   EXPECT_NE(Parse({"--capture", "x", "--video", "v.mp4"}).error.find("cannot be combined"), std::string::npos);
+  // So are a window and full screen, and either with a mode that shows no window, in any order.
+  for (const auto& args : std::vector<std::vector<const char*>>{{"--window", "--fullscreen"},
+                                                                {"--fullscreen", "--window"},
+                                                                {"--headless", "--window"},
+                                                                {"--headless", "--fullscreen"},
+                                                                {"--window", "--headless"},
+                                                                {"--fullscreen", "--capture", "x"},
+                                                                {"--check", "--window"}}) {
+    ParseResult r = Parse(args);
+    EXPECT_FALSE(r.ok) << args[0] << " " << args[1];
+    EXPECT_NE(r.error.find("cannot be combined with the other mode options"), std::string::npos) << r.error;
+  }
+  EXPECT_TRUE(Parse({"--window", "--window", "--size", "320x240"}).ok);
 }
 
 }  // namespace

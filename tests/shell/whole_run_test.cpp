@@ -219,6 +219,19 @@ TEST_F(WholeRunTest, WithoutTheScriptStartUpStopsAtItsMessage) {
   EXPECT_EQ(RunProgram(dir, "--check").status, 1);
 }
 
+// Started in a folder that is no show at all, the 3D engine's pictures fail
+// first; a line says what is really missing.
+TEST_F(WholeRunTest, AFolderWithoutAShowSaysSo) {
+  const fs::path empty = dir / "empty";
+  fs::create_directories(empty);
+  ProgramResult r = RunProgram(empty, "--headless");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Error: Can't init pd3d!"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("holds neither test.scr nor data.vm"), std::string::npos) << r.output;
+  r = RunProgram(dir, "--headless");  // the pictures are there, the script is not
+  EXPECT_EQ(r.output.find("holds neither"), std::string::npos) << r.output;
+}
+
 TEST_F(WholeRunTest, CheckModeGivesTheScriptsVerdict) {
   Script("0.5\nTerminate()\n");
   ProgramResult good = RunProgram(dir, "--check");

@@ -46,7 +46,9 @@ constexpr const char* kHelp =
     "beside the description.\n"
     "The camera file holds the six floats SetCam reads: the scene is moved by (X, Y, Z),\n"
     "then turned about y by B, about x by A and about z by C (radians), so the camera\n"
-    "sits at (-X, -Y, -Z); with all angles 0 it looks along +z with y up.\n"
+    "sits at (-X, -Y, -Z); with all angles 0 it looks along +z with y up. Parts of faces\n"
+    "nearer than z = 8 may not be drawn (a face wholly between z = 5 and 8 is invisible).\n"
+    "A JPEG texture is found as NAME.JPG: only the extension is upper case.\n"
     "Exit status: 0 on success, 1 on any error.\n";
 
 int Usage() {

@@ -3,6 +3,8 @@
 // sound tick runs on the player thread and SDL's own thread only plays out
 // the queue.
 
+#include <cstdio>
+
 #include <SDL.h>
 
 #include "platform/soundkit_internal.h"
@@ -16,8 +18,14 @@ SDL_AudioDeviceID sdlDevice = 0;  // 0 while closed
 
 bool SdlAudioDetect() { return SDL_GetNumAudioDrivers() > 0; }
 
+// The sound prompt gives no reason; a terminal user gets SDL's.
+int OpenFailed(const char* what) {
+  std::fprintf(stderr, "velmora: %s: %s\n", what, SDL_GetError());
+  return -1;
+}
+
 int SdlAudioOpen(int32_t mixRate) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return OpenFailed("no audio output");
   SDL_AudioSpec want{};
   want.freq = mixRate;
   want.format = AUDIO_S16SYS;
@@ -27,6 +35,7 @@ int SdlAudioOpen(int32_t mixRate) {
   SDL_AudioSpec have{};
   SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
+    OpenFailed("the audio device cannot be opened");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return -1;
   }

@@ -93,6 +93,12 @@ int DialogWindowPoll(DialogEvent* event) {
   return 0;
 }
 
+int DialogWindowWait(DialogEvent* event, int32_t timeoutMs) {
+  if (DialogWindowPoll(event)) return 1;
+  SDL_Event e;
+  return SDL_WaitEventTimeout(&e, timeoutMs) && Translate(e, event);
+}
+
 void DialogWindowShow(const uint32_t* pixels, int32_t width, int32_t height) {
   SDL_Surface* surface = sdlDialog.window ? SDL_GetWindowSurface(sdlDialog.window) : nullptr;
   if (!surface) return;
