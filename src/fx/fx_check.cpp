@@ -29,8 +29,7 @@ void CheckOperation(int32_t type, int32_t expected, int32_t fileArg, void (*extr
     CheckProblem("Wrong number of arguments in FX '%s'", FxTypes()[type].name);
     return;
   }
-  if (fileArg > 0 && fileArg < args.count && !ScriptFileExists(args.text[fileArg]))
-    CheckProblem("File '%s' not found on disk or in the archive!", args.text[fileArg]);
+  CheckFileArgument(args, fileArg);
   if (extra) extra(args);
 }
 
@@ -67,6 +66,11 @@ void CheckFxOn(const CommandArguments& args) {
 void CheckFxName(const CommandArguments& args) { CheckedType(args); }
 
 }  // namespace
+
+void CheckFileArgument(const CommandArguments& args, int32_t index) {
+  if (index > 0 && index < args.count && !ScriptFileExists(args.text[index]))
+    CheckProblem("File '%s' not found on disk or in the archive!", args.text[index]);
+}
 
 void RegisterFxChecks() {
   RegisterCommandCheck("FxInit", CheckFxInit);

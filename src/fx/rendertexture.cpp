@@ -5,6 +5,7 @@
 #include "core/stackheap.h"
 #include "fx/effects.h"
 #include "fx/frame_texture.h"
+#include "fx/held_texture.h"
 #include "fx/offscreen.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/texture.h"
@@ -15,15 +16,10 @@
 
 namespace {
 
-// Held while the effect is on, so the texture cache keeps the slot.
-constexpr int32_t HELD_REFERENCES = 1000000;
-
 struct RenderTextureBlock {
   char universe[SCRIPT_NAME_SIZE];
   char texture[SCRIPT_NAME_SIZE];
-  int32_t textureIndex;
-  TextureSlot saved;  // the slot as it was before
-  uint32_t* pixels;   // the slot's new 512 x 256 pixels
+  HeldTexture held;   // the slot with its new 512 x 256 pixels
   uint32_t* buffer;   // where the universe is drawn; null for "global", which is the frame itself
 };
 
@@ -36,7 +32,7 @@ bool RenderedByAnother(int32_t textureIndex) {
       if (element.kind != ELEMENT_FX) continue;
       const auto* instance = static_cast<const FxInstance*>(element.data);
       const auto* block = static_cast<const RenderTextureBlock*>(instance->block);
-      if (instance->type == type && block && block->pixels && block->textureIndex == textureIndex)
+      if (instance->type == type && block && block->held.pixels && block->held.index == textureIndex)
         return true;
     }
   return false;
@@ -61,22 +57,15 @@ void On(void* data, const CommandArguments& args) {
     ScriptExceptionf("Texture '%s' already in use by FX 'rendertexture'!", b->texture);
     return;
   }
-  TextureSlot& slot = pd3dState.textures[index];
-  b->textureIndex = index;
-  b->saved = slot;
   constexpr int32_t texels = FRAME_TEXTURE_WIDTH * FRAME_TEXTURE_HEIGHT;
-  b->pixels = static_cast<uint32_t*>(pmalloc(texels * 4));
-  if (!b->pixels) {
+  auto* pixels = static_cast<uint32_t*>(pmalloc(texels * 4));
+  if (!pixels) {
     ScriptException("Out of mem in FX rendertexture!");
     return;
   }
   // Texels the picture never reaches show black, not what the heap held before.
-  std::memset(b->pixels, 0, texels * 4);
-  slot.pixels = b->pixels;
-  slot.width = FRAME_TEXTURE_WIDTH;
-  slot.height = FRAME_TEXTURE_HEIGHT;
-  slot.references = HELD_REFERENCES;
-  slot.texelBytes = 4;
+  std::memset(pixels, 0, texels * 4);
+  HoldTexture(&b->held, index, pixels, FRAME_TEXTURE_WIDTH, FRAME_TEXTURE_HEIGHT);
   if (universe == scriptState.globalUniverse) return;
   b->buffer = AllocateFrameBuffer();
   if (!b->buffer) ScriptException("Out of mem in FX 'rendertexture'");
@@ -89,39 +78,22 @@ void Draw(void* data, const FxDraw& target) {
     ScriptExceptionf("Universe '%s' not loaded in FX 'rendertexture'!", b->universe);
     return;
   }
-  if (!b->pixels || pd3dState.textures[b->textureIndex].pixels != b->pixels) return;  // the slot was freed
+  if (!TextureStillHeld(b->held)) return;  // the slot was freed
   const uint32_t* source = target.frame;  // "global": the frame as drawn so far
   if (universe != scriptState.globalUniverse) {
     if (!b->buffer) return;
     DrawOtherUniverse(b->buffer, b->universe);
     source = b->buffer;
   }
-  if (!CopyFrameToTexture(source, target.width, target.height, b->pixels))
+  if (!CopyFrameToTexture(source, target.width, target.height, b->held.pixels))
     ScriptException("Illegal resolution in FX rendertexture!");
 }
 
-// The texture gets its own picture back; its references are the saved count
-// plus whatever was taken or released while the effect held it.
 void Off(void* data) {
   auto* b = static_cast<RenderTextureBlock*>(data);
   if (b->buffer) pfree(b->buffer);
   b->buffer = nullptr;
-  if (!b->pixels) return;
-  TextureSlot& slot = pd3dState.textures[b->textureIndex];
-  if (slot.pixels != b->pixels) {
-    // Freed meanwhile, with the new pixels: the saved picture belongs to no one.
-    if (b->saved.pixels) pfree(b->saved.pixels);
-    b->pixels = nullptr;
-    return;
-  }
-  pfree(b->pixels);
-  b->pixels = nullptr;
-  slot.pixels = b->saved.pixels;
-  slot.width = b->saved.width;
-  slot.height = b->saved.height;
-  slot.texelBytes = b->saved.texelBytes;
-  slot.references = b->saved.references + (slot.references - HELD_REFERENCES);
-  if (slot.references <= 0) FreeTexture(b->textureIndex);
+  GiveBackTexture(&b->held);
 }
 
 }  // namespace
