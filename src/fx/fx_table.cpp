@@ -56,9 +56,9 @@ constexpr FxType FX_TYPES[] = {
     // 22
     {.name = "rendertexture", .ops = &FX_RENDERTEXTURE},
     // 23
-    {.name = "water3d", .ops = nullptr},
+    {.name = "water3d", .ops = &FX_WATER3D},
     // 24
-    {.name = "water3dtouch", .ops = nullptr},
+    {.name = "water3dtouch", .ops = &FX_WATER3DTOUCH},
     // 25
     {.name = "tuch3d", .ops = nullptr},
     // 26
