@@ -60,7 +60,7 @@ constexpr FxType FX_TYPES[] = {
     // 24
     {.name = "water3dtouch", .ops = &FX_WATER3DTOUCH},
     // 25
-    {.name = "tuch3d", .ops = nullptr},
+    {.name = "tuch3d", .ops = &FX_TUCH3D},
     // 26
     {.name = "dyntuch", .ops = nullptr},
     // 27
