@@ -36,7 +36,7 @@ constexpr FxType FX_TYPES[] = {
     // 12
     {.name = "fade", .ops = &FX_FADE},
     // 13
-    {.name = "texture", .ops = nullptr},
+    {.name = "texture", .ops = &FX_TEXTURE},
     // 14
     {.name = "screen_bitmap", .ops = &FX_SCREEN_BITMAP},
     // 15
