@@ -70,7 +70,7 @@ constexpr FxType FX_TYPES[] = {
     // 29
     {.name = "dyntuchwind", .ops = nullptr},
     // 30
-    {.name = "blob", .ops = nullptr},
+    {.name = "blob", .ops = &FX_BLOB},
 };
 static_assert(sizeof FX_TYPES / sizeof FX_TYPES[0] == FX_TYPE_COUNT, "31 effect types");
 
