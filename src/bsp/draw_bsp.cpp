@@ -9,6 +9,7 @@
 
 #include "bsp/bsp_loader.h"
 #include "bsp/bsp_world.h"
+#include "bsp/dynamic_light.h"
 #include "bsp/surface.h"
 #include "pd3d/matrix.h"
 #include "raster/drivers.h"
@@ -23,10 +24,36 @@ struct FacePolygon {
   float surface[BSP_FAN_PIECE * 2];
 };
 
+// A face a dynamic light marked in this draw gets its lit light data; one the
+// light does not reach is unmarked.
+bool LightMarkedFace(int32_t face) {
+  BspWorld& w = bspWorld;
+  if (w.face_lightflag[face] != w.frameStamp) return false;
+  const int32_t reached = w.lightMode == 1 ? LightFace1(face) : (w.lightMode == 2 ? TestLight(face) : 0);
+  if (!reached) w.face_lightflag[face] = -1;
+  return reached != 0;
+}
+
+// Gives back the record's cached surface, so that a lit one can take its
+// place without leaving the old block behind with the record as its owner.
+void ForgetSurface(TexCache& record) {
+  if (!record.pixels) return;
+  SurfaceCache& cache = bspWorld.cache;
+  CacheDescriptor* d = nullptr;
+  if (record.descriptor >= 0 && record.descriptor < cache.count &&
+      cache.descriptors[record.descriptor].owner == &record.pixels)
+    d = &cache.descriptors[record.descriptor];
+  for (int32_t i = 0; !d && i < cache.count; ++i)
+    if (cache.descriptors[i].used && cache.descriptors[i].owner == &record.pixels) d = &cache.descriptors[i];
+  if (d) CacheFree(cache, d);  // clears record.pixels
+  record.pixels = nullptr;
+}
+
 // Builds the face's surface at mip m when the cache does not hold it.
-bool EnsureSurface(int32_t face, int32_t m, const TexPos& texture) {
+bool EnsureSurface(int32_t face, int32_t m, const TexPos& texture, bool lit) {
   BspWorld& w = bspWorld;
   TexCache& record = w.tex_cache[face * BSP_MIPS + m];
+  if (lit) ForgetSurface(record);
   if (!record.pixels) {
     const TexAlign& a = w.tex_align[face * BSP_MIPS + m];
     const BspFace& f = w.faces[face];
@@ -97,6 +124,7 @@ bool DrawFace(int32_t face) {
   const int32_t key = face * BSP_MIPS + m;
   const float* coords = w.surfaceCoords + 2 * w.uvindex[key];
   w.face_light[face] = w.face_lightmap[face] ? w.face_oldlightmap[face] : nullptr;
+  bool lit = false;
 
   // Polygon vertex j is surfedge n - 1 - j. A face of more than BSP_FAN_PIECE
   // vertices is drawn as a fan of pieces 0, a, a + 1, ..., b sharing vertex 0.
@@ -117,12 +145,16 @@ bool DrawFace(int32_t face) {
     for (int32_t j = first; j <= last; ++j) add(j);
     WorldFace projected;
     if (!WorldFaceSetup(poly.n, poly.camera, poly.surface, &projected)) continue;
-    if (!built && !EnsureSurface(face, m, texture)) return false;
+    if (!built) {
+      lit = LightMarkedFace(face);
+      if (!EnsureSurface(face, m, texture, lit)) return false;
+    }
     built = true;
     const TexCache& record = w.tex_cache[key];
     WorldFaceFill(projected, w.destination, TextureRef{record.pixels, record.W, record.H});
   }
   if (built) ++w.facesDrawn;
+  if (lit) DelTex(key);  // a lit surface serves this draw only
   return true;
 }
 
@@ -175,6 +207,8 @@ void DrawBsp(uint32_t* frame, float ex, float ey, float ez, float ea, float eb, 
   BuildViewMatrix(-ex, -ey, -ez, -ea, -eb, -ec);
   w.facesDrawn = 0;
   w.surfacesBuilt = 0;
+  if (w.lightMode == 1) MarkLight1();
+  if (w.lightMode == 2) Work_Light(0);
   const int32_t head = w.models[0].headnode[0];
   int32_t leaf = Get_Player_Leaf(head);
   if (leaf < 1 || leaf >= w.leaves.count) leaf = -1;

@@ -59,6 +59,9 @@ static void DropDescriptor(SurfaceCache& cache, CacheDescriptor* gone, CacheDesc
   CacheDescriptor* last = &cache.descriptors[cache.count];
   if (gone == last) return;
   *gone = *last;
+  // A block alone in the list links to itself: to its new place, then.
+  if (gone->next == last) gone->next = gone;
+  if (gone->prev == last) gone->prev = gone;
   gone->next->prev = gone;
   gone->prev->next = gone;
   if (cache.rover == last) cache.rover = gone;

@@ -7,16 +7,15 @@
 #include "pd3d/object_kinds.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/saturate.h"
+#include "pd3d/world_light.h"
 #include "raster/raster.h"
 
 void TransformSun(pd3d_object& set, int32_t objectIndex) {
   SetSunWorldLight(*static_cast<SunData*>(set.objects[objectIndex].data));
 }
 
-// Not built yet. Will set the world map's dynamic light: type 1 with strength
-// x 4 (mode 1) or type 2 with strength / 25 (mode 2), at the untransformed
-// position.
-void SetSunWorldLight(const SunData&) {}
+// The world map's dynamic light at the untransformed position.
+void SetSunWorldLight(const SunData& sun) { SetWorldLight(sun.lightMode, sun.strength, sun.position); }
 
 // Where the rings and the glow sit along the line from the sun's screen point
 // through the screen centre: 1 at the sun, 0 at the centre.

@@ -5,6 +5,7 @@
 
 #include "bsp/bsp_loader.h"
 #include "bsp/draw_bsp.h"
+#include "bsp/dynamic_light.h"
 #include "core/fatal.h"
 #include "core/stackheap.h"
 #include "script/check.h"
@@ -128,4 +129,5 @@ void RegisterBspCommands() {
   RegisterCommandHandler("KillBSP", CmdKillBSP);
   RegisterCommandCheck("LoadBSP", CheckLoadBSP);
   SetElementOps(ELEMENT_BSP, ElementOps{.draw = DrawBspElement});
+  InstallWorldLight();  // SUN objects light the map
 }

@@ -169,4 +169,21 @@ TEST_F(CacheTest, DescriptorLimitAndDelTex) {
   EXPECT_TRUE(seen.empty()) << seen.front();
 }
 
+// A lit surface is built and given back every draw: the cache goes back to one
+// free block linked to itself many times over, and stays whole.
+TEST_F(CacheTest, GivingBackTheOnlyUsedBlockLeavesOneSelfLinkedBlock) {
+  StartWorld();
+  MakeTexture(16, 16);
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(RenderTexture(SurfaceSource{16, 16, texture.data(), 16, 16, 0, nullptr, 0, 0, 195}, records[1]), 1);
+    DelTex(1);
+    ASSERT_TRUE(seen.empty()) << "round " << round << ": " << seen.front();
+    const CacheDescriptor* only = bspWorld.cache.rover;
+    EXPECT_EQ(only, &bspWorld.cache.descriptors[0]);
+    EXPECT_EQ(only->next, only);
+    EXPECT_EQ(only->prev, only);
+    EXPECT_EQ(only->length, SURFACE_CACHE_SIZE);
+  }
+}
+
 }  // namespace
