@@ -9,6 +9,7 @@
 
 #include "../sound/midi_test_util.h"
 #include "midiconv/midi_merge.h"
+#include "midiconv/song_info.h"
 #include "midiconv/song_text.h"
 #include "sound/clock.h"
 #include "sound/midi_track.h"
@@ -216,6 +217,26 @@ TEST(MidiConvTest, BundledSongHasItsMarkersWhereTheShowWaitsForThem) {
   EXPECT_NEAR(seconds, 40.8, 0.05);
 }
 
+// --info reports the song as the show plays it: one beat a second until the
+// tempo event at beat 2, then two; programs per channel; drums named.
+TEST(MidiConvTest, InfoDescribesTheSongAsTheShowPlaysIt) {
+  const std::vector<uint8_t> song = MidiEncodeFormat0(
+      96, {NoteOn(0, 0, 60), {0, {0xC0, 5}}, {10, {0xC1, 33}}, NoteOn(10, 1, 62), NoteOn(20, 9, 36),
+           Tempo(192, 500000), {200, {0xC0, 7}}, {200, {0xC0, 5}}, Controller(384, 0, 13, 4), NoteOff(480, 0, 60)});
+  SongInfo info;
+  std::string error;
+  ASSERT_TRUE(DescribeSong(song, &info, &error)) << error;
+  EXPECT_EQ(SongInfoText(info),
+            "division 96; length 3.50 s (480 ticks), as the show's sequencer plays it\n"
+            "tempo at 2.00 s (tick 192): 120 beats per minute (500000 us per quarter)\n"
+            "channel 0: 1 notes, programs 5, 7\n"
+            "channel 1: 1 notes, programs 33\n"
+            "channel 9: 1 notes (drums: the show plays no notes on it)\n"
+            "marker 4 at 3.00 s (tick 384)\n");
+  EXPECT_DOUBLE_EQ(SongSecondsAt(info, 288), 2.5);
+  EXPECT_FALSE(DescribeSong(std::vector<uint8_t>{'M', 'T', 'h', 'd'}, &info, &error));
+}
+
 TEST(MidiConvTest, CommandLine) {
   InTempDir inTemp;
   const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/midiconv/midiconv";
@@ -229,6 +250,19 @@ TEST(MidiConvTest, CommandLine) {
   EXPECT_NE(std::system((tool + " " + bad + " " + out + " 2> " + log).c_str()), 0);
   std::vector<uint8_t> text = ReadBytes(log);
   EXPECT_NE(std::string(text.begin(), text.end()).find(bad + ": not a MIDI file"), std::string::npos);
+  // A marker past the song's end is written, with a warning.
+  EXPECT_EQ(std::system((tool + " --marker-time 9=2 " + in + " " + out + " > /dev/null 2> " + log).c_str()), 0);
+  text = ReadBytes(log);
+  EXPECT_NE(std::string(text.begin(), text.end())
+                .find("midiconv: warning: marker 2 at 9.00 s lies after the song's end at 0.00 s; the song is "
+                      "lengthened with silence to reach it"),
+            std::string::npos)
+      << std::string(text.begin(), text.end());
+  EXPECT_EQ(std::system((tool + " --info " + out + " > " + log).c_str()), 0);
+  text = ReadBytes(log);
+  EXPECT_NE(std::string(text.begin(), text.end()).find("length 9.00 s (864 ticks)"), std::string::npos)
+      << std::string(text.begin(), text.end());
+  EXPECT_NE(std::system((tool + " --info " + in + " " + out + " 2> /dev/null").c_str()), 0);  // one file only
 }
 
 }  // namespace

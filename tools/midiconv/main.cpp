@@ -10,10 +10,12 @@
 #include "lib/read_bytes.h"
 #include "lib/write_bytes.h"
 #include "midiconv/midi_merge.h"
+#include "midiconv/song_info.h"
 #include "midiconv/song_text.h"
 
 static const char usage[] =
     "Usage: midiconv [options] INPUT.mid OUTPUT.mid\n"
+    "       midiconv --info [--text] INPUT.mid\n"
     "Writes INPUT (a standard MIDI file of format 0 or 1) as a format 0 file with\n"
     "one track: every track merged in time order, tempo events and sync markers\n"
     "(controller 13) kept.\n"
@@ -23,6 +25,8 @@ static const char usage[] =
     "                               the show's sequencer times the song\n"
     "  --channel N                  MIDI channel 0..15 of inserted markers (default 0)\n"
     "  --text                       INPUT is a song written as text (see below)\n"
+    "  --info                       print the song's length, tempo changes, channels,\n"
+    "                               programs and markers as the show plays it; write nothing\n"
     "  --help                       this text\n"
     "VALUE is 1..127: what the script's SyncMidi waits for.\n"
     "A song text holds one statement per line ('#' starts a comment), beats as numbers:\n"
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
   std::vector<SyncMarkerRequest> markers;
   std::vector<const char*> files;
   int channel = 0;
-  bool text = false;
+  bool text = false, info = false;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     bool beat = std::strcmp(arg, "--marker-beat") == 0, time = std::strcmp(arg, "--marker-time") == 0;
@@ -59,6 +63,8 @@ int main(int argc, char** argv) {
       }
     } else if (std::strcmp(arg, "--text") == 0) {
       text = true;
+    } else if (std::strcmp(arg, "--info") == 0) {
+      info = true;
     } else if (std::strcmp(arg, "--channel") == 0 && i + 1 < argc) {
       channel = std::atoi(argv[++i]);
       if (channel < 0 || channel > 15) {
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
       files.push_back(arg);
     }
   }
-  if (files.size() != 2) {
+  if (files.size() != (info ? 1u : 2u)) {
     std::fputs(usage, stderr);
     return 1;
   }
@@ -95,6 +101,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "midiconv: %s: %s\n", files[0], error.c_str());
     return 1;
   }
+  SongInfo song;
+  if (!DescribeSong(output, &song, &error)) {
+    std::fprintf(stderr, "midiconv: %s: %s\n", files[0], error.c_str());
+    return 1;
+  }
+  if (info) {
+    std::printf("%s: format %d, %d tracks; ", files[0], stats.format, stats.tracks);
+    std::fputs(SongInfoText(song).c_str(), stdout);
+    return 0;
+  }
+  const double songEnd = SongSecondsAt(song, int32_t(stats.songEndTick));
+  for (const SongMarker& m : song.markers)
+    if (uint32_t(m.tick) > stats.songEndTick)
+      std::fprintf(stderr,
+                   "midiconv: warning: marker %d at %.2f s lies after the song's end at %.2f s; the song is "
+                   "lengthened with silence to reach it\n",
+                   int(m.value), m.seconds, songEnd);
   if (!WriteBytes(files[1], output, &error)) {
     std::fprintf(stderr, "midiconv: %s\n", error.c_str());
     return 1;

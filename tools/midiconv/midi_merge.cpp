@@ -123,6 +123,7 @@ bool MergeToFormat0(const std::vector<uint8_t>& input, const std::vector<SyncMar
   std::stable_sort(events.begin(), events.end(),
                    [](const MidiOutEvent& a, const MidiOutEvent& b) { return a.tick < b.tick; });
 
+  stats->songEndTick = end;
   std::vector<MidiOutEvent> inserted;
   for (const SyncMarkerRequest& marker : markers) {
     if (marker.value < 1 || marker.value > 127 || !(marker.position >= 0)) {

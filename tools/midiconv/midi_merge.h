@@ -17,6 +17,7 @@ struct MidiMergeStats {
   int tracks;
   int division;
   size_t events;    // events written, end of track included
+  uint32_t songEndTick;  // where the input's tracks end, before any marker is inserted
 };
 
 // False with a message in *error naming what is wrong with the input.
