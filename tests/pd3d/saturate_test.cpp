@@ -91,7 +91,7 @@ TEST(SaturateTest, GreyRectsClipAndSkipZeroBytes) {
         return n;
       }();
       EXPECT_EQ(changed, inside) << c.x << "," << c.y;
-      if (c.changedX >= 0) {
+      if (c.changedX >= 0 && c.changedY >= 0) {  // (-1, -1) lands byte 0x10 at (0, -1), off the frame
         EXPECT_NE(frame[c.changedY * 4 + c.changedX], 0x40808080u);
       }
     }
