@@ -59,7 +59,7 @@ static int ReadLensImage(LensElement& e) {
   uint32_t* image = ReadBmpScaled("lens.bmp", e.size, e.size);
   if (!image) {
     // The show's own message is only "Can't init pd3d!"; say which file is missing.
-    std::fprintf(stderr, PD3D_STARTUP_FILE_MISSING, "lens.bmp");
+    std::fprintf(stderr, PD3D_STARTUP_FILE_MISSING, "lens.bmp", ImageProblem());
     return 0;
   }
   std::memcpy(e.pixels, image, static_cast<size_t>(e.size) * e.size * 4);

@@ -31,7 +31,7 @@ int CheckStartupFiles() {
   int failures = 0;
   for (const StartupFile& f : files) {
     if (f.readable()) continue;
-    std::printf(PD3D_STARTUP_FILE_MISSING, f.name);
+    std::printf(PD3D_STARTUP_FILE_MISSING, f.name, ImageProblem());
     ++failures;
   }
   return failures;

@@ -9,7 +9,7 @@
 int SetupZShadowMaps() {
   pd3dState.zShadowMask = ReadBmp8Scaled("zs_mask.bmp", ZSHADOW_SIDE, ZSHADOW_SIDE);
   if (!pd3dState.zShadowMask) {
-    std::fprintf(stderr, PD3D_STARTUP_FILE_MISSING, "zs_mask.bmp");
+    std::fprintf(stderr, PD3D_STARTUP_FILE_MISSING, "zs_mask.bmp", ImageProblem());
     return 0;
   }
   pd3dState.zShadowDepth = static_cast<uint16_t*>(pmalloc(ZSHADOW_SIDE * ZSHADOW_SIDE * 2));

@@ -271,8 +271,8 @@ TEST_F(WholeRunTest, CheckModeNamesMissingStartUpFiles) {
   WriteFile(dir / "zs_mask.bmp", {'B', 'M'});
   ProgramResult r = RunProgram(dir, "--check");
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("lens.bmp: missing or not a readable BMP (the 3D engine needs it at start-up)\n"
-                          "zs_mask.bmp: missing or not a readable BMP (the 3D engine needs it at start-up)\n"),
+  EXPECT_NE(r.output.find("lens.bmp: not found (the 3D engine needs this BMP at start-up)\n"
+                          "zs_mask.bmp: shorter than a BMP header (the 3D engine needs this BMP at start-up)\n"),
             std::string::npos)
       << r.output;
 }
