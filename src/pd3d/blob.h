@@ -44,10 +44,11 @@ struct BlobState {
   float ballPositions[BLOB_BALLS][3];  // grid coordinates at the current update
   float ballCamera[BLOB_BALLS][3];     // their camera-space centres
   int32_t frame;                       // stamp of the current update
-  // Where the builder stops adding vertices and faces: the array sizes,
-  // lowered only by tests.
+  // Where the builder stops adding vertices and faces and the walk stops
+  // going deeper: the array sizes, lowered only by tests.
   int32_t vertexLimit;
   int32_t faceLimit;
+  int32_t stackLimit;  // levels of the walk, at most BLOB_STACK_DEPTH
   float* fieldValues;                  // BLOB_POINTS, with their stamps
   int32_t* fieldStamps;
   int32_t* cubeStamps;   // BLOB_POINTS (cube i, j, k at the index of its lowest point)

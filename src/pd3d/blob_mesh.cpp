@@ -99,6 +99,7 @@ void BlobStateReset() {
   blobState.frame = 1;
   blobState.vertexLimit = BLOB_MAX_VERTICES;
   blobState.faceLimit = BLOB_MAX_FACES;
+  blobState.stackLimit = BLOB_STACK_DEPTH;
 }
 
 int CreateBlobMesh(pd3d_object* set, const BlobSettings& settings) {

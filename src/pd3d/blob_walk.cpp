@@ -112,6 +112,7 @@ void FollowSurface(Builder& b, int32_t i, int32_t j, int32_t k) {
   if (s.cubeStamps[PointIndex(i, j, k)] == s.frame) return;
   const int32_t config = VisitCube(b, i, j, k);
   if (config == 0 || config == 255) return;
+  const int32_t levels = s.stackLimit < BLOB_STACK_DEPTH ? s.stackLimit : BLOB_STACK_DEPTH;
   int32_t depth = 0;
   s.stack[depth++] = BlobWalkFrame{i, j, k, config, 0};
   while (depth > 0) {
@@ -124,7 +125,7 @@ void FollowSurface(Builder& b, int32_t i, int32_t j, int32_t k) {
     if (!(top.config & n.corners)) continue;
     const int32_t ni = top.i + n.step[0], nj = top.j + n.step[1], nk = top.k + n.step[2];
     if (!CubeInGrid(ni, nj, nk) || s.cubeStamps[PointIndex(ni, nj, nk)] == s.frame) continue;
-    if (depth == BLOB_STACK_DEPTH) continue;
+    if (depth >= levels) continue;
     const int32_t c = VisitCube(b, ni, nj, nk);
     if (c != 0 && c != 255) s.stack[depth++] = BlobWalkFrame{ni, nj, nk, c, 0};
   }

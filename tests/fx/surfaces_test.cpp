@@ -242,10 +242,8 @@ TEST_F(SurfaceTest, TuchBorderHoldsAndTheCentreFollowsThePhase) {
   DrawOverPattern(3);
   const Face& face = mesh.faces[0];
   for (int v = 0; v < 3; ++v) {
-    const float* rest = nullptr;
     const int32_t i = face.vertexIndex[v];
     const float x = -50 + (i % 10) * 100.0f / 9, y = -40 + (i / 10) * 80.0f / 9;
-    (void)rest;
     EXPECT_NEAR(face.column[v], x * 160 / 100 + 160, 1e-3) << v;
     EXPECT_NEAR(face.row[v], 120 - y * 160 / 100, 1e-3) << v;
   }

@@ -219,6 +219,65 @@ TEST_F(BlobTest, BallsOnGridPointsAndAtTheGridsEdgeStayInside) {
   EXPECT_EQ(M().faceCount, 0);
 }
 
+// Heap memory holding stamps equal to the first frame numbers must not pass
+// for values computed: the grid is cleared when it is made.
+TEST_F(BlobTest, StaleHeapContentsAreNotTakenForComputedValues) {
+  const int32_t bytes = 4 * 1024 * 1024;
+  auto* stale = static_cast<int32_t*>(pmalloc(bytes));
+  ASSERT_NE(stale, nullptr);
+  for (int32_t i = 0; i < bytes / 4; ++i) stale[i] = blobState.frame + i % 2;
+  pfree(stale);
+  ASSERT_EQ(Create(), 1);
+  PlaceAll({{14.3f, 15.6f, 16.1f}});
+  UpdateBlobMesh(&set);
+  EXPECT_EQ(ClosedPieces(), 1);
+  blobState.frame -= 1;
+  EXPECT_EQ(M().vertexCount, CrossedGridEdges());
+}
+
+// A walk that may not go deeper leaves cubes for other paths; what it builds
+// stays consistent.
+TEST_F(BlobTest, ShallowStackCutsTheWalkShortSafely) {
+  ASSERT_EQ(Create(), 1);
+  PlaceAll({{16.3f, 15.6f, 16.1f}});
+  UpdateBlobMesh(&set);
+  const int32_t full = M().faceCount;
+  for (int32_t levels : {1, 3, 40}) {
+    blobState.stackLimit = levels;
+    UpdateBlobMesh(&set);
+    EXPECT_GT(M().faceCount, 0) << levels;
+    EXPECT_LE(M().faceCount, full) << levels;
+    for (int f = 0; f < M().faceCount; ++f)
+      for (int c = 0; c < 3; ++c) ASSERT_LT(M().faces[f].vertexIndex[c], M().vertexCount);
+  }
+  blobState.stackLimit = 1;
+  UpdateBlobMesh(&set);
+  EXPECT_LT(M().faceCount, full);
+}
+
+// Texture coordinates projected from the object-space positions: row
+// 400 x / (z + 200), column 400 y / (z + 200), and 0 where z + 200 is 0.
+TEST_F(BlobTest, TextureCoordinatesFromThePositions) {
+  ASSERT_EQ(CreateBlobMesh(&set, BlobSettings{{3, -2, -200}, "none.bmp", "none.bmp", 1, 2.0f, 1.0f}), 1);
+  PlaceAll({{16.3f, 15.6f, 16.1f}});
+  UpdateBlobMesh(&set);
+  int onThePole = 0;
+  for (int f = 0; f < M().faceCount; ++f)
+    for (int c = 0; c < 3; ++c) {
+      const Face& face = M().faces[f];
+      const float* p = M().vertices + 3 * face.vertexIndex[c];
+      if (p[2] + 200.0f == 0.0f) {
+        ++onThePole;
+        EXPECT_EQ(face.row[c], 0.0f);
+        EXPECT_EQ(face.column[c], 0.0f);
+      } else {
+        EXPECT_FLOAT_EQ(face.row[c], 400 * p[0] / (p[2] + 200)) << f;
+        EXPECT_FLOAT_EQ(face.column[c], 400 * p[1] / (p[2] + 200)) << f;
+      }
+    }
+  EXPECT_GT(onThePole, 0);  // vertices on the grid plane k = 16 lie at z = -200
+}
+
 TEST_F(BlobTest, NormalsPointFromTheSurfaceToTheBall) {
   ASSERT_EQ(Create(), 1);
   PlaceAll({{16.3f, 15.6f, 16.1f}});
