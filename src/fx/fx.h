@@ -76,6 +76,10 @@ struct FxState {
 
 extern FxState fxState;
 
+// Switches off every instance of the type, in every universe, for which
+// matches(block, key) holds (null: all): off, block freed, element removed.
+void SwitchOffInstances(int32_t type, bool (*matches)(const void* block, int32_t key), int32_t key);
+
 // Clears the flags and every built type's own state.
 void FxStateReset();
 

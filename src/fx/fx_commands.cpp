@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/stackheap.h"
+#include "fx/explode.h"
 #include "fx/fx.h"
 #include "fx/fx_check.h"
 #include "script/command.h"
@@ -114,20 +115,23 @@ void CmdFxOff(const CommandArguments& args) {
   }
 }
 
-// Instances still on when their type is killed are switched off first, in
-// every universe, so that no draw or step runs after the type's kill.
-void SwitchOffEverywhere(int32_t type) {
+}  // namespace
+
+void SwitchOffInstances(int32_t type, bool (*matches)(const void* block, int32_t key), int32_t key) {
   ScriptState& s = scriptState;
   for (int32_t u = 0; u < s.universeCount; ++u) {
     const Universe& universe = s.universes[u];
     if (!universe.inUse) continue;
     for (int32_t e = 0; e < universe.elementCount && !s.terminate; ++e) {
       const Element& element = universe.elements[e];
-      if (element.kind == ELEMENT_FX && static_cast<const FxInstance*>(element.data)->type == type)
-        SwitchOff(u, e);
+      if (element.kind != ELEMENT_FX) continue;
+      const auto* instance = static_cast<const FxInstance*>(element.data);
+      if (instance->type == type && (!matches || matches(instance->block, key))) SwitchOff(u, e);
     }
   }
 }
+
+namespace {
 
 void CmdFxKill(const CommandArguments& args) {
   const int32_t type = LookUp(args);
@@ -137,7 +141,8 @@ void CmdFxKill(const CommandArguments& args) {
     ScriptExceptionf("FxKill: FX '%s' not open!", name);
     return;
   }
-  SwitchOffEverywhere(type);
+  // Instances still on are switched off first, so no draw or step follows the kill.
+  SwitchOffInstances(type, nullptr, 0);
   if (scriptState.terminate) return;
   const FxOps& ops = OpsOf(type);
   if (ops.kill) ops.kill();
@@ -193,5 +198,6 @@ void RegisterFxCommands() {
   RegisterCommandHandler("FxOff", CmdFxOff);
   RegisterCommandHandler("FxKill", CmdFxKill);
   RegisterFxChecks();
+  scriptState.hooks.p3dKilled = SwitchOffExplodesOf;
   SetElementOps(ELEMENT_FX, ElementOps{.step = StepElement, .draw = DrawElement, .name = NameOfElement});
 }

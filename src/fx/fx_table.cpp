@@ -40,7 +40,7 @@ constexpr FxType FX_TYPES[] = {
     // 14
     {.name = "screen_bitmap", .ops = &FX_SCREEN_BITMAP},
     // 15
-    {.name = "explode", .ops = nullptr},
+    {.name = "explode", .ops = &FX_EXPLODE},
     // 16
     {.name = "copy", .ops = &FX_COPY},
     // 17

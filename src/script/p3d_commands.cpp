@@ -56,6 +56,7 @@ static void CmdKillP3D(const CommandArguments& args) {
     ScriptExceptionf("pd3d_object '%s' to kill not found!", name);
     return;
   }
+  if (scriptState.hooks.p3dKilled) scriptState.hooks.p3dKilled(slot);
   KillElementsOfSlot(ELEMENT_P3D, slot, SetSlotOf);  // a killed set is never stepped or drawn
   UnbindBoneSetsOf(&p3dRegistry.slots[slot].set);
   p3dRegistry.slots[slot].inUse = 0;

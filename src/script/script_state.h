@@ -107,6 +107,7 @@ struct ScriptHooks {
   CommandCheck checks[COMMAND_COUNT];
   ElementOps elementOps[ELEMENT_KIND_COUNT];
   int32_t (*popSyncMarker)();  // replaces the sequencer's queue when set
+  void (*p3dKilled)(int32_t slot);  // KillP3D, before the set goes (effects working on it let go)
 };
 
 struct ScriptState {
