@@ -1,9 +1,8 @@
 // Fuzzes the world-map loader and the draw that follows it: the input is a
-// map, written with a grey "palette.lmp" into a private folder that becomes
-// the current folder (give libFuzzer an absolute corpus path); a map that
-// loads is drawn from a few eyes and released.
-#include <unistd.h>
-
+// map, written with a grey "palette.lmp" into the process's private folder,
+// which is the current folder while a run lasts (corpus and artifact paths
+// stay relative to where libFuzzer was started); a map that loads is drawn
+// from a few eyes and released.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "core/fatal.h"
 #include "core/file.h"
 #include "core/stackheap.h"
+#include "fuzz_files.h"
 #include "pd3d/pd3d_state.h"
 #include "raster/raster.h"
 
@@ -22,11 +22,15 @@ namespace {
 void Ignore(const char*) {}
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  KeepArtifactsHere(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const InFuzzFolder inFolder;
   static bool ready = false;
   if (!ready) {
-    char folder[] = "/tmp/velmora_fuzz_XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
     std::FILE* palette = std::fopen("palette.lmp", "wb");
     if (!palette) std::abort();
     for (int i = 0; i < 768; ++i) std::fputc(i / 3, palette);
