@@ -144,32 +144,48 @@ TEST_F(SurfaceTest, WaterTouchPushesTheVertexBelowAndItsNeighbours) {
   EXPECT_TRUE(seen.empty()) << seen.front();
 }
 
+// A second on lets the first state go; with one instance in "global" and one
+// in "other", switching "global"'s off keeps the state for "other", whose
+// off frees it.
 TEST_F(SurfaceTest, SecondOnReplacesTheStateAndTheLastOffFreesIt) {
+  Do("CreateUniverse(other)");
   const int32_t blocks = StackHeapUsedCount();
   const std::vector<std::pair<std::string, std::string>> effects = {
       {"water3d", WATER},
       {"tuch3d", "FxOn(tuch3d,0,0,100,320,240,100,sea.bmp,1)"},
-      {"blob", "FxOn(blob,0,0,80,sea.bmp,depth.bmp,0,3,1)"}};
+      {"blob", "FxOn(blob,0,0,80,sea.bmp,depth.bmp,0,3,1)"},
+      {"texture", "FxOn(texture,flowwater,sea)"}};
+  const int32_t sea = LoadTexture("sea.bmp");
+  AddTextureRef(sea);
   for (const auto& [name, on] : effects) {
+    const int32_t start = StackHeapUsedCount();
     Do(on);
     const int32_t once = StackHeapUsedCount();
     const int32_t slots = pd3dState.textureCount;
+    Do("SelectUniverse(other)");
     Do(on);
     EXPECT_EQ(StackHeapUsedCount(), once + 1) << name;  // one more instance record, nothing else
-    if (name != "tuch3d") EXPECT_EQ(pd3dState.textureCount, slots + 2) << name;
+    // New slots for the textures loaded again (a load never looks for an earlier slot).
+    EXPECT_EQ(pd3dState.textureCount, slots + (name == "texture" ? 0 : name == "tuch3d" ? 1 : 2)) << name;
+    Do("SelectUniverse(global)");
     DrawOverPattern(4);
     Step();
-    // Off of one instance keeps the state for the other.
-    const int32_t type = FindFxType(name.c_str());
-    ASSERT_GE(type, 0);
-    FxTypes()[type].ops->off(nullptr);
-    DrawOverPattern(4);
     Do("FxOff(" + name + ")");
+    EXPECT_EQ(StackHeapUsedCount(), once) << name;  // the state lives on for "other"
+    Step();
+    Do("SelectUniverse(other)");
+    Do("FxOff(" + name + ")");
+    Do("SelectUniverse(global)");
+    EXPECT_EQ(StackHeapUsedCount(), start) << name;
     EXPECT_TRUE(seen.empty()) << name << ": " << seen.front();
   }
+  EXPECT_EQ(pd3dState.textures[sea].width, 64);
+  EXPECT_EQ(pd3dState.textures[sea].references, 1);
+  ReleaseTexture(sea);
   EXPECT_EQ(StackHeapUsedCount(), blocks);
   EXPECT_EQ(WaterSurface(), nullptr);
   EXPECT_EQ(TuchSurface(), nullptr);
+  EXPECT_EQ(blobState.fieldValues, nullptr);
 }
 
 TEST_F(SurfaceTest, TuchPlanesKindsAndRefusals) {
