@@ -13,6 +13,7 @@ void CmdGoto(const CommandArguments& args) {
     ScriptExceptionf("Goto: Label '%s' not found!", args.text[0]);
     return;
   }
+  if (s.labels[label].entryIndex <= s.runningEntry) s.jumpsBack++;
   s.currentEntry = s.labels[label].entryIndex;
 }
 

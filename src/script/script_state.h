@@ -135,6 +135,7 @@ struct ScriptState {
   FixedList<SyncRecord, SYNC_MAX> syncs;
   ScriptCommand command;
   int32_t runningEntry;  // entry whose command runs now; -1 none
+  int32_t jumpsBack;     // jumps to an entry at or before the jumping one: loops of the show
 
   // Frame buffers and the 3D engine's frame.
   uint32_t* targetFrame;

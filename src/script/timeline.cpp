@@ -37,6 +37,7 @@ void CheckSync() {
     s.runningEntry = -1;
     return;
   }
+  if (s.labels[label].entryIndex <= s.currentEntry) s.jumpsBack++;
   s.currentEntry = s.labels[label].entryIndex;
   s.nextCommandTime = s.scriptTime;
 }

@@ -69,6 +69,7 @@ bool Vsync(ShellOptions& o, const char* value) {
   o.vsync = std::strcmp(value, "on") == 0;
   return true;
 }
+bool SoakLog(ShellOptions& o, const char* value) { return o.soakLog = value, *value != 0; }
 bool Help(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_HELP, true; }
 bool Version(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_VERSION, true; }
 
@@ -102,6 +103,7 @@ constexpr Option options[] = {
     {"--check", nullptr, Check, "check test.scr and its files, print the problems, exit"},
     {"--bench", nullptr, Bench, "draw every step of music time as fast as possible, write nothing, report frames/s"},
     {"--json", nullptr, Json, "with --bench: the report as one JSON object"},
+    {"--soak-log", "FILE", SoakLog, "a line of memory and clock figures to FILE each time the script jumps back"},
     {"--help", nullptr, Help, "show this text"},
     {"--version", nullptr, Version, "show the version"},
 };

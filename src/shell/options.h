@@ -29,6 +29,7 @@ struct ShellOptions {
   int32_t json = 0;                  // --json: the bench report as one JSON object
   int32_t vsync = 1;                 // --vsync on|off
   const char* display = nullptr;     // "--window" or "--fullscreen" when one was given
+  const char* soakLog = nullptr;     // --soak-log: a line of figures each time the show loops
 };
 
 constexpr int32_t EXIT_USAGE = 2;  // a command line the program cannot follow

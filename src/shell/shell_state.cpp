@@ -11,6 +11,7 @@ void ShellStateReset() {
   s.launcher.result = 0;
   s.limits = RunLimits{};
   s.bench = BenchRecord{};
+  s.soak = SoakRecord{};
   s.closePosted = 0;
   s.quitPosted = 0;
   s.quitCode = 0;

@@ -4,6 +4,7 @@
 // surface, and the messages posted to the main loop.
 
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
 
@@ -65,12 +66,26 @@ struct BenchRecord {
   std::vector<int64_t> frameNs;  // one per frame, which is one per step of show time
 };
 
+// --soak-log: figures written each time the timeline jumps back.
+struct SoakRecord {
+  std::FILE* file = nullptr;
+  int64_t startNs = 0;
+  int64_t loops = 0;
+  int32_t lastJumpsBack = 0;  // the script's count of loops at the last line
+  int32_t lastClock = 0;     // timerTicks at the last frame, to follow it past its wrap
+  int64_t clockTicks = 0;    // timerTicks unwrapped
+  int64_t minLead = 0, maxLead = 0;  // clock minus picture position since the last line, in ticks
+  int64_t framesSinceLine = 0;
+  int64_t steps = 0;         // steps run at the last frame
+};
+
 struct ShellState {
   DisplaySettings settings;
   DisplayState display;
   LauncherState launcher;
   RunLimits limits;
   BenchRecord bench;
+  SoakRecord soak;
   FfmpegPipe videoPipe;  // --video
   int32_t closePosted = 0;     // the close message waits for the output window
   int32_t quitPosted = 0;      // the quit message waits for the main loop

@@ -29,6 +29,7 @@
 #include "shell/modules.h"
 #include "shell/run_limits.h"
 #include "shell/shell_state.h"
+#include "shell/soak_log.h"
 #include "shell/stack_check.h"
 #include "shell/video_output.h"
 #include "sound/clock.h"
@@ -182,7 +183,7 @@ MainLoopHooks HooksFor(const ShellOptions& o) {
     hooks.waitForClock = CaptureWaitForClock;
     hooks.maxStepsPerBatch = 1;  // one frame for every step of music time
   }
-  hooks.afterFrame = o.mode == SHOW_MODE_BENCH ? BenchAfterFrame : RunLimitsAfterFrame;
+  hooks.afterFrame = o.mode == SHOW_MODE_BENCH ? BenchAfterFrame : o.soakLog ? SoakLogAfterFrame : RunLimitsAfterFrame;
   return hooks;
 }
 
@@ -194,6 +195,7 @@ int RunShow(const ShellOptions& o) {
   shellState.display.vsync = o.vsync;
   SetFatalExitHandler(ShellFatalExit);
   if (!PrepareMode(o)) return EXIT_FAILED;
+  if (o.soakLog && !SoakLogOpen(o.soakLog)) return EXIT_FAILED;
   RunLimitsInit(o.seconds, o.mode == SHOW_MODE_CAPTURE ? RUN_OUTPUT_FILES
                            : o.mode == SHOW_MODE_VIDEO ? RUN_OUTPUT_VIDEO
                                                        : RUN_OUTPUT_NONE);
@@ -244,6 +246,7 @@ int RunShow(const ShellOptions& o) {
   const MainLoopHooks hooks = HooksFor(o);
   if (o.mode == SHOW_MODE_BENCH) BenchStartClock();
   RunMainLoop(hooks, loop);
+  SoakLogClose();
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   Shutdown(frames, o);
