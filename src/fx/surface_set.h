@@ -24,6 +24,13 @@ int CreateSurfaceSet(pd3d_object* set, SurfaceSize size);
 void FreeSurfaceSet(pd3d_object* set);
 inline Mesh& SurfaceMesh(pd3d_object& set) { return *static_cast<Mesh*>(set.objects[0].data); }
 
+// A second set over the vertex arrays of another (a two-sided surface's back):
+// its own table, mesh and faces (zeroed), the vertex, camera-space and normal
+// arrays those of front, vertex count front's. 1, or 0 with nothing kept.
+// Free it with FreeSharedSurfaceSet before front.
+int CreateSharedSurfaceSet(pd3d_object* set, pd3d_object& front, int32_t faces);
+void FreeSharedSurfaceSet(pd3d_object* set);
+
 // The faces of an n x n vertex grid (vertex row r, column c at r n + c): for
 // each cell, rows outer, columns inner, (w, w + 1, w + n) and
 // (w + n, w + 1, w + n + 1) with w = r n + c, all with the given textures and
