@@ -15,6 +15,7 @@
 #include "core/file.h"
 #include "fuzz_files.h"
 #include "core/stackheap.h"
+#include "pd3d/p3d_check.h"
 #include "pd3d/pd3d.h"
 #include "pd3d/transform_chain.h"
 #include "raster/raster.h"
@@ -80,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RasterReset();
   if (!Pd3dInit(kWidth, kHeight)) std::abort();
   WriteFile("input.p3d", std::vector<unsigned char>(data, data + size));
+  CheckP3dFile("input.p3d", ProblemSink{[](void*, const char*) {}, nullptr});  // check mode's reading
   pd3d_object set{};
   if (ReadP3dFile(&set, "input.p3d")) {
     static uint32_t frame[kWidth * kHeight];
