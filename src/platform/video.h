@@ -46,6 +46,25 @@ struct VideoEvent {
   int32_t kind;
 };
 
+// Keys held and pointer motion, for interactive tools (the map viewer).
+enum VideoKey : uint32_t {
+  VIDEO_KEY_UP = 1u << 0,
+  VIDEO_KEY_DOWN = 1u << 1,
+  VIDEO_KEY_LEFT = 1u << 2,
+  VIDEO_KEY_RIGHT = 1u << 3,
+  VIDEO_KEY_W = 1u << 4,
+  VIDEO_KEY_A = 1u << 5,
+  VIDEO_KEY_S = 1u << 6,
+  VIDEO_KEY_D = 1u << 7,
+  VIDEO_KEY_PAGE_UP = 1u << 8,
+  VIDEO_KEY_PAGE_DOWN = 1u << 9,
+};
+
+struct VideoInput {
+  uint32_t held = 0;                  // VideoKey bits of the keys down now
+  int32_t mouseDx = 0, mouseDy = 0;   // pointer motion since the last read, in pixels
+};
+
 struct VideoLock {
   void* pixels;
   int32_t pitch;  // bytes from one row to the next
@@ -74,6 +93,11 @@ struct VideoBackend {
   void (*hideCursor)();
   void (*release)();        // surfaces and device; full screen gives the display back
   void (*destroyWindow)();
+  // Interactive tools: the keys held and the pointer's motion (read after
+  // pollEvent has taken the waiting events), and the pointer held by the
+  // window (hidden, reporting motion only) or given back.
+  void (*readInput)(VideoInput* input);
+  void (*capturePointer)(int32_t on);
 };
 
 // Flip results the shell reacts to.

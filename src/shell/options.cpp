@@ -70,6 +70,7 @@ bool Vsync(ShellOptions& o, const char* value) {
   return true;
 }
 bool SoakLog(ShellOptions& o, const char* value) { return o.soakLog = value, *value != 0; }
+bool ViewMap(ShellOptions& o, const char* value) { return o.viewMap = value, *value != 0; }
 bool Help(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_HELP, true; }
 bool Version(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_VERSION, true; }
 
@@ -104,6 +105,7 @@ constexpr Option options[] = {
     {"--bench", nullptr, Bench, "draw every step of music time as fast as possible, write nothing, report frames/s"},
     {"--json", nullptr, Json, "with --bench: the report as one JSON object"},
     {"--soak-log", "FILE", SoakLog, "a line of memory and clock figures to FILE each time the script jumps back"},
+    {"--view-map", "FILE", ViewMap, "fly through a world map (palette.lmp beside it); with --capture DIR: a full turn"},
     {"--help", nullptr, Help, "show this text"},
     {"--version", nullptr, Version, "show the version"},
 };

@@ -30,6 +30,7 @@ struct ShellOptions {
   int32_t vsync = 1;                 // --vsync on|off
   const char* display = nullptr;     // "--window" or "--fullscreen" when one was given
   const char* soakLog = nullptr;     // --soak-log: a line of figures each time the show loops
+  const char* viewMap = nullptr;     // --view-map: the map viewer instead of the show
 };
 
 constexpr int32_t EXIT_USAGE = 2;  // a command line the program cannot follow

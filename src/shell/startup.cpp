@@ -26,6 +26,7 @@
 #include "shell/display.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
+#include "shell/map_viewer.h"
 #include "shell/modules.h"
 #include "shell/run_limits.h"
 #include "shell/shell_state.h"
@@ -272,6 +273,7 @@ int ShellMain(int argc, char** argv) {
     std::fprintf(stderr, "velmora: can't change to %s\n", options.directory);
     return EXIT_FAILED;
   }
+  if (options.viewMap) return RunMapViewer(options);
   InstallShowModules();
   if (options.mode == SHOW_MODE_CHECK) {
     // The script, then the files without which the 3D engine cannot start.

@@ -121,6 +121,13 @@ void DestroyWindow() {
   headlessVideo.windowShown = 0;
 }
 
+// What a test has set as held; the motion is taken once.
+void ReadInput(VideoInput* input) {
+  *input = headlessVideo.input;
+  headlessVideo.input.mouseDx = headlessVideo.input.mouseDy = 0;
+}
+void CapturePointer(int32_t on) { headlessVideo.pointerCaptured = on; }
+
 constexpr VideoBackend headlessBackend = {
     .name = "headless",
     .desktopSize = DesktopSize,
@@ -143,6 +150,8 @@ constexpr VideoBackend headlessBackend = {
     .hideCursor = HideCursor,
     .release = Release,
     .destroyWindow = DestroyWindow,
+    .readInput = ReadInput,
+    .capturePointer = CapturePointer,
 };
 
 }  // namespace

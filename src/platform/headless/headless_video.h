@@ -40,6 +40,9 @@ struct HeadlessVideoState {
   int32_t blits = 0, flips = 0;
   VideoRect lastBlit{0, 0, 0, 0};
 
+  VideoInput input;  // what readInput reports (tests set it)
+  int32_t pointerCaptured = 0;
+
   VideoEvent events[HEADLESS_EVENT_QUEUE];
   int32_t eventHead = 0, eventCount = 0;
 };

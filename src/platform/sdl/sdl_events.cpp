@@ -52,3 +52,31 @@ int SdlPollVideoEvent(VideoEvent* event) {
   }
   return 0;
 }
+
+void SdlReadVideoInput(VideoInput* input) {
+  struct KeyBit {
+    SDL_Scancode key;
+    uint32_t bit;
+  };
+  static constexpr KeyBit keys[] = {
+      {SDL_SCANCODE_UP, VIDEO_KEY_UP},           {SDL_SCANCODE_DOWN, VIDEO_KEY_DOWN},
+      {SDL_SCANCODE_LEFT, VIDEO_KEY_LEFT},       {SDL_SCANCODE_RIGHT, VIDEO_KEY_RIGHT},
+      {SDL_SCANCODE_W, VIDEO_KEY_W},             {SDL_SCANCODE_A, VIDEO_KEY_A},
+      {SDL_SCANCODE_S, VIDEO_KEY_S},             {SDL_SCANCODE_D, VIDEO_KEY_D},
+      {SDL_SCANCODE_PAGEUP, VIDEO_KEY_PAGE_UP},  {SDL_SCANCODE_PAGEDOWN, VIDEO_KEY_PAGE_DOWN},
+  };
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  *input = VideoInput{};
+  for (const KeyBit& k : keys)
+    if (state[k.key]) input->held |= k.bit;
+  int dx = 0, dy = 0;
+  SDL_GetRelativeMouseState(&dx, &dy);
+  input->mouseDx = dx;
+  input->mouseDy = dy;
+}
+
+void SdlCapturePointer(int32_t on) {
+  SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+  int dx = 0, dy = 0;
+  SDL_GetRelativeMouseState(&dx, &dy);  // the motion so far is not the user's look
+}

@@ -210,6 +210,8 @@ constexpr VideoBackend sdlBackend = {
     .hideCursor = HideCursor,
     .release = Release,
     .destroyWindow = DestroyWindow,
+    .readInput = SdlReadVideoInput,
+    .capturePointer = SdlCapturePointer,
 };
 
 }  // namespace

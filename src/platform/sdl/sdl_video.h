@@ -23,6 +23,9 @@ bool SdlVideoInit();  // the video subsystem, once
 // SDL_VIDEODRIVER (as the tests do) is taken for a display.
 bool SdlFellBackToNoDisplay();
 int SdlPollVideoEvent(VideoEvent* event);
+struct VideoInput;
+void SdlReadVideoInput(VideoInput* input);
+void SdlCapturePointer(int32_t on);
 void SdlVideoBackendDesktopSize(int32_t* width, int32_t* height);
 
 struct VideoImage;
