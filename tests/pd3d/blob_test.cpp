@@ -176,6 +176,33 @@ TEST_F(BlobTest, OneBallGivesOneClosedSurfaceWithEachEdgeVertexOnce) {
   EXPECT_EQ(M().vertexCount, CrossedGridEdges());
 }
 
+// The walk visits every cube the surface passes through and no cube wholly
+// outside; wholly inside cubes it reaches give nothing and end the walk there.
+TEST_F(BlobTest, WalkVisitsTheSurfaceCubesOnly) {
+  ASSERT_EQ(Create(), 1);
+  PlaceAll({{16.3f, 15.6f, 16.1f}, {20.2f, 14.1f, 17.5f}});
+  UpdateBlobMesh(&set);
+  blobState.frame -= 1;
+  int surface = 0, surfaceVisited = 0, outsideVisited = 0, insideVisited = 0;
+  for (int i = 0; i <= 30; ++i)
+    for (int j = 0; j <= 30; ++j)
+      for (int k = 0; k <= 30; ++k) {
+        float values[8];
+        const int32_t config = CubeConfig(i, j, k, values);
+        const bool visited = blobState.cubeStamps[i * 1024 + j * 32 + k] == blobState.frame;
+        const bool crossed = config != 0 && config != 255;
+        surface += crossed;
+        surfaceVisited += crossed && visited;
+        outsideVisited += config == 0 && visited;
+        insideVisited += config == 255 && visited;
+      }
+  EXPECT_GT(surface, 0);
+  EXPECT_EQ(surfaceVisited, surface);
+  EXPECT_EQ(outsideVisited, 0);
+  EXPECT_GT(insideVisited, 0);
+  EXPECT_TRUE(BLOB_TABLES.edgeMask[0] == 0 && BLOB_TABLES.edgeMask[255] == 0);
+}
+
 TEST_F(BlobTest, NearBallsMergeAndFarBallsStayApart) {
   ASSERT_EQ(Create(), 1);
   PlaceAll({{13.2f, 16.1f, 16.2f}, {17.5f, 16.1f, 16.2f}});
