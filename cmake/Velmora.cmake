@@ -1,11 +1,15 @@
 # Shared build helpers.
 
-# velmora_subsystem(NAME [DEPS lib...] [PRIVATE_DEPS lib...])
+# velmora_subsystem(NAME [DEPS lib...] [PRIVATE_DEPS lib...] [EXCLUDE folder...])
 # One static library per src/ folder, built from every .cpp below it, so that
-# adding a file to a subsystem needs no edit of a shared list.
+# adding a file to a subsystem needs no edit of a shared list. EXCLUDE names
+# subfolders built elsewhere (the browser backend, scripts/web.sh).
 function(velmora_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   if(sources)
     add_library(velmora_${name} STATIC ${sources})
     set(scope PUBLIC)

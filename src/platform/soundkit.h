@@ -112,8 +112,6 @@ struct SoundKitGuard {
 SoundDeviceId SoundKitCurrentDevice();
 // Frames mixed since the device was opened (the position of the sound clock).
 int64_t SoundKitFramesMixed();
-// Raises the calling thread's priority one step, where the system allows it.
-void SoundKitRaiseThreadPriority();
 
 // Closes everything and returns the kit to its state at program start
 // (no device, no request, no samples, no error). For tests and shutdown.

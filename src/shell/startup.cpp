@@ -18,6 +18,7 @@
 #include "platform/messagebox.h"
 #include "platform/offline/capture_video.h"
 #include "platform/soundkit.h"
+#include "platform/thread.h"
 #include "script/check.h"
 #include "script/script.h"
 #include "shell/artwork.h"
@@ -31,7 +32,6 @@
 #include "shell/run_limits.h"
 #include "shell/shell_state.h"
 #include "shell/soak_log.h"
-#include "shell/stack_check.h"
 #include "shell/video_output.h"
 #include "sound/clock.h"
 #include "sound/sound.h"
@@ -103,7 +103,7 @@ int PrepareMode(const ShellOptions& o) {
 
 // Step 3: stack, StackHeap, frame buffers, 3D engine, processor. 1, or 0 after its message.
 int CoreStartup(Frames& f) {
-  int64_t freeStack = FreeStackBytes();
+  int64_t freeStack = PlatformFreeStackBytes();
   if (freeStack < MIN_FREE_STACK) {
     char text[64];
     std::snprintf(text, sizeof text, "Fatal:\nfree stack: %i!", static_cast<int>(freeStack));

@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 constexpr int32_t TIMER_TICKS_PER_SECOND = 1 << 20;
 constexpr int32_t PLAYER_THREAD_RATE = 20;  // the player thread sleeps 1000 / 20 / 2 ms
@@ -40,9 +39,8 @@ struct SoundState {
   std::mutex clockMutex;
   std::condition_variable clockAdvanced;
 
-  // Player thread: polls the sound kit until the stop request is set; it
-  // clears the request as it ends.
-  std::thread playerThread;
+  // Player thread (the platform's poller): polls the sound kit until the stop
+  // request is set; it clears the request as it ends.
   std::atomic<int32_t> stopRequest{0};
   int32_t sleepMs = 1000 / PLAYER_THREAD_RATE / 2;
 };

@@ -5,8 +5,8 @@
 // Starts the thread; on failure reports "StartPlayThread: Couldn't create
 // player thread!" through the sound kit's error report and returns 0.
 int StartPlayThread(int rate);
-// Sets the stop request and waits, 12 ms at a time, until the thread has
-// cleared it; then joins it. Nothing happens when no thread runs. Must not be
+// Sets the stop request and waits until the thread's last poll has cleared it
+// (the platform's poller, platform/thread.h). Nothing happens when no thread runs. Must not be
 // called while holding the sound kit's lock (the thread's poll needs it).
 void StopPlayThread();
 bool PlayThreadRunning();
