@@ -3,7 +3,8 @@
 // player start and from two other fixed spots, with faces drawn and surfaces
 // built per frame; the map's load time; a flight through the map that reports
 // the most surface-cache descriptors in use (the cache holds 5000); and, as the
-// peer, full-frame perspective fills through the world-face driver.
+// peer, full-frame perspective fills through the world-face driver. The spin
+// again with a dynamic light of either type at the eye, beside none.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 
 #include "bsp/bsp_loader.h"
 #include "bsp/draw_bsp.h"
+#include "bsp/dynamic_light.h"
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "pd3d/pd3d_state.h"
@@ -93,6 +95,37 @@ void BM_Spin(benchmark::State& state) { Spin(state, kSpots[state.range(1)]); }
 BENCHMARK(BM_Spin)
     ->ArgNames({"width", "spot"})
     ->ArgsProduct({{320, 640}, {0, 1, 2}})
+    ->Iterations(128 * 4)
+    ->Unit(benchmark::kMillisecond);
+
+// The same spin with a dynamic light at the eye, armed before every draw as
+// a SUN object does: none, type 1 (shadowed, radius 400: strength 100) or
+// type 2 (factor 4: strength 100); lit faces are relit and rebuilt every frame.
+void BM_SpinLit(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
+  const int type = static_cast<int>(state.range(1));
+  const Spot& spot = kSpots[state.range(2)];
+  World world;
+  if (!world.Open(width, height)) {
+    state.SkipWithError("LQ_greenwood.bsp not found");
+    return;
+  }
+  int64_t frames = 0, surfaces = 0;
+  for (auto _ : state) {
+    const float yaw = spot.yaw * kPi / 180.0f + 2.0f * kPi * static_cast<float>(frames % 128) / 128.0f;
+    if (type == 1) SetLight1(400.0f, spot.eye[0], spot.eye[1], spot.eye[2]);
+    if (type == 2) SetLight2(4.0f, spot.eye[0], spot.eye[1], spot.eye[2]);
+    world.Draw(spot.eye, yaw);
+    surfaces += bspWorld.surfacesBuilt;
+    ++frames;
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["surfaces/frame"] = static_cast<double>(surfaces) / static_cast<double>(frames);
+  FreeBsp();
+}
+BENCHMARK(BM_SpinLit)
+    ->ArgNames({"width", "light", "spot"})
+    ->ArgsProduct({{320, 640}, {0, 1, 2}, {0, 2}})
     ->Iterations(128 * 4)
     ->Unit(benchmark::kMillisecond);
 
