@@ -1,0 +1,66 @@
+// A compiled two-room map drawn by the engine from inside every room and the
+// corridor: no exception, no pixel left uncovered in any direction (a gap,
+// crack or missing face would show the background), and golden frames of a
+// few views (tests/golden/mapc_frames.txt).
+
+#include <cmath>
+
+#include "golden_frames.h"
+#include "mapc_fixture.h"
+
+namespace {
+
+constexpr const char* kTwoRooms =
+    "room 0 0 256 256 0 128 floor roof wall\n"
+    "room 384 0 640 256 0 160 floor roof wall\n"
+    "corridor 256 96 384 160 16 96 floor floor wall\n"
+    "light 128 128 96 200 150\n"
+    "info_player_start 128 128 24 0\n";
+
+struct Spot {
+  const char* name;
+  float x, y, z;  // file coordinates
+  float angle;    // degrees, 0 along +x
+};
+
+constexpr Spot kSpots[] = {
+    {"west_room", 96, 128, 64, 0},
+    {"east_room", 560, 64, 96, 160},
+    {"corridor", 320, 128, 56, 0},
+    {"corridor_back", 360, 120, 40, 180},
+};
+
+class MapcDrawTest : public MapcFixture {
+ protected:
+  void DrawSpot(const Spot& s, float turn, float pitch) {
+    const float eye[3] = {s.x, s.z, s.y};  // engine coordinates: y up
+    Draw(eye, (s.angle + turn) * 3.14159265f / 180.0f - 3.14159265f / 2.0f, pitch, kBackground);
+  }
+  static constexpr uint32_t kBackground = 0x00FF00FF;
+};
+
+TEST_F(MapcDrawTest, EveryDirectionIsCoveredFromInsideEveryRoom) {
+  CompileAndLoad(std::string(kTextures) + kTwoRooms);
+  StartFrame(160, 120);
+  for (const Spot& s : kSpots)
+    for (float pitch : {0.0f, 1.2f, -1.2f})
+      for (float turn : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        DrawSpot(s, turn, pitch);
+        ASSERT_TRUE(seen.empty()) << seen.front();
+        EXPECT_GT(bspWorld.facesDrawn, 0);
+        const long uncovered = std::count(frame.begin(), frame.end(), kBackground);
+        EXPECT_EQ(uncovered, 0) << s.name << " turned " << turn << " pitch " << pitch;
+      }
+}
+
+TEST_F(MapcDrawTest, ViewsMatchTheirHashes) {
+  CompileAndLoad(std::string(kTextures) + kTwoRooms);
+  StartFrame(320, 240);
+  for (const Spot& s : kSpots) {
+    DrawSpot(s, 0.0f, 0.2f);
+    ASSERT_TRUE(seen.empty()) << seen.front();
+    ExpectGoldenFrame("mapc_frames.txt", "mapc_golden_", s.name, frame, 320, 240);
+  }
+}
+
+}  // namespace

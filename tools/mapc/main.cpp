@@ -1,0 +1,50 @@
+// mapc: world maps (Quake-1 BSP, version 29) and their "palette.lmp" from a
+// level description (docs/formats/level.md).
+//
+//   mapc LEVEL.txt OUTPUT.bsp
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "compile_level.h"
+#include "core/stackheap.h"
+
+namespace {
+
+constexpr const char* kUsage = "Usage: mapc LEVEL.txt OUTPUT.bsp\n";
+
+constexpr const char* kHelp =
+    "Compiles a level description into a world map and writes \"palette.lmp\" beside it.\n"
+    "A description holds one statement per line ('#' starts a comment); units are map\n"
+    "units, x and y across, z up:\n"
+    "  texture NAME FILE.bmp                         sides powers of two, 16..512\n"
+    "  room X0 Y0 X1 Y1 FLOOR CEILING FLOOR_TEX CEILING_TEX WALL_TEX\n"
+    "  corridor X0 Y0 X1 Y1 FLOOR CEILING FLOOR_TEX CEILING_TEX WALL_TEX\n"
+    "  light X Y Z RADIUS BRIGHTNESS\n"
+    "  info_player_start X Y Z ANGLE\n"
+    "Rooms and corridors are boxes of open space; where they touch or overlap they join.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc != 3) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  StackHeapInit(STACK_HEAP_SIZE, /*quiet=*/true);  // the image readers allocate from it
+  LevelCompile compiled;
+  std::string error;
+  if (!CompileLevel(argv[1], &compiled, &error) || !WriteCompiledMap(compiled, argv[2], &error)) {
+    std::fprintf(stderr, "mapc: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("mapc: %s: %zu leaves, %zu faces, %zu portals\n", argv[2], compiled.map.leaves.size() - 1,
+              compiled.file.faces.size(), compiled.map.portals.size());
+  return 0;
+}

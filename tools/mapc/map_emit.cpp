@@ -1,0 +1,215 @@
+#include "map_emit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+namespace {
+
+constexpr int32_t kContentsEmpty = -1;
+constexpr int32_t kContentsSolid = -2;
+
+// Texture axes by the plane's axis: floors and ceilings take x and -y, walls
+// across x take y and -z, walls across y take x and -z (one texel per unit).
+constexpr float kTextureAxes[3][2][3] = {
+    {{0, 1, 0}, {0, 0, -1}},
+    {{1, 0, 0}, {0, 0, -1}},
+    {{1, 0, 0}, {0, -1, 0}},
+};
+
+int16_t Short(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+struct Emitter {
+  const Level& level;
+  const CompiledMap& map;
+  BspFileData& out;
+  std::string* error;
+  std::map<std::tuple<int32_t, int32_t, int32_t>, uint16_t> vertexIndex;
+  std::map<std::pair<uint16_t, uint16_t>, std::vector<int32_t>> openEdges;  // directed v0 -> v1: edges used once
+  std::map<std::pair<int32_t, int32_t>, uint16_t> texinfoIndex;
+
+  bool Fail(const std::string& what) {
+    *error = level.path + ": " + what;
+    return false;
+  }
+
+  bool Vertex(const int32_t* p, uint16_t* index) {
+    const auto key = std::make_tuple(p[0], p[1], p[2]);
+    auto found = vertexIndex.find(key);
+    if (found != vertexIndex.end()) return *index = found->second, true;
+    if (out.vertices.size() >= 65535) return Fail("level too large for a map: more than 65535 vertices");
+    *index = static_cast<uint16_t>(out.vertices.size());
+    out.vertices.push_back({{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])}});
+    vertexIndex[key] = *index;
+    return true;
+  }
+
+  // The surfedge of a face edge from a to b: the reverse of an edge another
+  // face already runs the other way, or a new edge.
+  int32_t SurfEdge(uint16_t a, uint16_t b) {
+    auto reverse = openEdges.find({b, a});
+    if (reverse != openEdges.end() && !reverse->second.empty()) {
+      const int32_t edge = reverse->second.back();
+      reverse->second.pop_back();
+      return -edge;
+    }
+    const int32_t edge = static_cast<int32_t>(out.edges.size());
+    out.edges.push_back({{a, b}});
+    openEdges[{a, b}].push_back(edge);
+    return edge;
+  }
+
+  uint16_t TexInfo(int32_t texture, int32_t axis) {
+    auto found = texinfoIndex.find({texture, axis});
+    if (found != texinfoIndex.end()) return found->second;
+    BspTexInfo t{};
+    for (int k = 0; k < 2; ++k)
+      for (int c = 0; c < 3; ++c) t.vecs[k][c] = kTextureAxes[axis][k][c];
+    t.miptex = texture;
+    const uint16_t index = static_cast<uint16_t>(out.texinfo.size());
+    out.texinfo.push_back(t);
+    texinfoIndex[{texture, axis}] = index;
+    return index;
+  }
+
+  // The corners clockwise as seen from the side the face looks to.
+  static void Corners(const MapFace& f, int32_t corners[4][3]) {
+    const int32_t u = (f.axis + 1) % 3, v = (f.axis + 2) % 3;
+    const int32_t order[2][4][2] = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}};
+    const auto& o = order[f.facing > 0 ? 1 : 0];
+    for (int i = 0; i < 4; ++i) {
+      corners[i][f.axis] = f.dist;
+      corners[i][u] = o[i][0] ? f.hi[u] : f.lo[u];
+      corners[i][v] = o[i][1] ? f.hi[v] : f.lo[v];
+    }
+  }
+
+  bool Face(const MapFace& f) {
+    int32_t corners[4][3];
+    Corners(f, corners);
+    uint16_t v[4];
+    for (int i = 0; i < 4; ++i)
+      if (!Vertex(corners[i], &v[i])) return false;
+    BspFace face{};
+    face.planenum = static_cast<uint16_t>(map.nodes[static_cast<size_t>(f.node)].plane);
+    face.side = f.facing > 0 ? 0 : 1;
+    face.firstedge = static_cast<int32_t>(out.surfedges.size());
+    face.numedges = 4;
+    for (int i = 0; i < 4; ++i) out.surfedges.push_back(SurfEdge(v[i], v[(i + 1) % 4]));
+    face.texinfo = TexInfo(f.texture, f.axis);
+    face.styles[0] = 0;
+    face.styles[1] = kPlainStyle;
+    face.styles[2] = face.styles[3] = 255;
+    // Light samples: one per 16 texels over the extent rounded out to 16, and
+    // one row more, which the surface builder's bottom blocks read.
+    const BspTexInfo& t = out.texinfo[face.texinfo];
+    float smin = 1e9f, smax = -1e9f, tmin = 1e9f, tmax = -1e9f;
+    for (const auto& c : corners) {
+      float st[2];
+      for (int k = 0; k < 2; ++k)
+        st[k] = t.vecs[k][0] * static_cast<float>(c[0]) + t.vecs[k][1] * static_cast<float>(c[1]) +
+                t.vecs[k][2] * static_cast<float>(c[2]) + t.vecs[k][3];
+      smin = std::min(smin, st[0]), smax = std::max(smax, st[0]);
+      tmin = std::min(tmin, st[1]), tmax = std::max(tmax, st[1]);
+    }
+    const int32_t extentS = static_cast<int32_t>(std::ceil(smax / 16) - std::floor(smin / 16)) * 16;
+    const int32_t extentT = static_cast<int32_t>(std::ceil(tmax / 16) - std::floor(tmin / 16)) * 16;
+    if (extentS > kMaxTextureExtent || extentT > kMaxTextureExtent)
+      return Fail("a face's texture extent " + std::to_string(extentS) + " x " + std::to_string(extentT) +
+                  " exceeds " + std::to_string(kMaxTextureExtent));
+    const size_t samples = static_cast<size_t>(extentS / 16 + 1) * (extentT / 16 + 2);
+    face.lightofs = static_cast<int32_t>(out.lighting.size());
+    out.lighting.insert(out.lighting.end(), samples, kUniformLightSample);
+    out.faces.push_back(face);
+    return true;
+  }
+
+  void Leaf(const MapLeaf& l, const std::vector<int32_t>& faceOrder) {
+    BspLeaf leaf{};
+    leaf.contents = l.open ? kContentsEmpty : kContentsSolid;
+    leaf.visofs = 0;
+    for (int a = 0; a < 3; ++a) leaf.mins[a] = Short(l.lo[a]), leaf.maxs[a] = Short(l.hi[a]);
+    leaf.firstmarksurface = static_cast<uint16_t>(out.marksurfaces.size());
+    leaf.nummarksurfaces = static_cast<uint16_t>(l.faces.size());
+    for (int32_t f : l.faces) out.marksurfaces.push_back(static_cast<uint16_t>(faceOrder[static_cast<size_t>(f)]));
+    out.leaves.push_back(leaf);
+  }
+
+  bool Emit() {
+    for (const MapPlane& p : map.planes) {
+      BspPlane plane{};
+      plane.normal[p.axis] = 1.0f;
+      plane.dist = static_cast<float>(p.dist);
+      plane.type = p.axis;
+      out.planes.push_back(plane);
+    }
+    // Faces in node order, so that each node's faces are one run.
+    std::vector<int32_t> faceOrder(map.faces.size());
+    for (const MapNode& n : map.nodes) {
+      BspNode node{};
+      node.planenum = n.plane;
+      for (int k = 0; k < 2; ++k) node.children[k] = static_cast<int16_t>(n.children[k]);
+      for (int a = 0; a < 3; ++a) node.mins[a] = Short(n.lo[a]), node.maxs[a] = Short(n.hi[a]);
+      node.firstface = static_cast<uint16_t>(out.faces.size());
+      node.numfaces = static_cast<uint16_t>(n.faces.size());
+      for (int32_t f : n.faces) {
+        faceOrder[static_cast<size_t>(f)] = static_cast<int32_t>(out.faces.size());
+        if (!Face(map.faces[static_cast<size_t>(f)])) return false;
+      }
+      out.nodes.push_back(node);
+      // Clip nodes: the same tree, its leaves as contents.
+      BspClipNode clip{};
+      clip.planenum = n.plane;
+      for (int k = 0; k < 2; ++k) {
+        const int32_t c = n.children[k];
+        clip.children[k] = static_cast<int16_t>(c > 0 ? c : c == ~0 ? kContentsSolid : kContentsEmpty);
+      }
+      out.clipnodes.push_back(clip);
+    }
+    for (const MapLeaf& l : map.leaves) Leaf(l, faceOrder);
+    // One row for every leaf: all leaves from leaf 1 on visible.
+    out.visibility.assign((map.leaves.size() - 1 + 7) / 8, 0xFF);
+    out.lighting.insert(out.lighting.end(), 16, kUniformLightSample);  // what the last face's blocks may read
+    BspModel model{};
+    for (int a = 0; a < 3; ++a) {
+      model.mins[a] = static_cast<float>(map.lines[a].front());
+      model.maxs[a] = static_cast<float>(map.lines[a].back());
+    }
+    model.visleafs = static_cast<int32_t>(map.leaves.size()) - 1;
+    model.numfaces = static_cast<int32_t>(out.faces.size());
+    out.models.push_back(model);
+    out.entities = LevelEntities(level);
+    return true;
+  }
+};
+
+std::string Number(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+  return text;
+}
+
+std::string Origin(const float* p) { return Number(p[0]) + " " + Number(p[1]) + " " + Number(p[2]); }
+
+}  // namespace
+
+std::string LevelEntities(const Level& level) {
+  std::string text = "{\n\"classname\" \"worldspawn\"\n}\n";
+  text += "{\n\"classname\" \"info_player_start\"\n\"origin\" \"" + Origin(level.start.origin) + "\"\n\"angle\" \"" +
+          Number(level.start.angle) + "\"\n}\n";
+  for (const LevelLight& l : level.lights)
+    text += "{\n\"classname\" \"light\"\n\"origin\" \"" + Origin(l.origin) + "\"\n\"light\" \"" + Number(l.brightness) +
+            "\"\n\"radius\" \"" + Number(l.radius) + "\"\n}\n";
+  return text;
+}
+
+bool EmitMap(const Level& level, const CompiledMap& map, std::vector<BspMipTexture> textures, BspFileData* out,
+             std::string* error) {
+  *out = BspFileData{};
+  out->textures = std::move(textures);
+  out->edges.push_back({{0, 0}});  // edge 0 is never used: surfedge 0 could not be reversed
+  Emitter e{level, map, *out, error, {}, {}, {}};
+  return e.Emit();
+}
