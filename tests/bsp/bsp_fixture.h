@@ -41,6 +41,12 @@ class BspFixture : public ::testing::Test {
 
   void SetUp() override {
     if (!std::filesystem::exists(TestData("palette.lmp"))) GTEST_SKIP() << "no test maps in " << TestData("");
+    EnterScratchFolder();
+    WriteFile("palette.lmp", Bytes("palette.lmp"));
+  }
+
+  // A clean heap, file layer, raster and world, engine exceptions recorded, in a new scratch folder.
+  void EnterScratchFolder() {
     StackHeapReset();
     FileLayerReset();
     RasterReset();
@@ -52,7 +58,6 @@ class BspFixture : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
     std::filesystem::current_path(folder);
-    WriteFile("palette.lmp", Bytes("palette.lmp"));
   }
 
   void TearDown() override {

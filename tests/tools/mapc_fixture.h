@@ -14,17 +14,7 @@
 class MapcFixture : public DrawFixture {
  protected:
   void SetUp() override {
-    StackHeapReset();
-    FileLayerReset();
-    RasterReset();
-    BspWorldReset();
-    reports = &seen;
-    previousHandler = SetFatalExitHandler(RecordReport);
-    previous = std::filesystem::current_path();
-    char pattern[] = "/tmp/mapc_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    std::filesystem::current_path(folder);
+    EnterScratchFolder();
     WriteTexture("wall.bmp", 64, 64, 0x993322, 0xCCBB99);
     WriteTexture("floor.bmp", 32, 32, 0x336699, 0x99CCFF);
     WriteTexture("roof.bmp", 16, 16, 0x666666, 0x333333);

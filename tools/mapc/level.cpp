@@ -158,7 +158,7 @@ bool ParseLevel(const std::string& text, const std::string& path, Level* level, 
   level->path = path;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   level->folder = parent.empty() ? "." : parent.string();
-  Parser p{path, level, error};
+  Parser p{path, level, error, 0, {}, false};
   std::istringstream in(text);
   for (std::string raw; std::getline(in, raw);) {
     ++p.line;
