@@ -7,6 +7,8 @@
 
 #include "golden_frames.h"
 #include "mapc_fixture.h"
+#include "shell/map_viewer.h"
+#include "shell/run_program.h"
 
 namespace {
 
@@ -61,6 +63,44 @@ TEST_F(MapcDrawTest, ViewsMatchTheirHashes) {
     ASSERT_TRUE(seen.empty()) << seen.front();
     ExpectGoldenFrame("mapc_frames.txt", "mapc_golden_", s.name, frame, 320, 240);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's level as the build compiled it: loaded and drawn from its start
+// with nothing uncovered, and shown by the map viewer.
+class DemoMapTest : public MapcFixture {
+ protected:
+  static std::filesystem::path Demo(const char* name) { return std::filesystem::path(VELMORA_BINARY_DIR) / "demo" / name; }
+};
+
+TEST_F(DemoMapTest, LoadsAndCoversEveryDirectionFromItsStart) {
+  std::vector<unsigned char> map, palette;
+  ASSERT_TRUE(ReadBytes(Demo("halls.bsp"), &map));
+  ASSERT_TRUE(ReadBytes(Demo("palette.lmp"), &palette));
+  WriteFile("palette.lmp", palette);
+  ASSERT_EQ(Load(map), BSP_LOADED);
+  float eye[3], yaw;
+  ASSERT_TRUE(PlayerStart(map, eye, &yaw));
+  StartFrame(160, 120);
+  for (int turn = 0; turn < 8; ++turn) {
+    Draw(eye, yaw + static_cast<float>(turn) * 0.785398f, 0.1f, 0x00FF00FF);
+    ASSERT_TRUE(seen.empty()) << seen.front();
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 0x00FF00FFu), 0) << "turn " << turn;
+  }
+}
+
+TEST_F(DemoMapTest, TheMapViewerShowsIt) {
+  std::filesystem::create_directories("maps");
+  std::filesystem::copy_file(Demo("halls.bsp"), "maps/halls.bsp");
+  std::filesystem::copy_file(Demo("palette.lmp"), "maps/palette.lmp");
+  const ProgramResult r = RunProgram(folder, "--view-map maps/halls.bsp --capture turn --size 320x240");
+  ASSERT_EQ(r.status, 0) << r.output;
+  int frames = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("turn")) frames += entry.path().extension() == ".png";
+  EXPECT_EQ(frames, MAP_VIEWER_TURN_FRAMES);
 }
 
 }  // namespace

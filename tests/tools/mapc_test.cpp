@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "bsp/entities.h"
 #include "mapc_fixture.h"
 #include "textures.h"
 
@@ -268,17 +269,27 @@ INSTANTIATE_TEST_SUITE_P(Levels, MapcStructureTest, ::testing::ValuesIn(kLevels)
 using MapcTest = MapcFixture;
 
 TEST_F(MapcTest, EntitiesHoldTheStartAndTheLights) {
-  CompileAndLoad(std::string(kTextures) + kLevels[0].boxes);
-  float eye[3], yaw;
-  ASSERT_TRUE(PlayerStart(mapBytes, eye, &yaw));
-  EXPECT_FLOAT_EQ(eye[0], 128.0f);
-  EXPECT_FLOAT_EQ(eye[1], 24.0f + 22.0f);
-  EXPECT_FLOAT_EQ(eye[2], 128.0f);
-  const std::string& entities = compiled.file.entities;
-  EXPECT_NE(entities.find("\"classname\" \"worldspawn\""), std::string::npos);
-  EXPECT_NE(entities.find("\"classname\" \"light\"\n\"origin\" \"128 128 96\"\n\"light\" \"150\"\n\"radius\" \"200\""),
-            std::string::npos)
-      << entities;
+  CompileAndLoad(std::string(kTextures) + kLevels[0].boxes + "light 500 100 120 300 50.5\n");
+  std::vector<BspEntity> entities;
+  std::string error;
+  ASSERT_TRUE(ReadBspEntities("level.bsp", &entities, &error)) << error;
+  ASSERT_EQ(entities.size(), 4u);
+  EXPECT_STREQ(entities[0].Value("classname"), "worldspawn");
+  BspStart start{};
+  ASSERT_TRUE(FindPlayerStart(entities, &start));
+  EXPECT_FLOAT_EQ(start.eye[0], 128.0f);
+  EXPECT_FLOAT_EQ(start.eye[1], 24.0f + 22.0f);
+  EXPECT_FLOAT_EQ(start.eye[2], 128.0f);
+  const struct {
+    const char *origin, *light, *radius;
+  } lights[] = {{"128 128 96", "150", "200"}, {"500 100 120", "50.5", "300"}};
+  for (int i = 0; i < 2; ++i) {
+    const BspEntity& e = entities[static_cast<size_t>(2 + i)];
+    EXPECT_STREQ(e.Value("classname"), "light");
+    EXPECT_STREQ(e.Value("origin"), lights[i].origin);
+    EXPECT_STREQ(e.Value("light"), lights[i].light);
+    EXPECT_STREQ(e.Value("radius"), lights[i].radius);
+  }
 }
 
 TEST_F(MapcTest, TexturesAreQuantisedToThePaletteWrittenBeside) {

@@ -180,7 +180,7 @@ struct Emitter {
     model.visleafs = static_cast<int32_t>(map.leaves.size()) - 1;
     model.numfaces = static_cast<int32_t>(out.faces.size());
     out.models.push_back(model);
-    out.entities = LevelEntities(level);
+    out.entities = WriteBspEntities(LevelEntities(level));
     return true;
   }
 };
@@ -195,14 +195,18 @@ std::string Origin(const float* p) { return Number(p[0]) + " " + Number(p[1]) + 
 
 }  // namespace
 
-std::string LevelEntities(const Level& level) {
-  std::string text = "{\n\"classname\" \"worldspawn\"\n}\n";
-  text += "{\n\"classname\" \"info_player_start\"\n\"origin\" \"" + Origin(level.start.origin) + "\"\n\"angle\" \"" +
-          Number(level.start.angle) + "\"\n}\n";
+std::vector<BspEntity> LevelEntities(const Level& level) {
+  std::vector<BspEntity> entities;
+  entities.push_back({{{"classname", "worldspawn"}}});
+  entities.push_back({{{"classname", "info_player_start"},
+                       {"origin", Origin(level.start.origin)},
+                       {"angle", Number(level.start.angle)}}});
   for (const LevelLight& l : level.lights)
-    text += "{\n\"classname\" \"light\"\n\"origin\" \"" + Origin(l.origin) + "\"\n\"light\" \"" + Number(l.brightness) +
-            "\"\n\"radius\" \"" + Number(l.radius) + "\"\n}\n";
-  return text;
+    entities.push_back({{{"classname", "light"},
+                         {"origin", Origin(l.origin)},
+                         {"light", Number(l.brightness)},
+                         {"radius", Number(l.radius)}}});
+  return entities;
 }
 
 bool EmitMap(const Level& level, const CompiledMap& map, std::vector<BspMipTexture> textures, BspFileData* out,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bsp/entities.h"
 #include "level.h"
 #include "lib/bsp_writer.h"
 #include "map_build.h"
@@ -24,5 +25,5 @@ constexpr int32_t kMaxTextureExtent = 240;
 bool EmitMap(const Level& level, const CompiledMap& map, std::vector<BspMipTexture> textures, BspFileData* out,
              std::string* error);
 
-// The entities lump's text.
-std::string LevelEntities(const Level& level);
+// The entities: worldspawn, the player start, the lights.
+std::vector<BspEntity> LevelEntities(const Level& level);
