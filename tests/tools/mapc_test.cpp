@@ -37,6 +37,16 @@ const Case kLevels[] = {
      "room 0 0 128 128 0 128 floor roof wall\n"
      "room 128 128 256 256 0 128 floor roof wall\n"
      "info_player_start 64 64 24 0\n"},
+    {"ring_around_a_pillar",
+     "room 0 0 384 128 0 128 floor roof wall\n"
+     "room 0 256 384 384 0 128 floor roof wall\n"
+     "corridor 0 128 128 256 0 128 floor roof wall\n"
+     "corridor 256 128 384 256 0 96 floor roof wall\n"
+     "info_player_start 64 64 24 0\n"},
+    {"rooms_behind_a_thin_wall",
+     "room 0 0 128 128 0 128 floor roof wall\n"
+     "room 136 0 264 128 0 128 floor roof wall\n"
+     "info_player_start 64 64 24 0\n"},
     {"shaft_above_a_room",
      "room 0 0 256 256 0 128 floor roof wall\n"
      "room 64 64 192 192 128 320 floor roof wall\n"
@@ -311,6 +321,26 @@ TEST_F(MapcTest, TexturesAreQuantisedToThePaletteWrittenBeside) {
   const unsigned char index = wall.mips[0][0];
   const uint32_t rgb = static_cast<uint32_t>(palette[3 * index]) << 16 | palette[3 * index + 1] << 8 | palette[3 * index + 2];
   EXPECT_EQ(bspWorld.brightmap[195 * 256 + index], rgb);
+}
+
+// Where boxes overlap, the box listed last gives the surfaces there their
+// textures; a description with CRLF line ends reads as one with LF.
+TEST_F(MapcTest, OverlapsTakeTheTexturesOfTheLaterBox) {
+  std::string error;
+  ASSERT_TRUE(Compile(std::string(kTextures) +
+                          "room 0 0 256 128 0 128 floor roof wall\r\n"
+                          "room 128 0 384 128 0 128 wall wall roof\r\n"
+                          "info_player_start 64 64 24 0\r\n",
+                      &error))
+      << error;
+  int checked = 0;
+  for (const MapFace& f : compiled.map.faces) {
+    if (f.surface != 0) continue;  // floors
+    const bool later = f.lo[0] >= 128;
+    EXPECT_EQ(f.texture, later ? 0 : 1) << "floor at x " << f.lo[0];
+    ++checked;
+  }
+  EXPECT_GT(checked, 1);
 }
 
 struct Refusal {

@@ -1,5 +1,7 @@
 #include "lib/bsp_writer.h"
 
+#include <cstdlib>
+
 #include "core/byte_order.h"
 #include "lib/byte_out.h"
 
@@ -72,10 +74,12 @@ void Put(ByteOut& o, const BspModel& m) {
   o.I32(m.numfaces);
 }
 
+// A table's records; each takes the bytes the loader counts for its lump.
 template <typename T>
-std::vector<unsigned char> Records(const std::vector<T>& table) {
+std::vector<unsigned char> Records(BspLump lump, const std::vector<T>& table) {
   ByteOut o;
   for (const T& r : table) Put(o, r);
+  if (o.bytes.size() != table.size() * static_cast<size_t>(kBspRecordSize[lump])) std::abort();
   return o.bytes;
 }
 
@@ -110,20 +114,20 @@ std::vector<unsigned char> BuildBsp(const BspFileData& map) {
   std::vector<unsigned char> lumps[BSP_LUMP_COUNT];
   lumps[LUMP_ENTITIES].assign(map.entities.begin(), map.entities.end());
   lumps[LUMP_ENTITIES].push_back(0);
-  lumps[LUMP_PLANES] = Records(map.planes);
+  lumps[LUMP_PLANES] = Records(LUMP_PLANES, map.planes);
   lumps[LUMP_TEXTURES] = Textures(map.textures);
-  lumps[LUMP_VERTICES] = Records(map.vertices);
+  lumps[LUMP_VERTICES] = Records(LUMP_VERTICES, map.vertices);
   lumps[LUMP_VISIBILITY] = map.visibility;
-  lumps[LUMP_NODES] = Records(map.nodes);
-  lumps[LUMP_TEXINFO] = Records(map.texinfo);
-  lumps[LUMP_FACES] = Records(map.faces);
+  lumps[LUMP_NODES] = Records(LUMP_NODES, map.nodes);
+  lumps[LUMP_TEXINFO] = Records(LUMP_TEXINFO, map.texinfo);
+  lumps[LUMP_FACES] = Records(LUMP_FACES, map.faces);
   lumps[LUMP_LIGHTING] = map.lighting;
-  lumps[LUMP_CLIPNODES] = Records(map.clipnodes);
-  lumps[LUMP_LEAVES] = Records(map.leaves);
-  lumps[LUMP_MARKSURFACES] = Records(map.marksurfaces);
-  lumps[LUMP_EDGES] = Records(map.edges);
-  lumps[LUMP_SURFEDGES] = Records(map.surfedges);
-  lumps[LUMP_MODELS] = Records(map.models);
+  lumps[LUMP_CLIPNODES] = Records(LUMP_CLIPNODES, map.clipnodes);
+  lumps[LUMP_LEAVES] = Records(LUMP_LEAVES, map.leaves);
+  lumps[LUMP_MARKSURFACES] = Records(LUMP_MARKSURFACES, map.marksurfaces);
+  lumps[LUMP_EDGES] = Records(LUMP_EDGES, map.edges);
+  lumps[LUMP_SURFEDGES] = Records(LUMP_SURFEDGES, map.surfedges);
+  lumps[LUMP_MODELS] = Records(LUMP_MODELS, map.models);
 
   std::vector<unsigned char> out(BSP_HEADER_SIZE, 0);
   StoreLe32(out.data(), static_cast<uint32_t>(BSP_VERSION));

@@ -162,6 +162,7 @@ bool ParseLevel(const std::string& text, const std::string& path, Level* level, 
   std::istringstream in(text);
   for (std::string raw; std::getline(in, raw);) {
     ++p.line;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();  // descriptions saved with CRLF lines
     const size_t hash = raw.find('#');
     if (hash != std::string::npos) raw.erase(hash);
     std::istringstream words(raw);
