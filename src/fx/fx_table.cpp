@@ -62,13 +62,13 @@ constexpr FxType FX_TYPES[] = {
     // 25
     {.name = "tuch3d", .ops = &FX_TUCH3D},
     // 26
-    {.name = "dyntuch", .ops = nullptr},
+    {.name = "dyntuch", .ops = &FX_DYNTUCH},
     // 27
-    {.name = "dyntuchball", .ops = nullptr},
+    {.name = "dyntuchball", .ops = &FX_DYNTUCHBALL},
     // 28
-    {.name = "dyntuchfix", .ops = nullptr},
+    {.name = "dyntuchfix", .ops = &FX_DYNTUCHFIX},
     // 29
-    {.name = "dyntuchwind", .ops = nullptr},
+    {.name = "dyntuchwind", .ops = &FX_DYNTUCHWIND},
     // 30
     {.name = "blob", .ops = &FX_BLOB},
 };
