@@ -51,12 +51,15 @@ void Draw(const MapView& v, const MapCamera& c) {
   Present(v.frame, v.pixels);
 }
 
-void Fly(const MapView& v, MapCamera camera) {
+// Until Escape or the close box, or after limit seconds when it is positive.
+void Fly(const MapView& v, MapCamera camera, double limit) {
   const VideoBackend& b = *shellState.display.backend;
   b.capturePointer(1);
-  auto last = std::chrono::steady_clock::now();
+  const auto begin = std::chrono::steady_clock::now();
+  auto last = begin;
   while (PumpMessages()) {
     const auto now = std::chrono::steady_clock::now();
+    if (limit > 0 && std::chrono::duration<double>(now - begin).count() >= limit) break;
     float seconds = std::chrono::duration<float>(now - last).count();
     last = now;
     if (seconds > 0.1f) seconds = 0.1f;  // after a stall the view does not jump
@@ -128,7 +131,7 @@ int ShowMap(const ShellOptions& o, const char* name) {
   if (DisplayInit(icon, s.screenWidth, s.screenHeight, s.screenBpp, s.windowed)) {
     const MapCamera camera{{start.eye[0], start.eye[1], start.eye[2]}, start.yaw, 0.0f};
     if (o.mode == SHOW_MODE_CAPTURE) Turn(view, camera);
-    else Fly(view, camera);
+    else Fly(view, camera, o.seconds);
     DestroyOutputWindow();
   } else {
     status = EXIT_FAILED;

@@ -6,7 +6,8 @@
 // S / Down move, A / Left, D / Right turn, the mouse looks, PageUp / PageDown
 // rise and sink, Escape ends. With --capture DIR the frames of a full turn
 // from the start are written instead (DIR/frame_000001.png ...), no display
-// needed. --size and --window / --fullscreen apply.
+// needed. --size and --window / --fullscreen apply; --seconds N ends the
+// flight after N seconds.
 
 #include "shell/options.h"
 

@@ -123,6 +123,11 @@ TEST_F(MapViewerRunTest, CaptureWritesAFullTurnFromTheStartWithThePaletteBesideT
   EXPECT_EQ((first[16] << 24) | (first[17] << 16) | (first[18] << 8) | first[19], 320);
 }
 
+TEST_F(MapViewerRunTest, AFlightInAWindowEndsAfterItsSeconds) {
+  const ProgramResult r = RunProgram(dir, "--view-map maps/greenwood.bsp --window --size 320x240 --seconds 0.3");
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(MapViewerRunTest, WhatCannotBeShownIsNamedWithTheReason) {
   fs::create_directories(dir / "bare");
   fs::copy_file(TestData("LQ_greenwood.bsp"), dir / "bare/greenwood.bsp");
