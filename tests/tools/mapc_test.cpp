@@ -19,6 +19,15 @@ struct Case {
   const char* boxes;  // rooms, lights and the start; the textures are the fixture's
 };
 
+// A hall with a row of 28 narrow alcoves: grid lines every 4 units along it,
+// so merged faces meet the edge limit before the size limit.
+const std::string kAlcoves = [] {
+  std::string text = "room 0 0 448 256 0 128 floor roof wall\n";
+  for (int k = 0; k < 28; ++k)
+    text += "corridor " + std::to_string(8 * k) + " 256 " + std::to_string(8 * k + 4) + " 264 0 64 floor roof wall\n";
+  return text + "info_player_start 64 64 24 0\n";
+}();
+
 const Case kLevels[] = {
     {"two_rooms_and_corridor",
      "room 0 0 256 256 0 128 floor roof wall\n"
@@ -51,6 +60,7 @@ const Case kLevels[] = {
      "room 0 0 256 256 0 128 floor roof wall\n"
      "room 64 64 192 192 128 320 floor roof wall\n"
      "info_player_start 128 128 24 0\n"},
+    {"hall_with_narrow_alcoves", kAlcoves.c_str()},
 };
 
 // The leaf holding a point (file coordinates), walking the loaded tree as the engine does.
@@ -158,11 +168,13 @@ TEST_P(MapcStructureTest, LoadedMapIsSound) {
       EXPECT_EQ(w.faces[f].planenum, w.nodes[n].planenum) << "face " << f;
     }
   std::map<int32_t, std::pair<int, int>> edgeUse;  // edge: uses forwards, backwards
+  int32_t mostEdges = 0;
   for (int32_t i = 0; i < w.faces.count; ++i) {
     const BspFace& f = w.faces[i];
     EXPECT_NE(faceNode[static_cast<size_t>(i)], -1) << "face " << i << " under no node";
     ASSERT_GE(f.numedges, 3);
     EXPECT_LE(f.numedges, 45);
+    mostEdges = std::max<int32_t>(mostEdges, f.numedges);
     const BspPlane& p = w.planes[f.planenum];
     float centre[3] = {};
     for (int32_t e = 0; e < f.numedges; ++e) {
@@ -195,6 +207,7 @@ TEST_P(MapcStructureTest, LoadedMapIsSound) {
     EXPECT_EQ(LoadedLeaf(back), 0) << "face " << i << " has open space behind it";
   }
 
+  if (std::string(GetParam().name) == "hall_with_narrow_alcoves") EXPECT_GE(mostEdges, 40);
   // Every edge is run once each way: the faces close the open space with no
   // crack, and edge 0 stays unused.
   EXPECT_FALSE(edgeUse.count(0));

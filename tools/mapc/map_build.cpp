@@ -160,6 +160,9 @@ struct Builder {
           const int32_t layer = side == 0 ? lo[a] : hi[a] - 1;
           const int32_t beyond = side == 0 ? lo[a] - 1 : hi[a];
           const int32_t dist = side == 0 ? l.lo[a] : l.hi[a];
+          // Per cell of the side: the texture of its face, or -1 where open space lies beyond.
+          const int32_t nu = hi[u] - lo[u], nv = hi[v] - lo[v];
+          std::vector<int32_t> mask(static_cast<size_t>(nu) * nv, -1);
           for (int32_t cv = lo[v]; cv < hi[v]; ++cv)
             for (int32_t cu = lo[u]; cu < hi[u]; ++cu) {
               int32_t inside[3], outside[3];
@@ -171,6 +174,37 @@ struct Builder {
                 if (side == 1) portalPairs.insert({leaf, other, a});
                 continue;
               }
+              const LevelBox& box = level.boxes[static_cast<size_t>(grid.owner[grid.Index(inside)])];
+              const int32_t surface = a != 2 ? 2 : (side == 0 ? 0 : 1);
+              mask[static_cast<size_t>(cv - lo[v]) * nu + (cu - lo[u])] =
+                  surface == 0 ? box.floorTexture : surface == 1 ? box.ceilingTexture : box.wallTexture;
+            }
+          // Cells of one texture merged into rectangles, each at most kMaxCellSize across and with at
+          // most kMaxFaceEdges grid steps round its border (every grid point on it is a vertex).
+          for (int32_t cv = 0; cv < nv; ++cv)
+            for (int32_t cu = 0; cu < nu; ++cu) {
+              const int32_t texture = mask[static_cast<size_t>(cv) * nu + cu];
+              if (texture < 0) continue;
+              auto span = [&](int32_t axis, int32_t from, int32_t to) {
+                return grid.lines[axis][static_cast<size_t>(to)] - grid.lines[axis][static_cast<size_t>(from)];
+              };
+              auto free = [&](int32_t i, int32_t j) { return mask[static_cast<size_t>(j) * nu + i] == texture; };
+              int32_t eu = cu + 1;
+              while (eu < nu && free(eu, cv) && span(u, lo[u] + cu, lo[u] + eu + 1) <= kMaxCellSize &&
+                     2 * (eu + 1 - cu + 1) <= kMaxFaceEdges)
+                ++eu;
+              int32_t ev = cv + 1;
+              for (;;) {
+                if (ev >= nv || span(v, lo[v] + cv, lo[v] + ev + 1) > kMaxCellSize ||
+                    2 * (eu - cu + ev + 1 - cv) > kMaxFaceEdges)
+                  break;
+                bool row = true;
+                for (int32_t i = cu; i < eu && row; ++i) row = free(i, ev);
+                if (!row) break;
+                ++ev;
+              }
+              for (int32_t j = cv; j < ev; ++j)
+                for (int32_t i = cu; i < eu; ++i) mask[static_cast<size_t>(j) * nu + i] = -1;
               MapFace f{};
               f.node = leafBounds[static_cast<size_t>(leaf)][static_cast<size_t>(2 * a + side)];
               f.leaf = leaf;
@@ -178,13 +212,12 @@ struct Builder {
               f.dist = dist;
               f.facing = side == 0 ? 1 : -1;
               f.lo[a] = f.hi[a] = dist;
-              f.lo[u] = grid.lines[u][static_cast<size_t>(cu)];
-              f.hi[u] = grid.lines[u][static_cast<size_t>(cu + 1)];
-              f.lo[v] = grid.lines[v][static_cast<size_t>(cv)];
-              f.hi[v] = grid.lines[v][static_cast<size_t>(cv + 1)];
-              const LevelBox& box = level.boxes[static_cast<size_t>(grid.owner[grid.Index(inside)])];
+              f.lo[u] = grid.lines[u][static_cast<size_t>(lo[u] + cu)];
+              f.hi[u] = grid.lines[u][static_cast<size_t>(lo[u] + eu)];
+              f.lo[v] = grid.lines[v][static_cast<size_t>(lo[v] + cv)];
+              f.hi[v] = grid.lines[v][static_cast<size_t>(lo[v] + ev)];
               f.surface = a != 2 ? 2 : (f.facing > 0 ? 0 : 1);
-              f.texture = f.surface == 0 ? box.floorTexture : f.surface == 1 ? box.ceilingTexture : box.wallTexture;
+              f.texture = texture;
               if (map.faces.size() >= kMaxFaces) return Fail("more than " + std::to_string(kMaxFaces) + " faces");
               const int32_t index = static_cast<int32_t>(map.faces.size());
               map.faces.push_back(f);

@@ -9,9 +9,9 @@
 // of the grid is open when its centre lies inside a box. The tree splits the
 // grid along its lines until every region is all open (a leaf) or all solid
 // (leaf 0); each split takes the line across which most open and solid cells
-// meet. Faces are the cell sides between an open and a solid cell, so every
-// face is a rectangle whose corners are grid points, and faces that meet
-// share whole edges: there are no T-junctions.
+// meet. Faces are the cell sides between an open and a solid cell, merged
+// into rectangles of one texture; each face's border runs through every grid
+// point on it, so faces that meet share whole edges: there are no T-junctions.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +22,10 @@
 // 224 units at one texel per unit keeps every face's texture extent (rounded
 // out to 16) at most 240 texels.
 constexpr int32_t kMaxCellSize = 224;
+// Faces are cell sides merged into rectangles; every grid point on a face's
+// border is one of its vertices, so the faces that meet it share its edges.
+// At most this many edges a face (the engine's limit).
+constexpr int32_t kMaxFaceEdges = 45;
 // Thickness of the solid shell around the level.
 constexpr int32_t kShell = 16;
 

@@ -1,6 +1,7 @@
 #include "map_emit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -74,30 +75,51 @@ struct Emitter {
     return index;
   }
 
-  // The corners clockwise as seen from the side the face looks to.
-  static void Corners(const MapFace& f, int32_t corners[4][3]) {
+  // The grid lines from lo to hi of an axis, both included.
+  std::vector<int32_t> Steps(int32_t axis, int32_t lo, int32_t hi) const {
+    const std::vector<int32_t>& lines = map.lines[axis];
+    std::vector<int32_t> steps;
+    for (auto at = std::lower_bound(lines.begin(), lines.end(), lo); at != lines.end() && *at <= hi; ++at)
+      steps.push_back(*at);
+    return steps;
+  }
+
+  // The border through every grid point on it, clockwise as seen from the
+  // side the face looks to.
+  std::vector<std::array<int32_t, 3>> Border(const MapFace& f) const {
     const int32_t u = (f.axis + 1) % 3, v = (f.axis + 2) % 3;
-    const int32_t order[2][4][2] = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}};
-    const auto& o = order[f.facing > 0 ? 1 : 0];
-    for (int i = 0; i < 4; ++i) {
-      corners[i][f.axis] = f.dist;
-      corners[i][u] = o[i][0] ? f.hi[u] : f.lo[u];
-      corners[i][v] = o[i][1] ? f.hi[v] : f.lo[v];
+    const std::vector<int32_t> su = Steps(u, f.lo[u], f.hi[u]), sv = Steps(v, f.lo[v], f.hi[v]);
+    // Counter-clockwise as seen from the positive side of the axis: along u, up v, back along u, down v.
+    std::vector<std::pair<int32_t, int32_t>> loop;
+    for (size_t i = 0; i + 1 < su.size(); ++i) loop.push_back({su[i], sv.front()});
+    for (size_t j = 0; j + 1 < sv.size(); ++j) loop.push_back({su.back(), sv[j]});
+    for (size_t i = su.size() - 1; i > 0; --i) loop.push_back({su[i], sv.back()});
+    for (size_t j = sv.size() - 1; j > 0; --j) loop.push_back({su.front(), sv[j]});
+    if (f.facing > 0) std::reverse(loop.begin() + 1, loop.end());
+    std::vector<std::array<int32_t, 3>> border;
+    for (const auto& [pu, pv] : loop) {
+      std::array<int32_t, 3> p{};
+      p[static_cast<size_t>(f.axis)] = f.dist;
+      p[static_cast<size_t>(u)] = pu;
+      p[static_cast<size_t>(v)] = pv;
+      border.push_back(p);
     }
+    return border;
   }
 
   bool Face(const MapFace& f) {
-    int32_t corners[4][3];
-    Corners(f, corners);
-    uint16_t v[4];
-    for (int i = 0; i < 4; ++i)
-      if (!Vertex(corners[i], &v[i])) return false;
+    const std::vector<std::array<int32_t, 3>> corners = Border(f);
+    const size_t n = corners.size();
+    if (n > static_cast<size_t>(kMaxFaceEdges)) return Fail("a face of " + std::to_string(n) + " edges");
+    std::vector<uint16_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+      if (!Vertex(corners[i].data(), &v[i])) return false;
     BspFace face{};
     face.planenum = static_cast<uint16_t>(map.nodes[static_cast<size_t>(f.node)].plane);
     face.side = f.facing > 0 ? 0 : 1;
     face.firstedge = static_cast<int32_t>(out.surfedges.size());
-    face.numedges = 4;
-    for (int i = 0; i < 4; ++i) out.surfedges.push_back(SurfEdge(v[i], v[(i + 1) % 4]));
+    face.numedges = static_cast<uint16_t>(n);
+    for (size_t i = 0; i < n; ++i) out.surfedges.push_back(SurfEdge(v[i], v[(i + 1) % n]));
     face.texinfo = TexInfo(f.texture, f.axis);
     face.styles[0] = 0;
     face.styles[1] = kPlainStyle;
