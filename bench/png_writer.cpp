@@ -11,8 +11,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
 
 #include "bench_scene.h"
 #include "platform/offline/frame_pipeline.h"
@@ -43,22 +50,68 @@ std::vector<uint32_t> Backdrop() {
   return b;
 }
 
-struct Candidate {
-  const char* name;
-  PngSettings settings;
+// libpng with zlib, the encoder capture used before ours: the reference.
+struct LibpngSettings {
+  int filterMask;
+  int zlibLevel;
+  int runLengthOnly;  // zlib's run-length strategy
 };
 
-constexpr Candidate kCandidates[] = {
-    {"adaptive, level 3 (before)", {PNG_ROW_FILTER_ADAPTIVE, 3, 0}},
-    {"adaptive, level 1", {PNG_ROW_FILTER_ADAPTIVE, 1, 0}},
-    {"none, level 1", {PNG_ROW_FILTER_NONE, 1, 0}},
-    {"sub, level 1 (chosen)", {PNG_ROW_FILTER_SUB, 1, 0}},
-    {"up, level 1", {PNG_ROW_FILTER_UP, 1, 0}},
-    {"paeth, level 1", {PNG_ROW_FILTER_PAETH, 1, 0}},
-    {"sub, run-length", {PNG_ROW_FILTER_SUB, 1, 1}},
-    {"up, run-length", {PNG_ROW_FILTER_UP, 1, 1}},
-    {"sub, level 3", {PNG_ROW_FILTER_SUB, 3, 0}},
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+// libpng reports errors by longjmp; nothing with a destructor is made across it.
+bool EncodeLibpng(const uint32_t* pixels, const LibpngSettings& settings, std::vector<uint8_t>* out, uint8_t* row) {
+  out->clear();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return false;
+  }
+  png_set_write_fn(png, out, AppendBytes, NoFlush);
+  png_set_IHDR(png, info, kSceneWidth, kSceneHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filterMask);
+  png_set_compression_level(png, settings.zlibLevel);
+  if (settings.runLengthOnly) png_set_compression_strategy(png, Z_RLE);
+  png_write_info(png, info);
+  for (int y = 0; y < kSceneHeight; y++) {
+    const uint32_t* src = pixels + y * kSceneWidth;
+    for (int x = 0; x < kSceneWidth; x++) {
+      row[x * 3 + 0] = static_cast<uint8_t>(src[x] >> 16);
+      row[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(src[x]);
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+struct Candidate {
+  const char* name;
+  int own;  // 1: EncodePng with ours, 0: libpng
+  PngSettings settings;
+  LibpngSettings libpng;
 };
+
+const Candidate kCandidates[] = {
+    {"libpng adaptive, level 3", 0, {}, {PNG_ALL_FILTERS, 3, 0}},
+    {"libpng sub, level 1 (before)", 0, {}, {PNG_FILTER_SUB, 1, 0}},
+    {"libpng up, level 1", 0, {}, {PNG_FILTER_UP, 1, 0}},
+    {"libpng sub, run-length", 0, {}, {PNG_FILTER_SUB, 1, 1}},
+    {"ours, none", 1, {PNG_ROW_FILTER_NONE}, {}},
+    {"ours, sub (chosen)", 1, {PNG_ROW_FILTER_SUB}, {}},
+    {"ours, up", 1, {PNG_ROW_FILTER_UP}, {}},
+};
+constexpr int kBefore = 1;
 
 struct Measure {
   double msPerFrame;
@@ -66,19 +119,47 @@ struct Measure {
 };
 
 // Best of three passes over the frames.
-Measure EncodeAll(const std::vector<std::vector<uint32_t>>& frames, const PngSettings& settings) {
-  std::vector<uint8_t> out;
+Measure EncodeAll(const std::vector<std::vector<uint32_t>>& frames, const Candidate& c) {
+  std::vector<uint8_t> out, row(kSceneWidth * 3);
   double best = 1e30, bytes = 0;
   for (int pass = 0; pass < 3; pass++) {
     bytes = 0;
     const Clock::time_point start = Clock::now();
     for (const std::vector<uint32_t>& f : frames) {
-      EncodePng(f.data(), kSceneWidth, kSceneHeight, kSceneWidth * 4, &out, settings);
+      if (c.own)
+        EncodePng(f.data(), kSceneWidth, kSceneHeight, kSceneWidth * 4, &out, c.settings);
+      else
+        EncodeLibpng(f.data(), c.libpng, &out, row.data());
       bytes += static_cast<double>(out.size());
     }
     best = std::min(best, SecondsSince(start));
   }
   return Measure{1000.0 * best / frames.size(), bytes / frames.size()};
+}
+
+// Frames of a capture (frame_*.png of 640x480 in dir), up to kFrames spread over it.
+std::vector<std::vector<uint32_t>> ReadCapture(const char* dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".png") names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::vector<uint32_t>> frames;
+  const size_t step = std::max<size_t>(1, names.size() / kFrames);
+  for (size_t k = 0; k < names.size() && frames.size() < kFrames; k += step) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, names[k].c_str())) continue;
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+    if (image.width != kSceneWidth || image.height != kSceneHeight ||
+        !png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+      png_image_free(&image);
+      continue;
+    }
+    for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+    frames.push_back(std::move(pixels));
+  }
+  return frames;
 }
 
 bool EncodeSlot(FrameSlot& slot, void*) {
@@ -105,7 +186,8 @@ double PipelineRate(const std::vector<std::vector<uint32_t>>& frames, int32_t wo
 
 }  // namespace
 
-int main() {
+// Optional argument: a capture folder whose frames are measured too.
+int main(int argc, char** argv) {
   BenchScene scene;
   if (!scene.Open()) return 1;
   const std::vector<uint32_t> backdrop = Backdrop();
@@ -117,20 +199,29 @@ int main() {
     for (int i = 0; i < kPixels; i++) busy[n][i] = show[n][i] ? show[n][i] : backdrop[i];
   scene.Close();
 
+  std::vector<std::vector<uint32_t>> captured;
+  if (argc > 1) captured = ReadCapture(argv[1]);
   std::printf("PNG encoding of 640x480 frames, one thread (%d frames of each kind)\n", kFrames);
-  std::printf("%-28s %22s %22s\n", "rows, compression", "scene on black", "scene on busy backdrop");
-  EncodeAll(busy, kCandidates[0].settings);  // warms the caches and the allocator
-  Measure before[2]{};
-  for (const Candidate& c : kCandidates) {
-    const Measure m[2] = {EncodeAll(show, c.settings), EncodeAll(busy, c.settings)};
-    if (&c == kCandidates) before[0] = m[0], before[1] = m[1];
-    std::printf("%-28s", c.name);
-    for (int k = 0; k < 2; k++)
-      std::printf("  %5.2f ms x%.2f %4.0f KB", m[k].msPerFrame, before[k].msPerFrame / m[k].msPerFrame,
-                  m[k].bytesPerFrame / 1024);
+  std::printf("%-30s %22s %22s", "encoder, rows, compression", "scene on black", "scene on busy backdrop");
+  if (!captured.empty()) std::printf(" %22s", "captured frames");
+  std::printf("\n");
+  std::vector<const std::vector<std::vector<uint32_t>>*> kinds = {&show, &busy};
+  if (!captured.empty()) kinds.push_back(&captured);
+  EncodeAll(busy, kCandidates[0]);  // warms the caches and the allocator
+  constexpr int kCount = sizeof kCandidates / sizeof kCandidates[0];
+  std::vector<Measure> m(kCount * kinds.size());
+  for (int c = 0; c < kCount; c++)
+    for (size_t k = 0; k < kinds.size(); k++) m[c * kinds.size() + k] = EncodeAll(*kinds[k], kCandidates[c]);
+  for (int c = 0; c < kCount; c++) {
+    std::printf("%-30s", kCandidates[c].name);
+    for (size_t k = 0; k < kinds.size(); k++) {
+      const Measure& at = m[c * kinds.size() + k];
+      std::printf("  %5.2f ms x%.2f %4.0f KB", at.msPerFrame, m[kBefore * kinds.size() + k].msPerFrame / at.msPerFrame,
+                  at.bytesPerFrame / 1024);
+    }
     std::printf("\n");
   }
-  std::printf("(x: speed beside the settings before; KB: bytes per frame)\n\n");
+  std::printf("(x: speed beside libpng's sub at level 1, the encoder before ours; KB: bytes per frame)\n\n");
 
   std::printf("frame pipeline, chosen settings, scene on black: frames/s by workers "
               "(the engine draws this scene at %.0f frames/s on one thread)\n", drawFps);

@@ -1,65 +1,133 @@
 #include "platform/offline/png_writer.h"
 
-#include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "platform/offline/frame_deflate.h"
 
 namespace {
 
-constexpr int FILTER_MASKS[] = {PNG_ALL_FILTERS, PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_PAETH};
-static_assert(sizeof FILTER_MASKS / sizeof FILTER_MASKS[0] == PNG_ROW_FILTER_PAETH + 1);
+constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr int32_t RGB_BYTES = 3;
+// Rows of at most this many pixels, pictures of at most this many filtered bytes.
+constexpr int32_t MAX_WIDTH = 1 << 24;
+constexpr uint64_t MAX_IMAGE_BYTES = uint64_t{1} << 30;
 
-void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
+void AppendBigEndian32(uint32_t v, std::vector<uint8_t>* out) {
+  for (int32_t shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(v >> shift));
 }
 
-void NoFlush(png_structp) {}
+// Starts a chunk; FinishChunk fills in its length and appends its CRC.
+size_t BeginChunk(const char* type, std::vector<uint8_t>* out) {
+  const size_t at = out->size();
+  AppendBigEndian32(0, out);
+  out->insert(out->end(), type, type + 4);
+  return at;
+}
 
-// libpng reports errors by longjmp; nothing with a destructor is made across it.
-// Each row is converted to RGB into `row` just before libpng takes it (a
-// little faster than libpng's own byte reordering, and no whole converted copy).
-int EncodeRows(std::vector<uint8_t>* out, const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
-               uint8_t* row, const PngSettings& settings) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return 0;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return 0;
+void FinishChunk(size_t at, std::vector<uint8_t>* out) {
+  const size_t length = out->size() - at - 8;
+  for (int32_t k = 0; k < 4; k++) (*out)[at + k] = static_cast<uint8_t>(length >> (24 - 8 * k));
+  AppendBigEndian32(static_cast<uint32_t>(crc32_z(0, out->data() + at + 4, length + 4)), out);
+}
+
+// Byte-wise a - b (mod 256) of the four bytes of two words, without borrows
+// crossing bytes.
+inline uint32_t ByteDifference(uint32_t a, uint32_t b) {
+  constexpr uint32_t HIGH = 0x80808080u;
+  return ((a | HIGH) - (b & ~HIGH)) ^ ((a ^ ~b) & HIGH);
+}
+
+inline void StoreRgb(uint8_t* at, uint32_t v) {
+  at[0] = static_cast<uint8_t>(v >> 16);
+  at[1] = static_cast<uint8_t>(v >> 8);
+  at[2] = static_cast<uint8_t>(v);
+}
+
+// Pixels from..width of a row, filtered, as RGB bytes at out (the row's first pixel).
+void FilterPixels(const uint32_t* row, const uint32_t* above, int32_t from, int32_t width, int32_t filter,
+                  uint8_t* out) {
+  for (int32_t x = from; x < width; x++) {
+    uint32_t v = row[x];
+    if (filter == PNG_ROW_FILTER_SUB && x > 0) v = ByteDifference(v, row[x - 1]);
+    if (filter == PNG_ROW_FILTER_UP && above) v = ByteDifference(v, above[x]);
+    StoreRgb(out + x * RGB_BYTES, v);
   }
-  png_set_write_fn(png, out, AppendBytes, NoFlush);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, FILTER_MASKS[settings.rowFilter]);
-  png_set_compression_level(png, settings.zlibLevel);
-  if (settings.runLengthOnly) png_set_compression_strategy(png, Z_RLE);
-  png_write_info(png, info);
-  for (int32_t y = 0; y < height; y++) {
-    const auto* src = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * pitch);
-    for (int32_t x = 0; x < width; x++) {
-      row[x * 3 + 0] = static_cast<uint8_t>(src[x] >> 16);
-      row[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
-      row[x * 3 + 2] = static_cast<uint8_t>(src[x]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VELMORA_PNG_SSSE3 1
+// Four pixels a step: subtract, then one shuffle to RGB order. Each step
+// stores 16 bytes for 12, so the rows need 4 bytes of room after them.
+__attribute__((target("ssse3"))) void FilterPixelsSsse3(const uint32_t* row, const uint32_t* above, int32_t width,
+                                                         int32_t filter, uint8_t* out) {
+  const __m128i toRgb = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    if (filter == PNG_ROW_FILTER_SUB) {
+      const __m128i left =
+          x ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1)) : _mm_slli_si128(v, 4);
+      v = _mm_sub_epi8(v, left);
+    } else if (filter == PNG_ROW_FILTER_UP && above) {
+      v = _mm_sub_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)));
     }
-    png_write_row(png, row);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * RGB_BYTES), _mm_shuffle_epi8(v, toRgb));
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return 1;
+  FilterPixels(row, above, x, width, filter, out);
 }
+#endif
 
 }  // namespace
 
 int EncodePng(const void* pixels, int32_t width, int32_t height, int32_t pitch, std::vector<uint8_t>* out,
               const PngSettings& settings) {
   out->clear();
-  if (width <= 0 || height <= 0 || settings.rowFilter < 0 || settings.rowFilter > PNG_ROW_FILTER_PAETH) return 0;
-  out->reserve(static_cast<size_t>(width) * height / 4);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  return EncodeRows(out, static_cast<const uint8_t*>(pixels), width, height, pitch, row.data(), settings);
+  const int32_t filter = settings.rowFilter;
+  if (width <= 0 || height <= 0 || width > MAX_WIDTH || pitch < width * 4) return 0;
+  if (filter != PNG_ROW_FILTER_NONE && filter != PNG_ROW_FILTER_SUB && filter != PNG_ROW_FILTER_UP) return 0;
+  const size_t rowBytes = 1 + static_cast<size_t>(width) * RGB_BYTES;
+  if (static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(height) > MAX_IMAGE_BYTES) return 0;
+
+  const size_t size = rowBytes * height;
+  std::vector<uint8_t> filtered(size + 16);
+  const auto* base = static_cast<const uint8_t*>(pixels);
+#ifdef VELMORA_PNG_SSSE3
+  const bool ssse3 = __builtin_cpu_supports("ssse3");
+#endif
+  for (int32_t y = 0; y < height; y++) {
+    const auto* row = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * pitch);
+    const auto* above = y ? reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y - 1) * pitch) : nullptr;
+    uint8_t* at = filtered.data() + rowBytes * y;
+    *at++ = static_cast<uint8_t>(filter);
+#ifdef VELMORA_PNG_SSSE3
+    if (ssse3) {
+      FilterPixelsSsse3(row, above, width, filter, at);
+      continue;
+    }
+#endif
+    FilterPixels(row, above, 0, width, filter, at);
+  }
+
+  out->reserve(size / 8 + 64);
+  out->insert(out->end(), PNG_SIGNATURE, PNG_SIGNATURE + 8);
+  size_t chunk = BeginChunk("IHDR", out);
+  AppendBigEndian32(static_cast<uint32_t>(width), out);
+  AppendBigEndian32(static_cast<uint32_t>(height), out);
+  const uint8_t format[5] = {8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, adaptive filtering, not interlaced
+  out->insert(out->end(), format, format + 5);
+  FinishChunk(chunk, out);
+  chunk = BeginChunk("IDAT", out);
+  AppendFrameZlib(filtered.data(), size, RGB_BYTES, out);
+  FinishChunk(chunk, out);
+  FinishChunk(BeginChunk("IEND", out), out);
+  return 1;
 }
 
 int WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes) {

@@ -1,0 +1,19 @@
+#pragma once
+// A zlib stream (RFC 1950 around one DEFLATE stream, RFC 1951) tuned for
+// filtered rows of rendered frames, where most of the bytes repeat the pixel
+// before them (flat areas and smooth shading leave runs of equal deltas).
+//
+// One pass finds matches at a single distance (the pixel size) and counts
+// the literals; one Huffman table is built for the whole picture from those
+// counts; a second pass writes the codes through a 64-bit bit buffer. No hash
+// chains, no window search: that is what makes it several times faster than
+// zlib's fastest level. Data that would not shrink goes out in stored blocks.
+// The bytes depend only on the input.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Appends the zlib stream of data[0..size) to out. distance (1 to 4) is the
+// only match distance tried.
+void AppendFrameZlib(const uint8_t* data, size_t size, int32_t distance, std::vector<uint8_t>* out);
