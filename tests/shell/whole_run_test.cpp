@@ -284,11 +284,16 @@ class VirtualDesktop {
  public:
   VirtualDesktop(const fs::path& dir, int depth) : dir_(dir) {
     if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return;
+    // The server writes its number into a file of its own depth, made empty
+    // before it starts: the redirection runs in the background, so a file
+    // left by an earlier server could otherwise be read as this one's.
+    const std::string numberFile = "display" + std::to_string(depth) + ".txt";
+    fs::remove(dir / numberFile);
     const std::string start = "cd '" + dir.string() + "' && (Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x" +
-                              std::to_string(depth) + " 3>display.txt >xvfb.log 2>&1 & echo $! > xvfb.pid)";
+                              std::to_string(depth) + " 3>" + numberFile + " >xvfb.log 2>&1 & echo $! > xvfb.pid)";
     if (std::system(start.c_str()) != 0) return;
     for (int i = 0; i < 100 && display_.empty(); ++i) {  // up to 5 s until it says its number
-      std::ifstream in(dir / "display.txt");
+      std::ifstream in(dir / numberFile);
       std::getline(in, display_);
       if (display_.empty()) std::system("sleep 0.05");
     }
