@@ -34,8 +34,12 @@ bool LightMarkedFace(int32_t face) {
   return reached != 0;
 }
 
-// Gives back the record's cached surface, so that a lit one can take its
-// place without leaving the old block behind with the record as its owner.
+// Lets go of the record's cached surface before a lit one is built for it:
+// the old block stays in the cache without an owner until it is thrown out
+// in its turn. (Built over the record, the old block would keep the record as
+// its owner and, when thrown out, clear the slot of a newer surface; given
+// back at once, it would leave a second free block that the rover's eviction
+// walk cannot pass.)
 void ForgetSurface(TexCache& record) {
   if (!record.pixels) return;
   SurfaceCache& cache = bspWorld.cache;
@@ -45,7 +49,7 @@ void ForgetSurface(TexCache& record) {
     d = &cache.descriptors[record.descriptor];
   for (int32_t i = 0; !d && i < cache.count; ++i)
     if (cache.descriptors[i].used && cache.descriptors[i].owner == &record.pixels) d = &cache.descriptors[i];
-  if (d) CacheFree(cache, d);  // clears record.pixels
+  if (d) d->owner = nullptr;
   record.pixels = nullptr;
 }
 

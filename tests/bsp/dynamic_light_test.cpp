@@ -155,6 +155,37 @@ TEST_F(DynamicLightTest, AFullPermanentStoreLeavesTheFaceUnlit) {
   }
 }
 
+// Lit surfaces are built and given back face after face, frame after frame,
+// among cached ones that the cache throws out as the view turns.
+TEST_F(DynamicLightTest, ALitFlightRaisesNothingAndLeavesTheCacheWhole) {
+  LoadMap("LQ_greenwood.bsp");
+  for (int frameIndex = 0; frameIndex < 256; ++frameIndex) {
+    const float at[3] = {eye[0] + 3.0f * static_cast<float>(frameIndex % 64), eye[1], eye[2] - 2.0f * frameIndex};
+    if (frameIndex % 3) Arm(frameIndex % 3, at);
+    Draw(at, yaw + 0.05f * static_cast<float>(frameIndex), kGoldenPitch);
+    ASSERT_TRUE(seen.empty()) << "frame " << frameIndex << ": " << seen.front();
+  }
+  const SurfaceCache& cache = bspWorld.cache;
+  int64_t covered = 0;
+  int32_t blocks = 0;
+  const CacheDescriptor* d = cache.rover;
+  do {
+    ASSERT_EQ(d->next->prev, d);
+    covered += d->length;
+    ++blocks;
+    d = d->next;
+  } while (d != cache.rover && blocks <= cache.count);
+  EXPECT_EQ(blocks, cache.count);
+  EXPECT_EQ(covered, SURFACE_CACHE_SIZE);
+  for (int32_t key = 0; key < bspWorld.faces.count * BSP_MIPS; ++key) {
+    const TexCache& r = bspWorld.tex_cache[key];
+    if (!r.pixels) continue;
+    int owners = 0;
+    for (int32_t i = 0; i < cache.count; ++i) owners += cache.descriptors[i].used && cache.descriptors[i].owner == &r.pixels;
+    ASSERT_EQ(owners, 1) << "surface " << key;
+  }
+}
+
 TEST_F(DynamicLightTest, GreenwoodLitByEitherTypeMatchesItsHash) {
   LoadMap("LQ_greenwood.bsp");
   const struct {
