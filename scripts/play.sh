@@ -11,4 +11,11 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 echo "No display: capturing the show to capture/" >&2
 # -C changes the folder first: the capture folder is named from here.
-exec "$build/velmora" -C "$build/demo" --capture "$PWD/capture" "$@"
+"$build/velmora" -C "$build/demo" --capture "$PWD/capture" "$@"
+echo "frames: $PWD/capture/frame_*.png (50 a second)" >&2
+echo "sound:  $PWD/capture/audio.wav" >&2
+if [ -f capture/video.mp4 ]; then
+  echo "video:  $PWD/capture/video.mp4" >&2
+else
+  echo "video:  none (install ffmpeg for capture/video.mp4)" >&2
+fi

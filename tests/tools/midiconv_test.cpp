@@ -63,7 +63,7 @@ std::vector<std::pair<int32_t, double>> PlayForMarkers(const std::vector<uint8_t
   EXPECT_EQ(LoadMidiSong(&played, WriteBytes("played.mid", song).c_str()), MIDI_LOAD_OK);
   StartMidiSong(&played);
   double seconds = 0;
-  while (midiState.playing.load() && seconds < 120) {
+  while (midiState.playing.load() && seconds < 600) {  // a guard, well past any song here
     RunSoundTick();
     for (int32_t m; (m = PopSyncMarker()) != 0;) markers.push_back({m, seconds});
     seconds += double(soundState.tickDivider) / soundState.ticksPerSecond;
@@ -208,13 +208,15 @@ TEST(MidiConvTest, BundledSongHasItsMarkersWhereTheShowWaitsForThem) {
   InTempDir inTemp;
   double seconds = 0;
   std::vector<std::pair<int32_t, double>> markers = PlayForMarkers(song, &seconds);
-  ASSERT_EQ(markers.size(), 2u);
-  // 100 beats per minute: the tune at beat 32, the last chord at beat 64.
-  EXPECT_EQ(markers[0].first, 1);
-  EXPECT_NEAR(markers[0].second, 19.2, 1.0 / 160);
-  EXPECT_EQ(markers[1].first, 2);
-  EXPECT_NEAR(markers[1].second, 38.4, 1.0 / 160);
-  EXPECT_NEAR(seconds, 40.8, 0.05);
+  // 115 beats per minute: a marker at each part and half part, the last one
+  // where the closing chord has rung and the song ends.
+  const double beats[] = {32, 64, 96, 128, 160, 192, 224, 256, 284, 296};
+  ASSERT_EQ(markers.size(), std::size(beats));
+  for (size_t i = 0; i < markers.size(); ++i) {
+    EXPECT_EQ(markers[i].first, static_cast<int32_t>(i + 1));
+    EXPECT_NEAR(markers[i].second, beats[i] * 60 / 115, 1.0 / 160) << "marker " << i + 1;
+  }
+  EXPECT_NEAR(seconds, 296 * 60.0 / 115, 0.05);
 }
 
 // --info reports the song as the show plays it: one beat a second until the
