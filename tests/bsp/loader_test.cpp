@@ -179,6 +179,10 @@ const Damage kDamages[] = {
     {"q1_cube.bsp", LUMP_TEXINFO, 40 * 2 + 32, 5, "texinfo 2: texture 5 outside the texture lump (2 textures)"},
     {"q1_cube.bsp", LUMP_MODELS, 36, 0x10, "model 0: head node 16 outside the node lump (6 nodes)"},
     {"q1_cube.bsp", LUMP_TEXTURES, 4 + 3, 0x40, "texture 0: its record at"},
+    // The high byte 0x7F over an exponent whose low bit is set: an infinity.
+    {"q1_cube.bsp", LUMP_VERTICES, 8 + 3, 0x7F, "vertex 0: a coordinate is not a finite number"},
+    {"q1_cube.bsp", LUMP_PLANES, 0 + 3, 0x7F, "plane 0: a value is not a finite number"},
+    {"q1_cube.bsp", LUMP_TEXINFO, 4 + 3, 0x7F, "texinfo 0: a value is not a finite number"},
     {"q1_cube.bsp", LUMP_TEXTURES, 12 + 36 + 1, 0x7F, "texture 0 (64x64): mip 3 at"},
     {"LQ_greenwood.bsp", LUMP_LEAVES, 28 * 1 + 7, 0x7F, "leaf 1: visibility offset"},
     {"LQ_greenwood.bsp", LUMP_FACES, 20 * 0 + 19, 0x10, "face 0: light offset"},
