@@ -1,22 +1,14 @@
-// Fuzzes the script loader and check mode: the input is "test.scr" in the
-// process's private folder (the current folder while a run lasts), loaded and
-// checked with every module's commands installed, as `velmora --check` does.
-// The files it names mostly do not exist; the check reports them.
+// Fuzzes the script loader with its includes, and check mode over what it
+// read: the input's parts, split at NUL bytes, are "test.scr", "a.scr",
+// "b.scr" and "c.scr" in the private folder, so a script can include the
+// others (and name them as any other file its commands read).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
-#include "core/fatal.h"
-#include "core/file.h"
-#include "core/stackheap.h"
-#include "fuzz_files.h"
 #include "script/check.h"
-#include "script/script.h"
-#include "shell/modules.h"
-
-namespace {
-void Ignore(const char*) {}
-}  // namespace
+#include "show_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   KeepArtifactsHere(argc, argv);
@@ -25,18 +17,24 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const InFuzzFolder inFolder;
-  static bool ready = false;
-  if (!ready) {
-    InstallShowModules();
-    SetFatalExitHandler(Ignore);
-    std::FILE* devnull = std::freopen("/dev/null", "w", stdout);  // the problem lines
-    (void)devnull;
-    ready = true;
+  show_fuzz::PrepareOnce();
+  static const char* const names[] = {"test.scr", "a.scr", "b.scr", "c.scr"};
+  size_t at = 0;
+  for (const char* name : names) {
+    std::remove(name);
+    if (at > size) continue;
+    const void* end = std::memchr(data + at, 0, size - at);
+    const size_t length =
+        end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - (data + at)) : size - at;
+    WriteFuzzFile(name, data + at, length);
+    at += length + 1;
   }
   FileLayerReset();
   StackHeapReset();
   StackHeapInit(STACK_HEAP_SIZE, true);
-  WriteFuzzFile("test.scr", data, size);
   CheckScript("test.scr");
+  // The loader as the show calls it, into a fresh engine.
+  if (show_fuzz::StartEngines()) LoadScript("test.scr");
+  show_fuzz::StopEngines();
   return 0;
 }

@@ -26,16 +26,36 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppress
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 ctest --test-dir "$build" --output-on-failure --parallel "${VELMORA_JOBS:-$(nproc)}" --timeout 900
 
-# Each fuzz target for a few seconds from an empty corpus, in a scratch folder.
+# Each fuzz target for a few seconds on its seed corpus (made by the format
+# writers, with the bundled show's files the tools built), in a scratch folder.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+"$build/fuzz/seeds/fuzz_seeds" "$scratch/seeds"
+demo="$build/demo"
+add_seeds() {  # add_seeds TARGET FILE...: those of the files that exist, into the target's corpus
+  local dir="$scratch/seeds/$1"
+  shift
+  mkdir -p "$dir"
+  for f in "$@"; do if [ -f "$f" ]; then cp "$f" "$dir/"; fi; done
+}
+add_seeds bsp "$demo"/*.bsp "$demo"/maps/*.bsp
+add_seeds palette "$demo"/palette.lmp "$demo"/maps/palette.lmp
+add_seeds midi "$demo"/*.mid
+add_seeds ins "$demo"/*.ins
+add_seeds p3d "$demo"/*.p3d
+add_seeds camera "$demo"/cam000.cam
+add_seeds images "$demo"/*.bmp
+add_seeds script "$demo"/test.scr
+seconds=${VELMORA_FUZZ_SECONDS:-10}
 for target in "$build"/fuzz/fuzz_*; do
   name=$(basename "$target")
-  mkdir -p "$scratch/$name"
-  (cd "$scratch" && "$OLDPWD/$target" -max_total_time=5 -runs=20000 "$name" >"$name.log" 2>&1) || {
+  corpus="$scratch/seeds/${name#fuzz_}"
+  mkdir -p "$corpus"
+  (cd "$scratch" && nice "$OLDPWD/$target" -max_total_time="$seconds" -timeout=25 "$corpus" >"$name.log" 2>&1) || {
     cat "$scratch/$name.log" >&2
     echo "$name: sanitizer report or crash (artifact in $scratch)" >&2
     exit 1
   }
+  echo "$name: $(grep -o 'Done [0-9]* runs' "$scratch/$name.log" || echo 'ran') clean"
 done
 echo "fuzz targets: all ran clean"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test suite.
+# Sets up, builds and runs every test suite: as built, the threaded suites
+# under ThreadSanitizer, everything under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,3 +16,6 @@ cmake --build "$build-tsan" --target music_tests sound_tests video_tests --paral
 "$build-tsan/tests/sound/sound_tests" --gtest_brief=1
 "$build-tsan/tests/platform/video_tests" --gtest_brief=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+# The whole suite again under AddressSanitizer and UBSan (clang), and each
+# fuzz target for a few seconds on its seed corpus.
+scripts/sanitize-test.sh

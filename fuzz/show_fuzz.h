@@ -1,0 +1,93 @@
+#pragma once
+// The show's engines as the program starts them, for targets that feed input
+// through script commands: a fresh StackHeap, 3D engine and script engine at
+// 64 x 48 with every command installed, in the process's private folder (the
+// current folder while a run lasts; give libFuzzer absolute paths or keep
+// KeepArtifactsHere). A fatal report ends the commands of the run, as it
+// ends the show.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/fatal.h"
+#include "core/file.h"
+#include "core/stackheap.h"
+#include "fuzz_files.h"
+#include "lib/bmp_writer.h"
+#include "pd3d/pd3d.h"
+#include "pd3d/pd3d_state.h"
+#include "raster/raster.h"
+#include "script/command.h"
+#include "script/script.h"
+#include "script/script_state.h"
+#include "shell/modules.h"
+
+namespace show_fuzz {
+
+constexpr int kWidth = 64, kHeight = 48;
+
+inline bool& Failed() {
+  static bool failed = false;
+  return failed;
+}
+
+inline void RecordFailure(const char*) { Failed() = true; }
+
+inline void WriteBytes(const char* name, const std::vector<unsigned char>& bytes) {
+  WriteFuzzFile(name, bytes.data(), bytes.size());
+}
+
+// Once per process: the 3D engine's fixed pictures, the commands, quiet output.
+inline void PrepareOnce() {
+  static const bool ready = [] {
+    std::vector<uint32_t> grey(256), palette(256);
+    for (uint32_t i = 0; i < 256; i++) grey[i] = 0x808080, palette[i] = i * 0x010101;
+    WriteBytes("lens.bmp", BuildBmp24(16, 16, grey));
+    WriteBytes("zs_mask.bmp", BuildBmp8(16, 16, std::vector<unsigned char>(256, 128), palette));
+    InstallShowModules();
+    SetFatalExitHandler(RecordFailure);
+    std::FILE* devnull = std::freopen("/dev/null", "w", stdout);  // the loaders' and reports' lines
+    return devnull != nullptr;
+  }();
+  (void)ready;
+}
+
+// A fresh heap and engines; false when they cannot start (which the target ignores).
+inline bool StartEngines() {
+  PrepareOnce();
+  Failed() = false;
+  FileLayerReset();
+  StackHeapReset();
+  StackHeapInit(STACK_HEAP_SIZE, true);
+  RasterReset();
+  Pd3dStateReset();
+  ScriptStateReset();
+  if (!Pd3dInit(kWidth, kHeight)) return false;
+  SetScriptFrameSize(kWidth, kHeight);
+  auto* frame1 = static_cast<uint32_t*>(pmalloc(kWidth * kHeight * 4));
+  auto* frame2 = static_cast<uint32_t*>(pmalloc(kWidth * kHeight * 4));
+  return frame1 && frame2 && ScriptEngineInit(frame1, frame2);
+}
+
+// Runs each command as the timeline does until one reports a failure; a
+// "frame" entry steps the universes and draws "global" instead.
+inline void Run(const std::vector<std::string>& commands) {
+  for (const std::string& text : commands) {
+    if (Failed()) return;
+    if (text == "frame") {
+      StepUniverses();
+      DrawFrame();
+      continue;
+    }
+    if (SplitCommand(text.c_str(), &scriptState.command) != 1) return;
+    ExecuteCommand();
+  }
+}
+
+inline void StopEngines() {
+  Pd3dShutdown();
+  ScriptStateReset();
+}
+
+}  // namespace show_fuzz
