@@ -4,6 +4,7 @@
 // its "palette.lmp" and loaded by the engine's ReadBspFile, ready to draw.
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
