@@ -201,28 +201,36 @@ void AssignCodes(const uint8_t* lengths, int32_t n, uint16_t* codes) {
 struct BitWriter {
   uint8_t* at;
   uint64_t bits = 0;
-  int32_t count = 0;
+  int32_t count = 0;  // pending bits: at most 7 after Flush
 };
 
-// value has at most 32 bits; fewer than 32 are pending before.
-inline void PutBits(BitWriter& w, uint64_t value, int32_t n) {
+// Adds n bits; the pending bits must stay within the 64 of the buffer.
+inline void AddBits(BitWriter& w, uint64_t value, int32_t n) {
   w.bits |= value << w.count;
   w.count += n;
-  if (w.count >= 32) {
-    const uint32_t low = static_cast<uint32_t>(w.bits);
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(w.at, &low, 4);
-    } else {
-      for (int32_t k = 0; k < 4; k++) w.at[k] = static_cast<uint8_t>(low >> (8 * k));
-    }
-    w.at += 4;
-    w.bits >>= 32;
-    w.count -= 32;
+}
+
+// Stores the whole pending bytes. Writes 8 bytes whatever their number, so
+// the output needs 8 bytes of room past its end.
+inline void Flush(BitWriter& w) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(w.at, &w.bits, 8);
+  } else {
+    for (int32_t k = 0; k < 8; k++) w.at[k] = static_cast<uint8_t>(w.bits >> (8 * k));
   }
+  w.at += w.count >> 3;
+  w.bits = (w.count & ~7) == 64 ? 0 : w.bits >> (w.count & ~7);
+  w.count &= 7;
+}
+
+inline void PutBits(BitWriter& w, uint64_t value, int32_t n) {
+  AddBits(w, value, n);
+  Flush(w);
 }
 
 void FlushBits(BitWriter& w) {
-  for (; w.count > 0; w.count -= 8, w.bits >>= 8) *w.at++ = static_cast<uint8_t>(w.bits);
+  Flush(w);
+  if (w.count) *w.at++ = static_cast<uint8_t>(w.bits);
   w.count = 0;
 }
 
@@ -301,15 +309,20 @@ void WriteBlock(const uint8_t* data, const Tokens& t, const DynamicBlock& b, Bit
   const uint8_t* p = data;
   for (const Sequence& s : t.sequences) {
     const uint8_t* end = p + s.literals;
-    for (; p + 2 <= end; p += 2) {  // two literals of at most 15 bits per write
-      const int32_t first = b.litLengths[p[0]];
-      PutBits(w, b.litCodes[p[0]] | static_cast<uint32_t>(b.litCodes[p[1]]) << first, first + b.litLengths[p[1]]);
+    for (; p + 3 <= end; p += 3) {  // three literals of at most 15 bits per flush
+      const int32_t first = b.litLengths[p[0]], second = first + b.litLengths[p[1]];
+      AddBits(w,
+              b.litCodes[p[0]] | static_cast<uint64_t>(b.litCodes[p[1]]) << first |
+                  static_cast<uint64_t>(b.litCodes[p[2]]) << second,
+              second + b.litLengths[p[2]]);
+      Flush(w);
     }
-    if (p < end) PutBits(w, b.litCodes[*p], b.litLengths[*p]), p++;
+    for (; p < end; p++) AddBits(w, b.litCodes[*p], b.litLengths[*p]);
     if (s.match) {
-      PutBits(w, matchBits[s.match], matchCount[s.match]);
+      AddBits(w, matchBits[s.match], matchCount[s.match]);  // 7 pending + two literals + match: 58 bits at most
       p += s.match;
     }
+    Flush(w);
   }
   PutBits(w, b.litCodes[END_OF_BLOCK], b.litLengths[END_OF_BLOCK]);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -96,7 +97,7 @@ int EncodePng(const void* pixels, int32_t width, int32_t height, int32_t pitch, 
   if (static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(height) > MAX_IMAGE_BYTES) return 0;
 
   const size_t size = rowBytes * height;
-  std::vector<uint8_t> filtered(size + 16);
+  std::unique_ptr<uint8_t[]> filtered(new uint8_t[size + 16]);  // not cleared: every byte is written
   const auto* base = static_cast<const uint8_t*>(pixels);
 #ifdef VELMORA_PNG_SSSE3
   const bool ssse3 = __builtin_cpu_supports("ssse3");
@@ -104,7 +105,7 @@ int EncodePng(const void* pixels, int32_t width, int32_t height, int32_t pitch, 
   for (int32_t y = 0; y < height; y++) {
     const auto* row = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * pitch);
     const auto* above = y ? reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y - 1) * pitch) : nullptr;
-    uint8_t* at = filtered.data() + rowBytes * y;
+    uint8_t* at = filtered.get() + rowBytes * y;
     *at++ = static_cast<uint8_t>(filter);
 #ifdef VELMORA_PNG_SSSE3
     if (ssse3) {
@@ -124,7 +125,7 @@ int EncodePng(const void* pixels, int32_t width, int32_t height, int32_t pitch, 
   out->insert(out->end(), format, format + 5);
   FinishChunk(chunk, out);
   chunk = BeginChunk("IDAT", out);
-  AppendFrameZlib(filtered.data(), size, RGB_BYTES, out);
+  AppendFrameZlib(filtered.get(), size, RGB_BYTES, out);
   FinishChunk(chunk, out);
   FinishChunk(BeginChunk("IEND", out), out);
   return 1;
