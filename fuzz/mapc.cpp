@@ -1,7 +1,8 @@
 // Fuzzes the map compiler behind the level reader: a description that reads
 // is compiled with a stand-in texture for each of its textures and written.
-// Small inputs only, so that a level's grid stays small enough to compile
-// quickly (a level spanning the whole coordinate range takes seconds).
+// Small levels only (a dozen boxes within +-2000), so that a level's grid
+// stays small enough to compile quickly (a level spanning the whole
+// coordinate range takes seconds).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,10 +14,11 @@
 #include "textures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 600) return 0;
+  if (size > 2000) return 0;
   Level level;
   std::string error;
   if (!ParseLevel(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt", &level, &error)) return 0;
+  if (level.boxes.size() > 12) return 0;
   for (const LevelBox& b : level.boxes)
     for (int a = 0; a < 3; ++a)
       if (b.hi[a] - b.lo[a] > 2000 || b.lo[a] < -2000 || b.hi[a] > 2000) return 0;

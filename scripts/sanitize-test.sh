@@ -46,6 +46,7 @@ add_seeds p3d "$demo"/*.p3d
 add_seeds camera "$demo"/cam000.cam
 add_seeds images "$demo"/*.bmp
 add_seeds script "$demo"/test.scr
+add_seeds mapc demo/maps/halls.txt
 seconds=${VELMORA_FUZZ_SECONDS:-10}
 for target in "$build"/fuzz/fuzz_*; do
   name=$(basename "$target")
