@@ -1,5 +1,5 @@
-// Line tests, leaf lookup and the type-2 light's node walk on small trees
-// built in memory.
+// Line tests, leaf lookup, the type-2 light's node walk and the light of
+// either type on one face, on small worlds built in memory.
 
 #include <vector>
 
@@ -135,6 +135,97 @@ TEST_F(TreeQueriesTest, TypeTwoLightMarksTheFacesOfNodesWithin128UnitsAndWalksOn
   SetLight2(2.0f, 129.0f, 0.0f, 0.0f);
   Work_Light(0);
   EXPECT_TRUE(Reported("Error in Work_Light! wrong plane"));
+}
+
+// One face on the floor plane file z = 0, a single light sample (mins = maxs
+// = 0) at the surface origin, file (0, 0, 0); s runs along file x, t along
+// file y. Above the floor is open; below a plane at `solidBelow` is solid.
+class OneFaceTest : public TreeQueriesTest {
+ protected:
+  std::vector<BspFace> faces = std::vector<BspFace>(1);
+  std::vector<BspTexInfo> texinfo = std::vector<BspTexInfo>(1);
+  std::vector<TexAlign> align = std::vector<TexAlign>(BSP_MIPS);
+  uint8_t source[4] = {200, 200, 200, 200}, target[4] = {};
+  uint8_t* oldPointers[1] = {source};
+  uint8_t* workPointers[1] = {target};
+  uint8_t* lightPointers[1] = {nullptr};
+
+  void Build(float solidBelow) {
+    planes = {Plane(0, 0, 1, 0, 2), Plane(0, 0, 1, solidBelow, 2)};
+    nodes = {Node(1, -2, -1)};
+    lightflag.assign(1, -1);
+    Use();
+    faces[0].planenum = 0;
+    texinfo[0] = BspTexInfo{{{1, 0, 0, 0}, {0, 1, 0, 0}}, 0, 0};
+    align[0] = TexAlign{{1, 0, 0}, {0, 0, 1}, {0, 0, 0}, 0, 0, 0, 0};  // engine order: t runs along engine z
+    BspWorld& w = bspWorld;
+    w.faces = {faces.data(), 1};
+    w.texinfo = {texinfo.data(), 1};
+    w.tex_align = align.data();
+    w.face_oldlightmap = oldPointers;
+    w.face_lightmap = workPointers;
+    w.face_light = lightPointers;
+  }
+};
+
+// Engine y is file z: the light stands above the floor.
+TEST_F(OneFaceTest, TypeOneLightsASampleInsideItsRadiusWithAFreeLine) {
+  const struct {
+    const char* what;
+    float radius, height, solidBelow;
+    int32_t result;
+    uint8_t level;
+  } cases[] = {
+      {"at the radius: not lit", 5.0f, 5.0f, -1.0f, 0, 200},
+      {"just inside: 200 - (160 - 5 / 5.01 x 140)", 5.01f, 5.0f, -1.0f, 1, 179},
+      {"at the light: 160 levels", 10.0f, 0.0f, -1.0f, 1, 40},
+      {"the line crosses solid space", 20.0f, 5.0f, 2.5f, 0, 200},
+  };
+  for (const auto& c : cases) {
+    Build(c.solidBelow);
+    target[0] = 7;
+    SetLight1(c.radius, 0.0f, c.height, 0.0f);
+    EXPECT_EQ(LightFace1(0), c.result) << c.what;
+    EXPECT_EQ(target[0], c.level) << c.what;
+    EXPECT_EQ(bspWorld.face_light[0], target) << c.what;
+    EXPECT_EQ(source[0], 200) << c.what;
+  }
+  // Beyond radius + 256 the face is out of reach and its light data untouched.
+  Build(-1.0f);
+  target[0] = 7;
+  lightPointers[0] = nullptr;
+  SetLight1(10.0f, 0.0f, 267.0f, 0.0f);
+  EXPECT_EQ(LightFace1(0), 0);
+  EXPECT_EQ(target[0], 7);
+  EXPECT_EQ(bspWorld.face_light[0], nullptr);
+  EXPECT_TRUE(seen.empty()) << seen.front();
+}
+
+TEST_F(OneFaceTest, TypeTwoAddsByTheOctagonalDistanceInThePlaneAndTheHeight) {
+  const struct {
+    float x, y, height, factor;
+    int32_t result;
+    uint8_t level;
+  } cases[] = {
+      {0, 0, 10, 0.5f, 1, 141},    // (0 + 10 - 128) x 0.5 = -59
+      {0, 0, 10, 2.0f, 1, 0},      // -236, held at 0
+      {30, -40, 10, 1.0f, 1, 137}, // e = 40 + 30 / 2 = 55: 55 + 10 - 128 = -63
+      {144, 0, 10, 0.5f, 1, 200},  // in reach, but e + d - 128 > 0 adds nothing
+      {145, 0, 10, 0.5f, 0, 7},    // s past (maxs - mins) + 144
+      {0, -129, 10, 0.5f, 0, 7},   // t below -128
+      {0, 0, -20, 0.5f, 1, 146},   // below the plane: |d| = 20, (20 - 128) x 0.5 = -54
+  };
+  for (const auto& c : cases) {
+    Build(-1000.0f);
+    target[0] = 7;
+    SetLight2(c.factor, c.x, c.height, c.y);  // engine (x, y, z) = file (x, z, y)
+    EXPECT_EQ(TestLight(0), c.result) << c.x << " " << c.y << " " << c.height;
+    EXPECT_EQ(target[0], c.level) << c.x << " " << c.y << " " << c.height;
+  }
+  Build(-1000.0f);
+  SetLight2(1.0f, 0.0f, 129.0f, 0.0f);
+  EXPECT_EQ(TestLight(0), 0);
+  EXPECT_TRUE(Reported("dist wrong calced in TestLight! (=129.000000) p=0"));
 }
 
 }  // namespace
