@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_world.h"
 #include "bsp/bsp_loader.h"
 #include "bsp/draw_bsp.h"
 #include "bsp/dynamic_light.h"
@@ -43,26 +44,8 @@ const Spot kSpots[] = {
     {"intermission", {482, 21, -913}, 90},
 };
 
-struct World {
-  std::vector<uint32_t> frame;
-  std::vector<int16_t> depth;
-
-  bool Open(int width, int height) {
-    if (bspWorld.loaded) FreeBsp();
-    StackHeapReset();
-    FileLayerReset();
-    RasterReset();
-    Pd3dStateReset();
-    BspWorldReset();
-    StackHeapInit(STACK_HEAP_SIZE, true);
-    if (chdir(kFolder.c_str()) != 0 || ReadBspFile("LQ_greenwood.bsp") != BSP_LOADED) return false;
-    SetRasterViewport(width, height);
-    raster.projectionFactor = static_cast<float>(width / 2);
-    frame.assign(static_cast<size_t>(width) * height, 0);
-    depth.assign(static_cast<size_t>(width) * height, 0);
-    raster.target.zBuffer = depth.data();
-    return true;
-  }
+struct World : BenchWorld {
+  bool Open(int width, int height) { return BenchWorld::Open(kFolder, "LQ_greenwood.bsp", width, height); }
 
   void Draw(const float* eye, float yaw) {
     std::fill(depth.begin(), depth.end(), 0);

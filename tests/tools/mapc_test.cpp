@@ -152,11 +152,15 @@ TEST_P(MapcStructureTest, LoadedMapIsSound) {
     }
   }
 
-  // Every leaf sees every leaf through one real row.
+  // Every open leaf has a row of its own that holds at least itself; the
+  // solid leaf has none.
   ASSERT_GT(w.visBytes, 0);
-  EXPECT_EQ(w.visBytes, (w.leaves.count - 1 + 7) / 8);
-  for (int32_t i = 0; i < w.leaves.count; ++i) EXPECT_EQ(w.leaves[i].visofs, 0);
-  for (int32_t i = 0; i < w.visBytes; ++i) EXPECT_EQ(w.vislist[i], 0xFF);
+  EXPECT_EQ(w.leaves[0].visofs, -1);
+  for (int32_t i = 1; i < w.leaves.count; ++i) {
+    ASSERT_GE(w.leaves[i].visofs, 0) << "leaf " << i;
+    MarkVisible(i);
+    EXPECT_EQ(w.visible[i], 1) << "leaf " << i;
+  }
 
   // Faces: on their node's plane, in surfedge order (each edge starts where the
   // last ended), within the limits, lit at the plain level, and facing open space.
@@ -193,7 +197,10 @@ TEST_P(MapcStructureTest, LoadedMapIsSound) {
     EXPECT_EQ(f.styles[1], 195);
     ASSERT_NE(w.face_oldlightmap[i], nullptr);
     const int32_t samples = ((align.maxsS - align.minsS) / 16 + 1) * ((align.maxsT - align.minsT) / 16 + 1);
-    for (int32_t s = 0; s < samples; ++s) ASSERT_EQ(w.face_oldlightmap[i][s], 195) << "face " << i;
+    // Without lights, the texture's own colours.
+    if (compiled.level.lights.empty()) {
+      for (int32_t s = 0; s < samples; ++s) ASSERT_EQ(w.face_oldlightmap[i][s], 195) << "face " << i;
+    }
     // Just in front: an open leaf listing the face; just behind: solid.
     const float toward = f.side ? -0.5f : 0.5f;
     float front[3] = {centre[0], centre[1], centre[2]}, back[3] = {centre[0], centre[1], centre[2]};

@@ -7,6 +7,9 @@
 #include <map>
 #include <tuple>
 
+#include "light.h"
+#include "vis.h"
+
 namespace {
 
 constexpr int32_t kContentsEmpty = -1;
@@ -141,9 +144,12 @@ struct Emitter {
     if (extentS > kMaxTextureExtent || extentT > kMaxTextureExtent)
       return Fail("a face's texture extent " + std::to_string(extentS) + " x " + std::to_string(extentT) +
                   " exceeds " + std::to_string(kMaxTextureExtent));
-    const size_t samples = static_cast<size_t>(extentS / 16 + 1) * (extentT / 16 + 2);
+    const LightGrid grid{{t.vecs[0][0], t.vecs[0][1], t.vecs[0][2]}, {t.vecs[1][0], t.vecs[1][1], t.vecs[1][2]},
+                         static_cast<int32_t>(std::floor(smin / 16)) * 16, static_cast<int32_t>(std::floor(tmin / 16)) * 16,
+                         extentS / 16 + 1, extentT / 16 + 2};
+    const std::vector<unsigned char> samples = LightFace(level, map, f, grid);
     face.lightofs = static_cast<int32_t>(out.lighting.size());
-    out.lighting.insert(out.lighting.end(), samples, kUniformLightSample);
+    out.lighting.insert(out.lighting.end(), samples.begin(), samples.end());
     out.faces.push_back(face);
     return true;
   }
@@ -191,8 +197,7 @@ struct Emitter {
       out.clipnodes.push_back(clip);
     }
     for (const MapLeaf& l : map.leaves) Leaf(l, faceOrder);
-    // One row for every leaf: all leaves from leaf 1 on visible.
-    out.visibility.assign((map.leaves.size() - 1 + 7) / 8, 0xFF);
+    WriteVisibility(LeafVisibility(map), &out.visibility, &out.leaves);
     out.lighting.insert(out.lighting.end(), 16, kUniformLightSample);  // what the last face's blocks may read
     BspModel model{};
     for (int a = 0; a < 3; ++a) {
