@@ -36,7 +36,9 @@ InsertResult InsertBlock(SurfaceCache& cache, uint32_t** owner, int32_t length) 
     EngineExceptionf("len = 0!");
     return {nullptr, 0, nullptr};
   }
-  if (rover->length <= length) return {nullptr, 1, rover->next};
+  // A full area, or a full descriptor table (maps of many small faces reach
+  // it): the block below the rover is thrown out and the insertion retried.
+  if (rover->length <= length || cache.count + 1 >= SURFACE_CACHE_DESCRIPTORS) return {nullptr, 1, rover->next};
   rover->length -= length;
   CacheDescriptor& d = cache.descriptors[cache.count];
   d = CacheDescriptor{1, rover->offset + rover->length, length, rover, rover->prev, owner};
@@ -46,10 +48,7 @@ InsertResult InsertBlock(SurfaceCache& cache, uint32_t** owner, int32_t length) 
     EngineExceptionf("Corrupt cache-element!!");
     return {nullptr, 0, nullptr};
   }
-  if (++cache.count >= SURFACE_CACHE_DESCRIPTORS) {
-    EngineExceptionf("Too many elements in cache!");
-    return {nullptr, 0, nullptr};
-  }
+  ++cache.count;
   return {cache.base + d.offset, 0, nullptr};
 }
 

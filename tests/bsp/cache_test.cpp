@@ -152,8 +152,13 @@ TEST_F(CacheTest, DescriptorLimitAndDelTex) {
   for (int32_t i = 0; i < SURFACE_CACHE_DESCRIPTORS - 2; ++i) ASSERT_NE(CacheInsert(*cache, 16, records[i % 8]), nullptr);
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(cache->count, SURFACE_CACHE_DESCRIPTORS - 1);
-  CacheInsert(*cache, 16, records[0]);
-  EXPECT_TRUE(Reported("Too many elements in cache!"));
+  // A full descriptor table throws out the block below the rover, as a full
+  // area does, instead of ending the show.
+  const int32_t evictions = cache->evictions;
+  EXPECT_NE(CacheInsert(*cache, 16, records[0]), nullptr);
+  EXPECT_TRUE(seen.empty()) << seen.front();
+  EXPECT_GT(cache->evictions, evictions);
+  EXPECT_EQ(cache->count, SURFACE_CACHE_DESCRIPTORS - 1);
   CacheRelease(*cache);
 
   // DelTex of the surface inserted last gives its block back to the free block below.
