@@ -48,8 +48,10 @@ std::string WriteGridLevel(int across, int down) {
     for (int i = 0; i < across; ++i) {
       const int x = i * 384, y = j * 384, ceiling = 128 + 32 * ((i + j) % 3);
       out << "room " << x << " " << y << " " << x + 256 << " " << y + 256 << " 0 " << ceiling << " a b a\n";
-      if (i + 1 < across) out << "corridor " << x + 256 << " " << y + 96 << " " << x + 384 << " " << y + 160 << " 0 96 b b b\n";
-      if (j + 1 < down) out << "corridor " << x + 96 << " " << y + 256 << " " << x + 160 << " " << y + 384 << " 0 96 b b b\n";
+      if (i + 1 < across)
+        out << "corridor " << x + 256 << " " << y + 96 << " " << x + 384 << " " << y + 160 << " 0 96 b b b\n";
+      if (j + 1 < down)
+        out << "corridor " << x + 96 << " " << y + 256 << " " << x + 160 << " " << y + 384 << " 0 96 b b b\n";
       out << "light " << x + 128 << " " << y + 128 << " 100 400 200\n";
     }
   out << "info_player_start 128 128 24 0\n";
@@ -130,7 +132,8 @@ void BM_Spin(benchmark::State& state) {
   const std::string folder = mkdtemp(pattern);
   const std::filesystem::path previous = std::filesystem::current_path();
   BenchWorld world;
-  if (!WriteCompiledMap(compiled, folder + "/halls.bsp", &error) || !world.Open(folder, "halls.bsp", width, height)) {
+  if (!WriteCompiledMap(compiled, folder + "/halls.bsp", &error) ||
+      !world.Open(folder, "halls.bsp", width, height)) {
     state.SkipWithError(("halls.bsp does not load " + error).c_str());
     return;
   }

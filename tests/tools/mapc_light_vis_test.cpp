@@ -76,14 +76,17 @@ class MapcLightVisTest : public MapcFixture {
         for (int a = 0; a < 2; ++a) lo[a] = std::min(lo[a], v[a]), hi[a] = std::max(hi[a], v[a]);
         const float s = t.vecs[0][0] * v[0] + t.vecs[0][1] * v[1] + t.vecs[0][2] * v[2] + t.vecs[0][3];
         const float tt = t.vecs[1][0] * v[0] + t.vecs[1][1] * v[1] + t.vecs[1][2] * v[2] + t.vecs[1][3];
-        smin = std::min(smin, s), smax = std::max(smax, s), tmin = std::min(tmin, tt), tmax = std::max(tmax, tt);
+        smin = std::min(smin, s), smax = std::max(smax, s), tmin = std::min(tmin, tt),
+        tmax = std::max(tmax, tt);
       }
       if (x < lo[0] || x > hi[0] || y < lo[1] || y > hi[1]) continue;
-      const int minsS = static_cast<int>(std::floor(smin / 16)) * 16, minsT = static_cast<int>(std::floor(tmin / 16)) * 16;
+      const int minsS = static_cast<int>(std::floor(smin / 16)) * 16,
+                minsT = static_cast<int>(std::floor(tmin / 16)) * 16;
       const int columns = static_cast<int>(std::ceil(smax / 16)) - minsS / 16 + 1;
       const float s = t.vecs[0][0] * x + t.vecs[0][1] * y + t.vecs[0][3];
       const float tt = t.vecs[1][0] * x + t.vecs[1][1] * y + t.vecs[1][3];
-      const int k = static_cast<int>(std::lround((s - minsS) / 16)), j = static_cast<int>(std::lround((tt - minsT) / 16));
+      const int k = static_cast<int>(std::lround((s - minsS) / 16)),
+                j = static_cast<int>(std::lround((tt - minsT) / 16));
       return f.lighting[static_cast<size_t>(face.lightofs + j * columns + k)];
     }
     ADD_FAILURE() << "no floor face at " << x << " " << y << " " << z;
@@ -113,7 +116,8 @@ class MapcLightVisTest : public MapcFixture {
       const MapLeaf& l = compiled.map.leaves[i];
       bool within = true;
       for (int a = 0; a < 3; ++a)
-        within = within && (wholly ? l.lo[a] >= box.lo[a] && l.hi[a] <= box.hi[a] : l.lo[a] < box.hi[a] && l.hi[a] > box.lo[a]);
+        within = within && (wholly ? l.lo[a] >= box.lo[a] && l.hi[a] <= box.hi[a]
+                                   : l.lo[a] < box.hi[a] && l.hi[a] > box.lo[a]);
       if (within) inside.push_back(static_cast<int32_t>(i));
     }
     return inside;
@@ -149,7 +153,8 @@ TEST_F(MapcLightVisTest, WallsCastShadowsAndTheDoorwayLetsLightThrough) {
   int darkWalls = 0;
   for (const BspFace& face : compiled.file.faces) {
     const BspPlane& plane = compiled.file.planes[face.planenum];
-    if (plane.type != 0 || plane.dist != 272 || face.side != 0) continue;  // the east room's west wall, looking east
+    if (plane.type != 0 || plane.dist != 272 || face.side != 0)
+      continue;  // the east room's west wall, looking east
     ++darkWalls;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(compiled.file.lighting[static_cast<size_t>(face.lightofs + i)], 0);
   }
@@ -190,7 +195,8 @@ TEST_F(MapcLightVisTest, ARoomThroughADoorwayIsSeenOneBehindTwoBendsIsNot) {
   CompileOnly(kBends);
   rows = LeafVisibility(compiled.map);
   const std::vector<LevelBox>& box = compiled.level.boxes;  // A, corridor, B, corridor, corridor, C
-  const std::vector<int32_t> a = LeavesIn(box[0]), b = LeavesIn(box[2]), bend = LeavesIn(box[4], false), c = LeavesIn(box[5]);
+  const std::vector<int32_t> a = LeavesIn(box[0]), b = LeavesIn(box[2]), bend = LeavesIn(box[4], false),
+                             c = LeavesIn(box[5]);
   ASSERT_FALSE(a.empty());
   ASSERT_FALSE(b.empty());
   ASSERT_FALSE(bend.empty());
@@ -211,32 +217,36 @@ TEST_F(MapcLightVisTest, ARoomThroughADoorwayIsSeenOneBehindTwoBendsIsNot) {
 }
 
 // Random pairs of points in open space: whenever the straight line between
-// them is open, the first one's leaf sees the second one's.
+// them is open, the first one's leaf sees the second one's; also when the
+// walks run out of steps at once (their first floods stand in).
 TEST_F(MapcLightVisTest, NoLeafInStraightSightIsHidden) {
-  for (const char* boxes : {kDoorway, kBends, kPillars}) {
-    CompileOnly(boxes);
-    rows = LeafVisibility(compiled.map);
-    std::mt19937 random(7);
-    const std::vector<LevelBox>& boxesOf = compiled.level.boxes;
-    auto point = [&](double* p) {
-      const LevelBox& box = boxesOf[random() % boxesOf.size()];
-      for (int a = 0; a < 3; ++a)
-        p[a] = box.lo[a] + 0.013 + (box.hi[a] - box.lo[a] - 0.026) * std::uniform_real_distribution<double>(0, 1)(random);
-    };
-    int open = 0;
-    for (int i = 0; i < 4000; ++i) {
-      double p[3], q[3];
-      point(p);
-      point(q);
-      if (!SegmentIsOpen(compiled.map, p, q)) continue;
-      ++open;
-      const int32_t from = Leaf(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
-      const int32_t to = Leaf(static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]));
-      ASSERT_TRUE(Sees(from, to)) << "leaf " << from << " at " << p[0] << " " << p[1] << " " << p[2] << " misses leaf "
-                                  << to << " at " << q[0] << " " << q[1] << " " << q[2];
+  for (const int64_t steps : {kVisStepsPerPortal, int64_t{1}})
+    for (const char* boxes : {kDoorway, kBends, kPillars}) {
+      CompileOnly(boxes);
+      rows = LeafVisibility(compiled.map, steps);
+      std::mt19937 random(7);
+      const std::vector<LevelBox>& boxesOf = compiled.level.boxes;
+      auto point = [&](double* p) {
+        const LevelBox& box = boxesOf[random() % boxesOf.size()];
+        for (int a = 0; a < 3; ++a)
+          p[a] = box.lo[a] + 0.013 +
+                 (box.hi[a] - box.lo[a] - 0.026) * std::uniform_real_distribution<double>(0, 1)(random);
+      };
+      int open = 0;
+      for (int i = 0; i < 4000; ++i) {
+        double p[3], q[3];
+        point(p);
+        point(q);
+        if (!SegmentIsOpen(compiled.map, p, q)) continue;
+        ++open;
+        const int32_t from =
+            Leaf(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+        const int32_t to = Leaf(static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]));
+        ASSERT_TRUE(Sees(from, to)) << "leaf " << from << " at " << p[0] << " " << p[1] << " " << p[2]
+                                    << " misses leaf " << to << " at " << q[0] << " " << q[1] << " " << q[2];
+      }
+      EXPECT_GT(open, 400);
     }
-    EXPECT_GT(open, 400);
-  }
 }
 
 TEST_F(MapcLightVisTest, RunLengthCode) {
@@ -285,7 +295,8 @@ TEST_F(MapcLightVisTest, FramesWithVisibilityEqualFramesWithEveryLeafVisible) {
   for (const LevelBox& b : compiled.level.boxes)
     for (float fx : {0.2f, 0.5f, 0.85f})
       for (float fy : {0.15f, 0.5f, 0.8f})
-        eyes.push_back({b.lo[0] + fx * (b.hi[0] - b.lo[0]), b.lo[2] + 40.0f, b.lo[1] + fy * (b.hi[1] - b.lo[1])});
+        eyes.push_back(
+            {b.lo[0] + fx * (b.hi[0] - b.lo[0]), b.lo[2] + 40.0f, b.lo[1] + fy * (b.hi[1] - b.lo[1])});
   const float turns[] = {0.0f, 0.8f, 1.6f, 2.4f, 3.2f, 4.0f, 4.8f, 5.6f};
   StartFrame(160, 120);
   std::vector<std::vector<uint32_t>> withRows;
@@ -308,7 +319,8 @@ TEST_F(MapcLightVisTest, FramesWithVisibilityEqualFramesWithEveryLeafVisible) {
     for (float turn : turns) {
       Draw(eye.data(), turn, 0.1f);
       drawnAll += bspWorld.facesDrawn;
-      ASSERT_EQ(frame, withRows[i]) << "eye " << eye[0] << " " << eye[1] << " " << eye[2] << " turned " << turn;
+      ASSERT_EQ(frame, withRows[i]) << "eye " << eye[0] << " " << eye[1] << " " << eye[2] << " turned "
+                                    << turn;
       ++i;
     }
   ASSERT_TRUE(seen.empty()) << seen.front();

@@ -104,6 +104,7 @@ std::vector<unsigned char> LightFace(const Level& level, const CompiledMap& map,
       sum[static_cast<size_t>(j) * grid.columns + k] = static_cast<float>(total * 60.0 / 128.0);
     }
   std::vector<unsigned char> samples(count);
-  for (size_t i = 0; i < count; ++i) samples[i] = static_cast<unsigned char>(std::clamp(std::lround(sum[i]), 0L, 255L));
+  for (size_t i = 0; i < count; ++i)
+    samples[i] = static_cast<unsigned char>(std::clamp(std::lround(sum[i]), 0L, 255L));
   return samples;
 }

@@ -1,5 +1,6 @@
 #include "vis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -16,7 +17,8 @@ struct Vec {
 
 Vec Sub(const Vec& a, const Vec& b) { return {{a.x[0] - b.x[0], a.x[1] - b.x[1], a.x[2] - b.x[2]}}; }
 Vec Cross(const Vec& a, const Vec& b) {
-  return {{a.x[1] * b.x[2] - a.x[2] * b.x[1], a.x[2] * b.x[0] - a.x[0] * b.x[2], a.x[0] * b.x[1] - a.x[1] * b.x[0]}};
+  return {{a.x[1] * b.x[2] - a.x[2] * b.x[1], a.x[2] * b.x[0] - a.x[0] * b.x[2],
+           a.x[0] * b.x[1] - a.x[1] * b.x[0]}};
 }
 double Dot(const Vec& a, const Vec& b) { return a.x[0] * b.x[0] + a.x[1] * b.x[1] + a.x[2] * b.x[2]; }
 
@@ -39,7 +41,8 @@ Winding Clip(const Winding& w, const Plane& plane) {
     if (da >= 0) out.push_back(a);
     if ((da >= 0) != (db >= 0)) {
       const double t = da / (da - db);
-      out.push_back({{a.x[0] + (b.x[0] - a.x[0]) * t, a.x[1] + (b.x[1] - a.x[1]) * t, a.x[2] + (b.x[2] - a.x[2]) * t}});
+      out.push_back(
+          {{a.x[0] + (b.x[0] - a.x[0]) * t, a.x[1] + (b.x[1] - a.x[1]) * t, a.x[2] + (b.x[2] - a.x[2]) * t}});
     }
   }
   if (out.size() < 3) out.clear();
@@ -148,7 +151,8 @@ struct Flow {
       stack.pop_back();
       for (int32_t qi : leaving[static_cast<size_t>(leaf)]) {
         const DirectedPortal& q = portals[static_cast<size_t>(qi)];
-        if (p.mightSee[static_cast<size_t>(q.to)] || !InFront(q.winding, p.plane) || !Behind(p.winding, q.plane))
+        if (p.mightSee[static_cast<size_t>(q.to)] || !InFront(q.winding, p.plane) ||
+            !Behind(p.winding, q.plane))
           continue;
         p.mightSee[static_cast<size_t>(q.to)] = 1;
         stack.push_back(q.to);
@@ -160,11 +164,13 @@ struct Flow {
     std::vector<uint8_t>& seen;
     std::vector<uint8_t>& onPath;
     const Plane& sourcePlane;
+    int64_t steps;  // leaves still to be entered
   };
 
   void Recurse(Chain& c, int32_t leaf, const Winding& source, const Winding* pass, const Plane& passPlane,
                const std::vector<uint8_t>& might) {
     c.seen[static_cast<size_t>(leaf)] = 1;
+    if (--c.steps < 0) return;
     c.onPath[static_cast<size_t>(leaf)] = 1;
     std::vector<uint8_t> next(might.size());
     for (int32_t qi : leaving[static_cast<size_t>(leaf)]) {
@@ -189,21 +195,28 @@ struct Flow {
         if (nextSource.empty()) continue;
       }
       Recurse(c, q.to, nextSource, &target, q.plane, next);
+      if (c.steps < 0) break;
     }
     c.onPath[static_cast<size_t>(leaf)] = 0;
   }
 
-  std::vector<uint8_t> PortalVis(const DirectedPortal& p, std::vector<uint8_t>& onPath) {
+  // The flow never reaches a leaf outside the portal's might-see set, so
+  // when the steps run out that set stands for the result.
+  std::vector<uint8_t> PortalVis(const DirectedPortal& p, std::vector<uint8_t>& onPath, int64_t steps) {
     std::vector<uint8_t> seen(map.leaves.size(), 0);
-    Chain c{seen, onPath, p.plane};
+    Chain c{seen, onPath, p.plane, steps};
     Recurse(c, p.to, p.winding, nullptr, p.plane, p.mightSee);
+    if (c.steps < 0) {
+      std::fill(onPath.begin(), onPath.end(), 0);
+      return p.mightSee;
+    }
     return seen;
   }
 };
 
 }  // namespace
 
-std::vector<std::vector<uint8_t>> LeafVisibility(const CompiledMap& map) {
+std::vector<std::vector<uint8_t>> LeafVisibility(const CompiledMap& map, int64_t stepsPerPortal) {
   const size_t leaves = map.leaves.size();
   const size_t bytes = leaves > 1 ? (leaves - 1 + 7) / 8 : 0;
   std::vector<std::vector<uint8_t>> rows(leaves);
@@ -212,7 +225,8 @@ std::vector<std::vector<uint8_t>> LeafVisibility(const CompiledMap& map) {
   for (DirectedPortal& p : flow.portals) flow.MightSee(p);
   std::vector<std::vector<uint8_t>> portalSees(flow.portals.size());
   std::vector<uint8_t> onPath(leaves, 0);
-  for (size_t i = 0; i < flow.portals.size(); ++i) portalSees[i] = flow.PortalVis(flow.portals[i], onPath);
+  for (size_t i = 0; i < flow.portals.size(); ++i)
+    portalSees[i] = flow.PortalVis(flow.portals[i], onPath, stepsPerPortal);
   for (size_t leaf = 1; leaf < leaves; ++leaf) {
     std::vector<uint8_t> sees(leaves, 0);
     sees[leaf] = 1;

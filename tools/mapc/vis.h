@@ -21,7 +21,12 @@
 
 // Per leaf the leaves it sees as a bit row: bit (i - 1) % 8 of byte (i - 1) / 8
 // stands for leaf i (leaf 0, the solid one, has no bit and an empty row).
-std::vector<std::vector<uint8_t>> LeafVisibility(const CompiledMap& map);
+// The walk from one portal enters at most stepsPerPortal leaves; a portal
+// whose walk would take longer (chains through many leaves can multiply)
+// keeps every leaf its first flood found, which is never less than it sees.
+constexpr int64_t kVisStepsPerPortal = 200000;
+std::vector<std::vector<uint8_t>> LeafVisibility(const CompiledMap& map,
+                                                 int64_t stepsPerPortal = kVisStepsPerPortal);
 
 // A bit row in the map's run-length code: a zero byte is followed by the
 // count (1..255) of zero bytes it stands for; other bytes are copied.
