@@ -4,36 +4,26 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 
 #include "bsp/draw_bsp.h"
+#include "bsp/entities.h"
 #include "bsp_fixture.h"
 #include "pd3d/pd3d_state.h"
 
 // The eye (engine coordinates: the origin raised by Quake's view height, 22) and
-// the view yaw of the map's info_player_start; a Quake angle of 0 looks
-// along file x, 90 along file y.
+// the view yaw of the map's info_player_start, read by the entities reader.
 inline bool MapPlayerStart(const std::vector<unsigned char>& map, float* eye, float* yaw) {
   const int32_t at = static_cast<int32_t>(LoadLe32(map.data() + 4 + 8 * LUMP_ENTITIES)),
                 length = static_cast<int32_t>(LoadLe32(map.data() + 8 + 8 * LUMP_ENTITIES));
-  const std::string entities(map.begin() + at, map.begin() + at + length);
-  const std::regex block(R"re(\{[^}]*"info_player_start"[^}]*\})re");
-  std::smatch found;
-  if (!std::regex_search(entities, found, block)) return false;
-  const std::string text = found.str();
-  std::smatch value;
-  float x = 0, y = 0, z = 0, angle = 0;
-  if (std::regex_search(text, value, std::regex(R"re("origin"\s+"([-\d.]+) ([-\d.]+) ([-\d.]+)")re"))) {
-    x = std::strtof(value[1].str().c_str(), nullptr);
-    y = std::strtof(value[2].str().c_str(), nullptr);
-    z = std::strtof(value[3].str().c_str(), nullptr);
-  }
-  if (std::regex_search(text, value, std::regex(R"re("angle"\s+"([-\d.]+)")re")))
-    angle = std::strtof(value[1].str().c_str(), nullptr);
-  eye[0] = x;
-  eye[1] = z + 22.0f;
-  eye[2] = y;
-  *yaw = angle * 3.14159265f / 180.0f - 3.14159265f / 2.0f;
+  std::vector<BspEntity> entities;
+  std::string error;
+  BspStart start;
+  if (!ParseBspEntities(std::string_view(reinterpret_cast<const char*>(map.data()) + at, static_cast<size_t>(length)),
+                        &entities, &error) ||
+      !FindPlayerStart(entities, &start))
+    return false;
+  for (int i = 0; i < 3; ++i) eye[i] = start.eye[i];
+  *yaw = start.yaw;
   return true;
 }
 

@@ -9,7 +9,15 @@ namespace {
 class EntitiesTest : public DrawFixture {};
 
 TEST_F(EntitiesTest, ShippedMapsReadWithTheirPlayerStart) {
-  for (const char* name : {"LQ_greenwood.bsp", "q1_cube.bsp"}) {
+  const struct {
+    const char* name;
+    float eye[3], yaw;  // origin (x, y, z) + 22 as engine (x, z + 22, y); angle - 90 degrees
+  } maps[] = {
+      {"LQ_greenwood.bsp", {65, 50, 2212}, 3.14159265f},         // "65 2212 28", angle 270
+      {"q1_cube.bsp", {56, 158, -208}, -3.14159265f / 2.0f},     // "56 -208 136", no angle
+  };
+  for (const auto& m : maps) {
+    const char* name = m.name;
     SCOPED_TRACE(name);
     const std::vector<unsigned char> map = Bytes(name);
     WriteFile("map.bsp", map);
@@ -20,13 +28,10 @@ TEST_F(EntitiesTest, ShippedMapsReadWithTheirPlayerStart) {
     ASSERT_NE(entities[0].Value("classname"), nullptr);
     EXPECT_STREQ(entities[0].Value("classname"), "worldspawn");
     for (const BspEntity& e : entities) EXPECT_NE(e.Value("classname"), nullptr) << "entity at line " << e.line;
-    // The same start as a plain text search of the lump finds.
     BspStart start;
     ASSERT_TRUE(FindPlayerStart(entities, &start));
-    float eye[3], yaw;
-    ASSERT_TRUE(MapPlayerStart(map, eye, &yaw));
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(start.eye[i], eye[i]);
-    EXPECT_FLOAT_EQ(start.yaw, yaw);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(start.eye[i], m.eye[i]);
+    EXPECT_FLOAT_EQ(start.yaw, m.yaw);
     // Written and read back: the same entities.
     std::vector<BspEntity> again;
     ASSERT_TRUE(ParseBspEntities(WriteBspEntities(entities), &again, &error)) << error;
