@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "lib/archive_writer.h"
 #include "pd3d/matrix.h"
 #include "run_program.h"
 #include "shell/map_flight.h"
@@ -121,6 +122,19 @@ TEST_F(MapViewerRunTest, CaptureWritesAFullTurnFromTheStartWithThePaletteBesideT
   EXPECT_NE(first, Bytes(dir / "turn/frame_000037.png"));
   ASSERT_GT(first.size(), 24u);
   EXPECT_EQ((first[16] << 24) | (first[17] << 16) | (first[18] << 8) | first[19], 320);
+}
+
+TEST_F(MapViewerRunTest, MapAndPaletteAreReadFromTheArchive) {
+  fs::create_directories(dir / "packed");
+  std::string error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "packed/data.vm").string(),
+                               {{"cube.bsp", Bytes(TestData("q1_cube.bsp"))}, {"palette.lmp", Bytes(TestData("palette.lmp"))}},
+                               &error))
+      << error;
+  const ProgramResult r = RunProgram(dir / "packed", "--view-map cube.bsp --capture turn");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(fs::exists(dir / "packed/turn/frame_000072.png"));
+  EXPECT_FALSE(fs::exists(dir / "packed/turn/frame_000073.png"));
 }
 
 TEST_F(MapViewerRunTest, AFlightInAWindowEndsAfterItsSeconds) {
