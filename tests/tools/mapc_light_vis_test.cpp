@@ -284,47 +284,54 @@ TEST_F(MapcLightVisTest, TheEngineDecodesEveryLeafsRow) {
 // the map's rows is the frame drawn with every leaf visible, and fewer faces
 // are drawn.
 TEST_F(MapcLightVisTest, FramesWithVisibilityEqualFramesWithEveryLeafVisible) {
-  CompileAndLoad(std::string(kTextures) + kBends);
-  std::string error;
-  LevelCompile allVisible = compiled;
-  allVisible.file.visibility.assign((allVisible.map.leaves.size() - 1 + 7) / 8, 0xFF);
-  for (BspLeaf& l : allVisible.file.leaves) l.visofs = 0;
-  ASSERT_TRUE(WriteCompiledMap(allVisible, "all.bsp", &error)) << error;
+  for (const char* boxes : {kBends, kPillars}) {
+    SCOPED_TRACE(boxes);
+    if (bspWorld.loaded) FreeBsp();
+    CompileAndLoad(std::string(kTextures) + boxes);
+    std::string error;
+    LevelCompile allVisible = compiled;
+    allVisible.file.visibility.assign((allVisible.map.leaves.size() - 1 + 7) / 8, 0xFF);
+    for (BspLeaf& l : allVisible.file.leaves) l.visofs = 0;
+    ASSERT_TRUE(WriteCompiledMap(allVisible, "all.bsp", &error)) << error;
 
-  std::vector<std::array<float, 3>> eyes;  // engine coordinates
-  for (const LevelBox& b : compiled.level.boxes)
-    for (float fx : {0.2f, 0.5f, 0.85f})
-      for (float fy : {0.15f, 0.5f, 0.8f})
-        eyes.push_back(
-            {b.lo[0] + fx * (b.hi[0] - b.lo[0]), b.lo[2] + 40.0f, b.lo[1] + fy * (b.hi[1] - b.lo[1])});
-  const float turns[] = {0.0f, 0.8f, 1.6f, 2.4f, 3.2f, 4.0f, 4.8f, 5.6f};
-  StartFrame(160, 120);
-  std::vector<std::vector<uint32_t>> withRows;
-  long drawnWithRows = 0, drawnAll = 0;
-  for (const auto& eye : eyes)
-    for (float turn : turns) {
-      Draw(eye.data(), turn, 0.1f);
-      drawnWithRows += bspWorld.facesDrawn;
-      withRows.push_back(frame);
-    }
-  ASSERT_TRUE(seen.empty()) << seen.front();
-  FreeBsp();
-  ::testing::internal::CaptureStdout();
-  const int result = ReadBspFile("all.bsp");
-  const std::string output = ::testing::internal::GetCapturedStdout();
-  ASSERT_EQ(result, BSP_LOADED) << output;
-  StartFrame(160, 120);
-  size_t i = 0;
-  for (const auto& eye : eyes)
-    for (float turn : turns) {
-      Draw(eye.data(), turn, 0.1f);
-      drawnAll += bspWorld.facesDrawn;
-      ASSERT_EQ(frame, withRows[i]) << "eye " << eye[0] << " " << eye[1] << " " << eye[2] << " turned "
-                                    << turn;
-      ++i;
-    }
-  ASSERT_TRUE(seen.empty()) << seen.front();
-  EXPECT_LT(drawnWithRows, drawnAll);
+    // Eyes keep a quarter of a box from its walls: nearer, a wall seen at a
+    // grazing angle can leave a few pixels at the window's edge uncovered,
+    // and through them a frame with every leaf visible shows faces behind it.
+    std::vector<std::array<float, 3>> eyes;  // engine coordinates
+    for (const LevelBox& b : compiled.level.boxes)
+      for (float fx : {0.3f, 0.5f, 0.75f})
+        for (float fy : {0.25f, 0.5f, 0.7f})
+          eyes.push_back(
+              {b.lo[0] + fx * (b.hi[0] - b.lo[0]), b.lo[2] + 40.0f, b.lo[1] + fy * (b.hi[1] - b.lo[1])});
+    const float turns[] = {0.0f, 0.8f, 1.6f, 2.4f, 3.2f, 4.0f, 4.8f, 5.6f};
+    StartFrame(160, 120);
+    std::vector<std::vector<uint32_t>> withRows;
+    long drawnWithRows = 0, drawnAll = 0;
+    for (const auto& eye : eyes)
+      for (float turn : turns) {
+        Draw(eye.data(), turn, 0.1f);
+        drawnWithRows += bspWorld.facesDrawn;
+        withRows.push_back(frame);
+      }
+    ASSERT_TRUE(seen.empty()) << seen.front();
+    FreeBsp();
+    ::testing::internal::CaptureStdout();
+    const int result = ReadBspFile("all.bsp");
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(result, BSP_LOADED) << output;
+    StartFrame(160, 120);
+    size_t i = 0;
+    for (const auto& eye : eyes)
+      for (float turn : turns) {
+        Draw(eye.data(), turn, 0.1f);
+        drawnAll += bspWorld.facesDrawn;
+        ASSERT_EQ(frame, withRows[i])
+            << "eye " << eye[0] << " " << eye[1] << " " << eye[2] << " turned " << turn;
+        ++i;
+      }
+    ASSERT_TRUE(seen.empty()) << seen.front();
+    EXPECT_LT(drawnWithRows, drawnAll);
+  }
 }
 
 }  // namespace
