@@ -272,10 +272,9 @@ bool WriteCaptions() {
   Picture farewell(640, 480);  // a grey map: the wobbling light of the end
   DrawText(farewell, "THANK YOU", 320, 150, 10, Grey(255));
   DrawText(farewell, "FOR WATCHING", 320, 260, 6, Grey(230));
-  Picture chapters[3] = {Picture(640, 480), Picture(640, 480), Picture(640, 480)};
+  Picture chapters[2] = {Picture(640, 480), Picture(640, 480)};
   DrawText(chapters[0], "I  FLIGHT", 320, 400, 5, Rgb(255, 255, 255));
   DrawText(chapters[1], "II  LIGHT AND SHADOW", 320, 400, 5, Rgb(255, 255, 255));
-  DrawText(chapters[2], "III  MIRRORS", 320, 400, 5, Rgb(255, 255, 255));
   // The wipe of tfade: dark changes first, so it sweeps from the centre out
   // in a spiral.
   const auto wipe = Image(320, 240, [](int x, int y) {
@@ -285,7 +284,7 @@ bool WriteCaptions() {
   });
   return WriteBmp("title.bmp", title) && WriteBmp("credits.bmp", credits) &&
          WriteGreyBmp("farewell.bmp", farewell) && WriteBmp("chapter1.bmp", chapters[0]) &&
-         WriteBmp("chapter2.bmp", chapters[1]) && WriteBmp("chapter3.bmp", chapters[2]) &&
+         WriteBmp("chapter2.bmp", chapters[1]) &&
          WriteGreyBmp("wipe.bmp", wipe);
 }
 

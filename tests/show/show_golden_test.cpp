@@ -1,7 +1,7 @@
 // Golden captures of the bundled show, played from its data.vm: frames at
 // fixed music times (the title, the hall flight, the tentacle beside the
-// orrery, light and shadow, the screen cube) and the opening seconds of its
-// sound, at 320 x 240 and 640 x 480. Hashes in tests/golden/show_frames.txt;
+// orrery, light and shadow, the screen cube, the world map under its lamp)
+// and the opening seconds of its sound, at 320 x 240 and 640 x 480. Hashes in tests/golden/show_frames.txt;
 // a frame that differs is kept as a PNG in the build folder.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kSeconds[] = {12, 25, 41, 55, 72};
+constexpr double kSeconds[] = {12, 25, 41, 55, 72, 105};
 constexpr double kSoundSeconds = 10;
 
 struct Size {
