@@ -57,6 +57,12 @@ std::vector<Picture> Pictures() {
     for (int32_t b = 0; b < 24; b += 8) v |= static_cast<uint32_t>(std::countr_zero(Random(&seed) | 1u << 23)) << b;
     return v;
   }));
+  // Rows that repeat the one above (matches a row back), also where a row
+  // is longer than DEFLATE's 32 KB window.
+  std::vector<uint32_t> noiseRow(11000);
+  for (uint32_t& v : noiseRow) v = Random(&seed);
+  list.push_back(Make("repeated rows", 640, 64, [&](int32_t x, int32_t y) { return noiseRow[x + (y / 8) % 3]; }));
+  list.push_back(Make("repeated wide rows", 11000, 3, [&](int32_t x, int32_t) { return noiseRow[x]; }));
   list.push_back(Make("scene", 640, 480, [](int32_t x, int32_t y) {
     const int32_t dx = x - 320, dy = y - 240;
     return dx * dx + dy * dy < 150 * 150 ? static_cast<uint32_t>(0x00400000 + (x / 4) * 0x000101) : 0u;
@@ -105,6 +111,10 @@ TEST(PngWriter, CompressesFlatAreasAndKeepsNoiseNearItsSize) {
   EXPECT_LT(png.size(), 8000u);  // 921,600 bytes of rows
   ASSERT_EQ(EncodePng(list[2].pixels.data(), 640, 480, 640 * 4, &png), 1);
   EXPECT_LT(png.size(), 921600u + 921600u / 100);  // stored blocks: a few bytes a 64 KB
+  // Noise rows repeated eight times: little more than one row in eight.
+  const Picture& repeated = list[list.size() - 3];
+  ASSERT_EQ(EncodePng(repeated.pixels.data(), 640, 64, 640 * 4, &png), 1);
+  EXPECT_LT(png.size(), 640u * 64 * 3 / 6);
 }
 
 TEST(PngWriter, PaddedRowsAndBadArguments) {

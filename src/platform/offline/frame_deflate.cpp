@@ -17,6 +17,7 @@ constexpr int32_t MAX_MATCH = 258;
 constexpr int32_t MAX_CODE_BITS = 15;
 constexpr int32_t MAX_CODE_LENGTH_BITS = 7;
 constexpr size_t STORED_BLOCK_MAX = 65535;
+constexpr int32_t MAX_DISTANCE = 32768;
 
 // The length symbols of RFC 1951 3.2.5, indexed by match length.
 struct LengthCodes {
@@ -43,17 +44,32 @@ constexpr LengthCodes MakeLengthCodes() {
 
 constexpr LengthCodes LENGTH_CODES = MakeLengthCodes();
 
-// Literals data[at - literals, at), then a match of `match` bytes (0: none).
+// Literals data[at - literals, at), then a match of `match` bytes (0: none)
+// at the first distance, or at the second when `far` is set.
 struct Sequence {
   uint32_t literals;
-  uint32_t match;
+  uint16_t match;
+  uint16_t far;
 };
 
 struct Tokens {
   std::vector<Sequence> sequences;
   uint32_t counts[LITLEN_SYMBOLS] = {};
-  uint64_t matches = 0;
+  uint64_t matches[2] = {};  // at each distance
 };
+
+// A distance's code and extra bits (RFC 1951 3.2.5); distance 1 to 32768.
+struct DistanceCode {
+  int32_t code, extraBits, extraValue;
+};
+
+DistanceCode CodeOfDistance(int32_t distance) {
+  if (distance <= 4) return DistanceCode{distance - 1, 0, 0};
+  const int32_t top = 31 - std::countl_zero(static_cast<uint32_t>(distance - 1));  // floor(log2(d - 1))
+  const int32_t code = 2 * top + (((distance - 1) >> (top - 1)) & 1);
+  const int32_t extraBits = top - 1;
+  return DistanceCode{code, extraBits, distance - 1 - ((2 | (code & 1)) << extraBits)};
+}
 
 uint64_t Load64(const uint8_t* p) {
   uint64_t v;
@@ -80,55 +96,67 @@ void CountLiterals(const uint8_t* from, const uint8_t* to, uint32_t* counts) {
 
 // Records the literals since `start` and a match at `at` of `length` bytes,
 // split into pieces of at most MAX_MATCH (none shorter than MIN_MATCH).
-void AddMatch(const uint8_t* data, size_t start, size_t at, size_t length, Tokens* t) {
+void AddMatch(const uint8_t* data, size_t start, size_t at, size_t length, uint16_t far, Tokens* t) {
   CountLiterals(data + start, data + at, t->counts);
   uint32_t literals = static_cast<uint32_t>(at - start);
   while (length >= MIN_MATCH) {
     size_t piece = std::min<size_t>(length, MAX_MATCH);
     if (length - piece > 0 && length - piece < MIN_MATCH) piece = length - MIN_MATCH;
-    t->sequences.push_back(Sequence{literals, static_cast<uint32_t>(piece)});
+    t->sequences.push_back(Sequence{literals, static_cast<uint16_t>(piece), far});
     t->counts[LENGTH_CODES.symbol[piece]]++;
-    t->matches++;
+    t->matches[far]++;
     literals = 0;
     length -= piece;
   }
 }
 
-// Every match of MIN_MATCH or more bytes at `distance`, taken greedily.
-void FindMatches(const uint8_t* data, size_t size, size_t distance, Tokens* t) {
-  size_t start = 0, i = distance;
 #if defined(__SSE2__)
-  // 16 candidate starts at a time: a start needs three equal bytes in a row.
+// Bit k: bytes i+k, i+k+1 and i+k+2 equal the ones `distance` before them
+// (the candidate match starts among the 16 from i).
+inline uint32_t MatchStarts(const uint8_t* data, size_t i, size_t distance) {
+  const auto* a = reinterpret_cast<const __m128i*>(data + i);
+  const auto* b = reinterpret_cast<const __m128i*>(data + i - distance);
+  const uint32_t eq =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a), _mm_loadu_si128(b)))) |
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1))))
+          << 16;
+  return eq & (eq >> 1) & (eq >> 2) & 0xFFFFu;
+}
+#endif
+
+// Matches of MIN_MATCH or more bytes at either distance (far: 0 for none),
+// taken greedily: the earliest start, and of two there the longer match.
+void FindMatches(const uint8_t* data, size_t size, size_t near, size_t far, Tokens* t) {
+  size_t start = 0, i = near;
+#if defined(__SSE2__)
   while (i + 32 <= size) {
-    const auto* a = reinterpret_cast<const __m128i*>(data + i);
-    const auto* b = reinterpret_cast<const __m128i*>(data + i - distance);
-    const uint32_t eq =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a), _mm_loadu_si128(b)))) |
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1))))
-            << 16;
-    const uint32_t starts = eq & (eq >> 1) & (eq >> 2) & 0xFFFFu;
-    if (!starts) {
+    const uint32_t nearStarts = MatchStarts(data, i, near);
+    const uint32_t farStarts = far && i >= far ? MatchStarts(data, i, far) : 0;
+    if (!(nearStarts | farStarts)) {
       i += 16;
       continue;
     }
-    const size_t at = i + static_cast<size_t>(std::countr_zero(starts));
-    const size_t end = MatchEnd(data, at, size, distance);
-    AddMatch(data, start, at, end - at, t);
+    const int32_t first = std::countr_zero(nearStarts | farStarts);
+    const size_t at = i + static_cast<size_t>(first);
+    const size_t nearEnd = (nearStarts >> first) & 1 ? MatchEnd(data, at, size, near) : at;
+    const size_t farEnd = (farStarts >> first) & 1 ? MatchEnd(data, at, size, far) : at;
+    const uint16_t useFar = farEnd > nearEnd;
+    const size_t end = useFar ? farEnd : nearEnd;
+    AddMatch(data, start, at, end - at, useFar, t);
     start = i = end;
   }
 #endif
   while (i + MIN_MATCH <= size) {
-    if (data[i] != data[i - distance] || data[i + 1] != data[i + 1 - distance] ||
-        data[i + 2] != data[i + 2 - distance]) {
+    if (data[i] != data[i - near] || data[i + 1] != data[i + 1 - near] || data[i + 2] != data[i + 2 - near]) {
       i++;
       continue;
     }
-    const size_t end = MatchEnd(data, i, size, distance);
-    AddMatch(data, start, i, end - i, t);
+    const size_t end = MatchEnd(data, i, size, near);
+    AddMatch(data, start, i, end - i, 0, t);
     start = i = end;
   }
   CountLiterals(data + start, data + size, t->counts);
-  t->sequences.push_back(Sequence{static_cast<uint32_t>(size - start), 0});
+  t->sequences.push_back(Sequence{static_cast<uint32_t>(size - start), 0, 0});
   t->counts[END_OF_BLOCK]++;
 }
 
@@ -243,28 +271,34 @@ struct DynamicBlock {
   uint16_t litCodes[LITLEN_SYMBOLS] = {};
   int32_t litCount = 257;
   // Two distance codes of one bit each (a complete code, which every inflater
-  // takes): the one used and a neighbour.
-  uint8_t distLengths[4] = {};
+  // takes): the two distances, or the one and a neighbour. Per distance the
+  // code with its extra bits, and their number.
+  uint8_t distLengths[30] = {};
   int32_t distCount = 0;
-  uint16_t distCode = 0;
+  uint32_t distBits[2] = {};
+  int32_t distBitCount[2] = {};
   uint8_t clLengths[19] = {};
   uint16_t clCodes[19] = {};
   int32_t clCount = 4;
   uint64_t bits = 0;
 };
 
-void PlanBlock(const Tokens& t, int32_t distance, DynamicBlock* b) {
+void PlanBlock(const Tokens& t, const int32_t distances[2], DynamicBlock* b) {
   BuildCodeLengths(t.counts, LITLEN_SYMBOLS, MAX_CODE_BITS, b->litLengths);
   AssignCodes(b->litLengths, LITLEN_SYMBOLS, b->litCodes);
   while (b->litCount < LITLEN_SYMBOLS && std::any_of(b->litLengths + b->litCount, b->litLengths + LITLEN_SYMBOLS,
                                                      [](uint8_t l) { return l != 0; }))
     b->litCount++;
-  const int32_t used = distance - 1, other = used == 0 ? 1 : 0;
-  b->distLengths[used] = b->distLengths[other] = 1;
-  b->distCount = std::max(used, other) + 1;
-  uint16_t distCodes[4] = {};
+  const DistanceCode codes[2] = {CodeOfDistance(distances[0]), CodeOfDistance(distances[1])};
+  const int32_t other = codes[1].code != codes[0].code ? codes[1].code : codes[0].code == 0 ? 1 : 0;
+  b->distLengths[codes[0].code] = b->distLengths[other] = 1;
+  b->distCount = std::max(codes[0].code, other) + 1;
+  uint16_t distCodes[30] = {};
   AssignCodes(b->distLengths, b->distCount, distCodes);
-  b->distCode = distCodes[used];
+  for (int32_t k = 0; k < 2; k++) {
+    b->distBits[k] = distCodes[codes[k].code] | static_cast<uint32_t>(codes[k].extraValue) << 1;
+    b->distBitCount[k] = 1 + codes[k].extraBits;
+  }
 
   uint32_t clFreq[19] = {};
   for (int32_t s = 0; s < b->litCount; s++) clFreq[b->litLengths[s]]++;
@@ -283,7 +317,7 @@ void PlanBlock(const Tokens& t, int32_t distance, DynamicBlock* b) {
   for (int32_t len = MIN_MATCH; len <= MAX_MATCH; len++)
     if (LENGTH_CODES.symbol[len] != LENGTH_CODES.symbol[len - 1] || len == MIN_MATCH)
       bits += static_cast<uint64_t>(t.counts[LENGTH_CODES.symbol[len]]) * LENGTH_CODES.extraBits[len];
-  bits += t.matches;  // one bit of distance code each
+  for (int32_t k = 0; k < 2; k++) bits += t.matches[k] * static_cast<uint64_t>(b->distBitCount[k]);
   b->bits = bits;
 }
 
@@ -296,15 +330,14 @@ void WriteBlock(const uint8_t* data, const Tokens& t, const DynamicBlock& b, Bit
   for (int32_t s = 0; s < b.litCount; s++) PutBits(w, b.clCodes[b.litLengths[s]], b.clLengths[b.litLengths[s]]);
   for (int32_t s = 0; s < b.distCount; s++) PutBits(w, b.clCodes[b.distLengths[s]], b.clLengths[b.distLengths[s]]);
 
-  // Each match as one code: length symbol, extra bits, distance code (at most 21 bits).
+  // Each match length as one code: length symbol and extra bits (at most 20 bits).
   uint32_t matchBits[MAX_MATCH + 1] = {};
   uint8_t matchCount[MAX_MATCH + 1] = {};
   for (int32_t len = MIN_MATCH; len <= MAX_MATCH; len++) {
     const int32_t sym = LENGTH_CODES.symbol[len], codeBits = b.litLengths[sym];
     if (!codeBits) continue;
-    matchBits[len] = b.litCodes[sym] | static_cast<uint32_t>(LENGTH_CODES.extraValue[len]) << codeBits |
-                     static_cast<uint32_t>(b.distCode) << (codeBits + LENGTH_CODES.extraBits[len]);
-    matchCount[len] = static_cast<uint8_t>(codeBits + LENGTH_CODES.extraBits[len] + 1);
+    matchBits[len] = b.litCodes[sym] | static_cast<uint32_t>(LENGTH_CODES.extraValue[len]) << codeBits;
+    matchCount[len] = static_cast<uint8_t>(codeBits + LENGTH_CODES.extraBits[len]);
   }
   const uint8_t* p = data;
   for (const Sequence& s : t.sequences) {
@@ -318,11 +351,13 @@ void WriteBlock(const uint8_t* data, const Tokens& t, const DynamicBlock& b, Bit
       Flush(w);
     }
     for (; p < end; p++) AddBits(w, b.litCodes[*p], b.litLengths[*p]);
-    if (s.match) {
-      AddBits(w, matchBits[s.match], matchCount[s.match]);  // 7 pending + two literals + match: 58 bits at most
+    Flush(w);
+    if (s.match) {  // 7 pending + length (20) + distance (at most 14): 41 bits
+      AddBits(w, matchBits[s.match] | static_cast<uint64_t>(b.distBits[s.far]) << matchCount[s.match],
+              matchCount[s.match] + b.distBitCount[s.far]);
+      Flush(w);
       p += s.match;
     }
-    Flush(w);
   }
   PutBits(w, b.litCodes[END_OF_BLOCK], b.litLengths[END_OF_BLOCK]);
 }
@@ -395,16 +430,19 @@ void AppendBigEndian32(uint32_t v, std::vector<uint8_t>* out) {
 
 }  // namespace
 
-void AppendFrameZlib(const uint8_t* data, size_t size, int32_t distance, std::vector<uint8_t>* out) {
-  distance = std::clamp(distance, 1, 4);
+void AppendFrameZlib(const uint8_t* data, size_t size, int32_t pixelDistance, int32_t rowDistance,
+                     std::vector<uint8_t>* out) {
+  const int32_t near = std::clamp(pixelDistance, 1, 4);
+  const int32_t far = rowDistance > near && rowDistance <= MAX_DISTANCE ? rowDistance : 0;
+  const int32_t distances[2] = {near, far ? far : near};
   out->push_back(0x78);  // deflate, 32 KB window
   out->push_back(0x01);  // fastest-compression hint; (0x78 << 8 | 0x01) % 31 == 0
 
   Tokens tokens;
   tokens.sequences.reserve(size / 16 + 16);
-  FindMatches(data, size, static_cast<size_t>(distance), &tokens);
+  FindMatches(data, size, static_cast<size_t>(near), static_cast<size_t>(far), &tokens);
   DynamicBlock block;
-  PlanBlock(tokens, distance, &block);
+  PlanBlock(tokens, distances, &block);
 
   const size_t storedBytes = size + 5 * std::max<size_t>(1, (size + STORED_BLOCK_MAX - 1) / STORED_BLOCK_MAX);
   const size_t dynamicBytes = static_cast<size_t>((block.bits + 7) / 8);

@@ -3,7 +3,8 @@
 // filtered rows of rendered frames, where most of the bytes repeat the pixel
 // before them (flat areas and smooth shading leave runs of equal deltas).
 //
-// One pass finds matches at a single distance (the pixel size) and counts
+// One pass finds matches at two distances (the pixel size, and the row: the
+// bytes above) and counts
 // the literals; one Huffman table is built for the whole picture from those
 // counts; a second pass writes the codes through a 64-bit bit buffer. No hash
 // chains, no window search: that is what makes it several times faster than
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-// Appends the zlib stream of data[0..size) to out. distance (1 to 4) is the
-// only match distance tried.
-void AppendFrameZlib(const uint8_t* data, size_t size, int32_t distance, std::vector<uint8_t>* out);
+// Appends the zlib stream of data[0..size) to out. The only match distances
+// tried are pixelDistance (1 to 4) and rowDistance (up to 32768; 0: none).
+void AppendFrameZlib(const uint8_t* data, size_t size, int32_t pixelDistance, int32_t rowDistance,
+                     std::vector<uint8_t>* out);

@@ -125,7 +125,7 @@ int EncodePng(const void* pixels, int32_t width, int32_t height, int32_t pitch, 
   out->insert(out->end(), format, format + 5);
   FinishChunk(chunk, out);
   chunk = BeginChunk("IDAT", out);
-  AppendFrameZlib(filtered.get(), size, RGB_BYTES, out);
+  AppendFrameZlib(filtered.get(), size, RGB_BYTES, height > 1 ? static_cast<int32_t>(rowBytes) : 0, out);
   FinishChunk(chunk, out);
   FinishChunk(BeginChunk("IEND", out), out);
   return 1;

@@ -3,8 +3,9 @@
 //
 // Our own encoder, chosen by measurement (bench/png_writer.cpp): every row
 // filtered with Sub, then one DEFLATE block whose only matches repeat the
-// pixel before (frame_deflate.h). On rendered frames it is several times as
-// fast as libpng with zlib at level 1, for bytes within a few per cent.
+// pixel before or the bytes above (frame_deflate.h). On rendered frames it is
+// about five times as fast as libpng with zlib at level 1, for a few per cent
+// more bytes.
 
 #include <cstdint>
 #include <vector>
