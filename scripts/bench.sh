@@ -73,6 +73,8 @@ capture_beside_bench() {
   echo "## capture beside the bench, bundled show, 640x480, 20 s (1000 frames)"
   capture_beside_bench "all $(nproc) hardware threads"
   capture_beside_bench "4 processors (taskset -c 0-3)" taskset -c 0-3
+  echo "## PNG encoders on the frames of that capture"
+  "$build/bench/bench_png_writer" "$scratch/frames" 2>&1 | sed -n '/^PNG/,/^(x/p'
   echo
   echo "## --video, bundled show, 640x480, 20 s"
   timed "video.mp4 through ffmpeg" "$velmora" -C "$demo" --video "$scratch/show.mp4" --size 640x480 --seconds 20
