@@ -424,10 +424,6 @@ uint32_t Adler32(const uint8_t* data, size_t size) {
   return s2 << 16 | s1;
 }
 
-void AppendBigEndian32(uint32_t v, std::vector<uint8_t>* out) {
-  for (int32_t shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(v >> shift));
-}
-
 }  // namespace
 
 void AppendFrameZlib(const uint8_t* data, size_t size, int32_t pixelDistance, int32_t rowDistance,

@@ -19,3 +19,8 @@
 // tried are pixelDistance (1 to 4) and rowDistance (up to 32768; 0: none).
 void AppendFrameZlib(const uint8_t* data, size_t size, int32_t pixelDistance, int32_t rowDistance,
                      std::vector<uint8_t>* out);
+
+// Appends v as four bytes, most significant first (zlib's and PNG's order).
+inline void AppendBigEndian32(uint32_t v, std::vector<uint8_t>* out) {
+  for (int32_t shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(v >> shift));
+}

@@ -20,10 +20,6 @@ constexpr int32_t RGB_BYTES = 3;
 constexpr int32_t MAX_WIDTH = 1 << 24;
 constexpr uint64_t MAX_IMAGE_BYTES = uint64_t{1} << 30;
 
-void AppendBigEndian32(uint32_t v, std::vector<uint8_t>* out) {
-  for (int32_t shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(v >> shift));
-}
-
 // Starts a chunk; FinishChunk fills in its length and appends its CRC.
 size_t BeginChunk(const char* type, std::vector<uint8_t>* out) {
   const size_t at = out->size();
