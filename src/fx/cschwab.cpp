@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fx/effects.h"
+#include "fx/instance_count.h"
 #include "fx/wobble.h"
 #include "script/command.h"
 #include "script/exception.h"
@@ -63,12 +64,11 @@ void On(void*, const CommandArguments& args) {
 
 void Off(void*) {
   CschwabState& s = cschwabState;
-  if (s.instances > 0 && --s.instances > 0) return;
+  if (!LastInstanceOff(s.instances)) return;
   std::free(s.sine);
   std::free(s.work);
   s.sine = nullptr;
   s.work = nullptr;
-  s.instances = 0;
 }
 
 // The level stops at the end value.

@@ -7,6 +7,7 @@
 #include "core/fixmath.h"
 #include "core/stackheap.h"
 #include "fx/effects.h"
+#include "fx/instance_count.h"
 #include "fx/pixel_filters.h"
 #include "script/check.h"
 #include "script/command.h"
@@ -93,10 +94,9 @@ void On(void*, const CommandArguments& args) {
 
 void Off(void*) {
   DotState& s = dotState;
-  if (s.instances > 0 && --s.instances > 0) return;
+  if (!LastInstanceOff(s.instances)) return;
   if (s.mask) pfree(s.mask);
   s.mask = nullptr;
-  s.instances = 0;
 }
 
 void Draw(void*, const FxDraw& target) {

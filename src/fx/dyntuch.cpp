@@ -4,6 +4,7 @@
 #include "fx/cloth.h"
 #include "fx/effects.h"
 #include "fx/fx_check.h"
+#include "fx/instance_count.h"
 #include "pd3d/pd3d.h"
 #include "script/check.h"
 #include "script/command.h"
@@ -45,8 +46,7 @@ void On(void*, const CommandArguments& args) {
 
 void Off(void*) {
   DyntuchState& s = dyntuchState;
-  if (s.instances > 0 && --s.instances > 0) return;
-  s.instances = 0;
+  if (!LastInstanceOff(s.instances)) return;
   FreeCloth(s.cloth);
 }
 

@@ -6,6 +6,7 @@
 #include "core/stackheap.h"
 #include "fx/effects.h"
 #include "fx/held_texture.h"
+#include "fx/instance_count.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/random.h"
 #include "pd3d/texture.h"
@@ -64,8 +65,7 @@ void On(void*, const CommandArguments& args) {
 
 void Off(void*) {
   TextureFxState& s = textureFxState;
-  if (s.instances > 0 && --s.instances > 0) return;
-  s.instances = 0;
+  if (!LastInstanceOff(s.instances)) return;
   GiveBackTexture(&s.held);
 }
 

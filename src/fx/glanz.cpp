@@ -5,6 +5,7 @@
 #include "core/fixmath.h"
 #include "core/stackheap.h"
 #include "fx/effects.h"
+#include "fx/instance_count.h"
 #include "fx/pixel_filters.h"
 #include "pd3d/saturate.h"
 #include "script/exception.h"
@@ -88,9 +89,8 @@ void On(void*, const CommandArguments&) {
 
 void Off(void*) {
   GlanzState& s = glanzState;
-  if (s.instances > 0 && --s.instances > 0) return;
+  if (!LastInstanceOff(s.instances)) return;
   FreeLists(s);
-  s.instances = 0;
 }
 
 // All white pixels are found before any spot is added, so a glow never

@@ -3,6 +3,7 @@
 #include "core/fixmath.h"
 #include "fx/effects.h"
 #include "fx/fx_check.h"
+#include "fx/instance_count.h"
 #include "pd3d/blob.h"
 #include "pd3d/pd3d.h"
 #include "script/check.h"
@@ -42,8 +43,7 @@ void On(void*, const CommandArguments& args) {
 
 void Off(void*) {
   BlobFxState& s = blobFxState;
-  if (s.instances > 0 && --s.instances > 0) return;
-  s.instances = 0;
+  if (!LastInstanceOff(s.instances)) return;
   Release();
 }
 

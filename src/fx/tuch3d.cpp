@@ -9,6 +9,7 @@
 #include "fx/effects.h"
 #include "fx/frame_texture.h"
 #include "fx/fx_check.h"
+#include "fx/instance_count.h"
 #include "fx/surface_set.h"
 #include "fx/surface_views.h"
 #include "pd3d/matrix.h"
@@ -147,8 +148,7 @@ void On(void*, const CommandArguments& args) {
 
 void Off(void*) {
   TuchState& s = tuchState;
-  if (s.instances > 0 && --s.instances > 0) return;
-  s.instances = 0;
+  if (!LastInstanceOff(s.instances)) return;
   Release();
 }
 

@@ -6,6 +6,7 @@
 #include "core/fixmath.h"
 #include "fx/effects.h"
 #include "fx/fx_check.h"
+#include "fx/instance_count.h"
 #include "fx/surface_set.h"
 #include "fx/surface_views.h"
 #include "pd3d/pd3d.h"
@@ -91,8 +92,7 @@ void On(void*, const CommandArguments& args) {
 
 void Off(void*) {
   WaterState& s = waterState;
-  if (s.instances > 0 && --s.instances > 0) return;
-  s.instances = 0;
+  if (!LastInstanceOff(s.instances)) return;
   Release();
 }
 
