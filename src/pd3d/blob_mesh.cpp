@@ -4,6 +4,7 @@
 
 #include "core/stackheap.h"
 #include "pd3d/blob.h"
+#include "pd3d/memory_set.h"
 #include "pd3d/random.h"
 #include "pd3d/texture.h"
 
@@ -14,8 +15,6 @@ namespace {
 // Face flags by face kind.
 constexpr uint32_t FACE_KIND_FLAGS[BLOB_FACE_KINDS] = {0x1804, 0x1A00, 0x180C, 0x2800};
 
-constexpr uint32_t SET_VERSION = 0x200;
-
 template <typename T>
 T* Take(int32_t count) {
   return static_cast<T*>(pmalloc(count * static_cast<int32_t>(sizeof(T))));
@@ -23,21 +22,6 @@ T* Take(int32_t count) {
 
 void FreeBlock(void* pointer) {
   if (pointer) pfree(pointer);
-}
-
-// The set's own blocks, in the order FreeBlobMesh gives them back.
-void FreeSetBlocks(pd3d_object* set) {
-  if (set->objects) {
-    if (auto* mesh = static_cast<Mesh*>(set->objects[0].data)) {
-      FreeBlock(mesh->vertices);
-      FreeBlock(mesh->cameraVertices);
-      FreeBlock(mesh->normals);
-      FreeBlock(mesh->faces);
-      pfree(mesh);
-    }
-    pfree(set->objects);
-  }
-  std::memset(set, 0, sizeof *set);
 }
 
 void FreeGrid() {
@@ -69,27 +53,6 @@ int TakeGrid() {
   return 1;
 }
 
-int TakeSet(pd3d_object* set) {
-  std::memset(set, 0, sizeof *set);
-  std::memcpy(set->header, "PD3D", 4);
-  SetHeaderWord(*set, 4, SET_VERSION);
-  set->objects = Take<SceneObject>(1);
-  if (!set->objects) return 0;
-  std::memset(set->objects, 0, sizeof(SceneObject));
-  auto* mesh = Take<Mesh>(1);
-  set->objects[0].data = mesh;
-  if (!mesh) return 0;
-  std::memset(mesh, 0, sizeof *mesh);
-  set->objects[0].kind = KIND_MODEL;
-  set->objects[0].linkWord = NO_PARENT_LINK;
-  SetObjectCount(*set, 1);
-  mesh->vertices = Take<float>(3 * BLOB_MAX_VERTICES);
-  mesh->cameraVertices = Take<float>(3 * BLOB_MAX_VERTICES);
-  mesh->normals = Take<float>(3 * BLOB_MAX_VERTICES);
-  mesh->faces = Take<Face>(BLOB_MAX_FACES);
-  return mesh->vertices && mesh->cameraVertices && mesh->normals && mesh->faces;
-}
-
 }  // namespace
 
 void BlobStateReset() {
@@ -109,8 +72,8 @@ int CreateBlobMesh(pd3d_object* set, const BlobSettings& settings) {
   for (int a = 0; a < 3; ++a) s.centre[a] = settings.centre[a];
   s.scale = settings.scale;
   s.clockStep = settings.speed * 0.02f;
-  if (!TakeGrid() || !TakeSet(set)) {
-    FreeSetBlocks(set);
+  if (!TakeGrid() || !CreateSurfaceSet(set, SurfaceSize{BLOB_MAX_VERTICES, BLOB_MAX_FACES})) {
+    FreeSurfaceSet(set);
     FreeGrid();
     return 0;
   }
@@ -118,8 +81,8 @@ int CreateBlobMesh(pd3d_object* set, const BlobSettings& settings) {
   const int32_t map = LoadMapTexture(settings.map);
   AddTextureRef(texture);
   AddTextureRef(map);
-  Mesh& mesh = *static_cast<Mesh*>(set->objects[0].data);
-  std::memset(mesh.faces, 0, BLOB_MAX_FACES * sizeof(Face));
+  Mesh& mesh = SurfaceMesh(*set);
+  mesh.vertexCount = mesh.faceCount = 0;  // the walk fills them
   for (int32_t f = 0; f < BLOB_MAX_FACES; ++f) {
     Face& face = mesh.faces[f];
     std::strcpy(face.textureName, "standard");
@@ -149,6 +112,6 @@ void FreeBlobMesh(pd3d_object* set) {
       ReleaseTexture(mesh.faces[0].secondTexture);
     }
   }
-  FreeSetBlocks(set);
+  FreeSurfaceSet(set);
   FreeGrid();
 }
