@@ -33,12 +33,7 @@ void TurnObjects(P3dOutFile& file, const float* angles) {
 }
 
 FaceMaterial Material(const char* texture, uint32_t flags, int32_t size = 64, const char* second = "") {
-  FaceMaterial m;
-  m.texture = texture;
-  m.second = second;
-  m.flags = flags;
-  m.width = m.height = size;
-  return m;
+  return SquareMaterial(texture, size, flags, second);
 }
 
 void TexturedCube(P3dOutFile& file) {

@@ -14,15 +14,6 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
 
-FaceMaterial Material(const char* texture, int32_t size, uint32_t flags, const char* second = "") {
-  FaceMaterial m;
-  m.texture = texture;
-  m.second = second;
-  m.flags = flags;
-  m.width = m.height = size;
-  return m;
-}
-
 // Vertices turned by (a, b, c) about the origin, then moved by offset.
 ShapeMesh Placed(ShapeMesh shape, float a, float b, float c, float x, float y, float z) {
   BuildViewMatrix(0, 0, 0, 0, 0, 0);
@@ -49,8 +40,8 @@ P3dOutObject Light(int32_t kind, float x, float y, float z) {
 
 P3dOutFile FlareScene() {
   P3dOutFile file;
-  file.objects.push_back(Model(Placed(MakeGrid(240, 240, 4, 4), -1.5708f, 0, 0, 0, 0, 160), Material("checker", 64, 0)));
-  file.objects.push_back(Model(Placed(MakeCube(20), 0.5f, 0.7f, 0, 10, -10, 70), Material("checker", 64, 0)));
+  file.objects.push_back(Model(Placed(MakeGrid(240, 240, 4, 4), -1.5708f, 0, 0, 0, 0, 160), SquareMaterial("checker", 64, 0)));
+  file.objects.push_back(Model(Placed(MakeCube(20), 0.5f, 0.7f, 0, 10, -10, 70), SquareMaterial("checker", 64, 0)));
   file.objects.push_back(Light(KIND_SUN, -60, 40, 140));
   return file;
 }
@@ -58,9 +49,9 @@ P3dOutFile FlareScene() {
 P3dOutFile TextureShadowScene() {
   P3dOutFile file;
   file.objects.push_back(
-      Model(Placed(MakeGrid(120, 120, 2, 2), -1.2f, 0, 0, 0, -10, 100), Material("tiles", 128, FACE_SHADOW_RECEIVER)));
+      Model(Placed(MakeGrid(120, 120, 2, 2), -1.2f, 0, 0, 0, -10, 100), SquareMaterial("tiles", 128, FACE_SHADOW_RECEIVER)));
   file.objects.push_back(
-      Model(Placed(MakeTorus(14, 5, 16, 8), 0.4f, 0.3f, 0, 0, 5, 70), Material("checker", 64, FACE_SHADOW_CASTER)));
+      Model(Placed(MakeTorus(14, 5, 16, 8), 0.4f, 0.3f, 0, 0, 5, 70), SquareMaterial("checker", 64, FACE_SHADOW_CASTER)));
   file.objects.push_back(Light(KIND_SUN, 20, 60, 20));
   return file;
 }
@@ -68,7 +59,7 @@ P3dOutFile TextureShadowScene() {
 P3dOutFile LightMapScene() {
   P3dOutFile file;
   file.objects.push_back(Model(Placed(MakeSphere(30, 24, 12), 0.3f, 0.5f, 0, 0, 0, 90),
-                               Material("checker", 64, FACE_TWO_TEXTURES | FACE_EXCLUDED, "glow")));
+                               SquareMaterial("checker", 64, FACE_TWO_TEXTURES | FACE_EXCLUDED, "glow")));
   P3dOutObject first = Light(KIND_SHADOW, -20, 20, 60);
   first.mode = 3, first.factor = 2, first.target = 0;
   P3dOutObject second = Light(KIND_SHADOW, 30, -10, 60);
@@ -80,8 +71,8 @@ P3dOutFile LightMapScene() {
 
 P3dOutFile ZShadowScene() {
   P3dOutFile file;
-  file.objects.push_back(Model(Placed(MakeGrid(160, 160, 4, 4), 0, 0, 0, 0, -25, 100), Material("tiles", 128, FACE_ZSHADOW)));
-  file.objects.push_back(Model(Placed(MakeTorus(14, 5, 16, 8), 1.2f, 0.3f, 0, 0, 0, 90), Material("checker", 64, FACE_ZSHADOW)));
+  file.objects.push_back(Model(Placed(MakeGrid(160, 160, 4, 4), 0, 0, 0, 0, -25, 100), SquareMaterial("tiles", 128, FACE_ZSHADOW)));
+  file.objects.push_back(Model(Placed(MakeTorus(14, 5, 16, 8), 1.2f, 0.3f, 0, 0, 0, 90), SquareMaterial("checker", 64, FACE_ZSHADOW)));
   // The scene moved by (10, -100, -90) and turned: the light 100 above the torus, looking down.
   P3dOutObject light = Light(KIND_ZSHADOW, 10, -100, -90);
   light.vectorB[0] = -1.5708f;

@@ -16,15 +16,6 @@ namespace {
 
 constexpr uint32_t RGB = 0xFFFFFF;
 
-FaceMaterial Material(const char* texture, int32_t size, uint32_t flags, const char* second = "") {
-  FaceMaterial m;
-  m.texture = texture;
-  m.second = second;
-  m.flags = flags;
-  m.width = m.height = size;
-  return m;
-}
-
 // A square facing the viewer at depth z: the grid stood upright.
 ShapeMesh Wall(float side, float z, int cells = 4) {
   ShapeMesh wall = MakeGrid(side, side, cells, cells);
@@ -155,7 +146,7 @@ TEST_F(LightsTest, HiddenOrFarOffSunsDrawNoFlare) {
 TEST_F(LightsTest, SunBehindANearerObjectDrawsNoFlare) {
   Start();
   WriteFlatBmp("stone.bmp", 64, 64, 0x404040);
-  const P3dOutObject wall = Model(Wall(200, 100), Material("stone", 64, 0));
+  const P3dOutObject wall = Model(Wall(200, 100), SquareMaterial("stone", 64, 0));
   DrawFile(FileOf({wall}));
   const std::vector<uint32_t> alone = frame;
   DrawFile(FileOf({wall, Sun(0, 0, 800)}));
@@ -169,7 +160,7 @@ TEST_F(LightsTest, SunBehindANearerObjectDrawsNoFlare) {
 
 // A grey plate at z = 100 receiving shadows; a hidden triangle at z = 50
 // casting them (bit 15 keeps it off the screen so its shadow shows).
-P3dOutObject Receiver() { return Model(Wall(100, 100, 1), Material("grey", 64, FACE_SHADOW_RECEIVER)); }
+P3dOutObject Receiver() { return Model(Wall(100, 100, 1), SquareMaterial("grey", 64, FACE_SHADOW_RECEIVER)); }
 
 P3dOutObject Caster(float z, float topZ) {
   P3dOutObject o;
@@ -274,7 +265,7 @@ class LightMapTest : public LightsTest {
     LightsTest::TearDown();
   }
   static P3dOutObject Plate() {
-    return Model(Wall(100, 100, 8), Material("black", 64, FACE_TWO_TEXTURES | FACE_EXCLUDED, "cells"));
+    return Model(Wall(100, 100, 8), SquareMaterial("black", 64, FACE_TWO_TEXTURES | FACE_EXCLUDED, "cells"));
   }
   static P3dOutObject Shadow(int32_t mode, float factor, int32_t target, float x, float y, float z) {
     P3dOutObject o;
@@ -357,7 +348,7 @@ class ZShadowTest : public LightsTest {
   }
   static P3dOutFile Scene(float cubeX, bool cubeTrack) {
     const float at[3] = {cubeX, 0, 70};
-    P3dOutObject cube = Model(MakeCube(14), Material("grey", 64, FACE_ZSHADOW), at);
+    P3dOutObject cube = Model(MakeCube(14), SquareMaterial("grey", 64, FACE_ZSHADOW), at);
     if (cubeTrack) {
       // One key moving the cube 20 to the right.
       cube.keyCount = 1;
@@ -367,7 +358,7 @@ class ZShadowTest : public LightsTest {
     light.kind = KIND_ZSHADOW;
     light.vectorA[0] = -30;  // the scene moved by -30: the light at x = 30
     light.factor = 1;
-    return FileOf({Model(Wall(200, 100, 4), Material("grey", 64, FACE_ZSHADOW)), cube, light});
+    return FileOf({Model(Wall(200, 100, 4), SquareMaterial("grey", 64, FACE_ZSHADOW)), cube, light});
   }
 };
 
