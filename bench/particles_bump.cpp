@@ -52,13 +52,8 @@ FaceMaterial Material(const char* texture, const char* second = "", uint32_t fla
 
 // A grid turned upright at depth z, facing the viewer, side wide.
 P3dOutObject Wall(float side, float z, const FaceMaterial& material) {
-  ShapeMesh grid = MakeGrid(side, side, 4, 4);
-  for (size_t i = 0; i < grid.vertices.size(); i += 3) {
-    grid.vertices[i + 1] = grid.vertices[i + 2];
-    grid.vertices[i + 2] = z;
-  }
   P3dOutObject o;
-  AddShape(o, grid, material);
+  AddShape(o, MakeUprightGrid(side, side, 4, 4, z), material);
   return o;
 }
 

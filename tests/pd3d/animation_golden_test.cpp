@@ -34,13 +34,6 @@ uint64_t HashFrame(const uint32_t* frame, int count) {
   return h;
 }
 
-FaceMaterial Material(const char* texture, int32_t size) {
-  FaceMaterial m;
-  m.texture = texture;
-  m.width = m.height = size;
-  return m;
-}
-
 // Tracks of K keys: x, y, z, a, b, c, duration per key.
 void SetTracks(P3dOutObject& o, std::initializer_list<std::array<float, 7>> keys, int32_t parent) {
   o.keyCount = static_cast<int32_t>(keys.size());
@@ -52,14 +45,14 @@ void SetTracks(P3dOutObject& o, std::initializer_list<std::array<float, 7>> keys
 P3dOutFile Hierarchy() {
   P3dOutFile file;
   file.objects.resize(4);
-  AddShape(file.objects[0], MakeCube(16), Material("checker", 64));
+  AddShape(file.objects[0], MakeCube(16), SquareMaterial("checker", 64));
   SetTracks(file.objects[0], {{0, 0, 0, 0, 0, 0, 0}, {0, 6, 0, 0, kTurn / 2, 0, 15}, {0, 0, 0, 0, kTurn, 0, 15}}, -1);
-  AddShape(file.objects[1], MakeSphere(7, 16, 8), Material("ramp", 128));
+  AddShape(file.objects[1], MakeSphere(7, 16, 8), SquareMaterial("ramp", 128));
   SetTracks(file.objects[1], {{28, 0, 0, 0, 0, 0, 0}, {28, 8, 0, 0, 0, kTurn, 30}}, 0);
-  AddShape(file.objects[2], MakeCube(5), Material("checker", 64));
+  AddShape(file.objects[2], MakeCube(5), SquareMaterial("checker", 64));
   SetTracks(file.objects[2], {{0, 12, 0, 0, 0, 0, 0}, {0, 12, 0, 3 * kTurn, kTurn, 0, 30}}, 1);
   const float below[3] = {0, -20, 0};
-  AddShape(file.objects[3], MakeGrid(160, 160, 8, 8), Material("checker", 64), below);
+  AddShape(file.objects[3], MakeGrid(160, 160, 8, 8), SquareMaterial("checker", 64), below);
   return file;
 }
 

@@ -26,11 +26,7 @@ TEST_P(BoneGoldenTest, TheBentStripMatchesItsHash) {
   RegisterBonCommands();
 
   // A strip 16 wide and 48 tall in the plane z = 0, facing the camera.
-  ShapeMesh strip = MakeGrid(16, 48, 4, 12);
-  for (size_t i = 0; i < strip.vertices.size(); i += 3) {
-    strip.vertices[i + 1] = strip.vertices[i + 2];
-    strip.vertices[i + 2] = 0.0f;
-  }
+  const ShapeMesh strip = MakeUprightGrid(16, 48, 4, 12, 0.0f);
   FaceMaterial material;
   material.texture = "checker";
   material.width = material.height = 64;

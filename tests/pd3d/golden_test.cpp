@@ -48,11 +48,7 @@ void EnvironmentTorus(P3dOutFile& file) {
 
 void OverlaySphere(P3dOutFile& file) {
   // A wall behind the sphere: the grid turned upright (its z becomes y) and facing the viewer.
-  ShapeMesh wall = MakeGrid(80, 80, 4, 4);
-  for (size_t i = 0; i < wall.vertices.size(); i += 3) {
-    wall.vertices[i + 1] = wall.vertices[i + 2];
-    wall.vertices[i + 2] = 20.0f;
-  }
+  const ShapeMesh wall = MakeUprightGrid(80, 80, 4, 4, 20.0f);
   file.objects.emplace_back();
   AddShape(file.objects.back(), wall, Material("checker", 0));
   file.objects.emplace_back();

@@ -17,14 +17,7 @@ namespace {
 constexpr uint32_t RGB = 0xFFFFFF;
 
 // A square facing the viewer at depth z: the grid stood upright.
-ShapeMesh Wall(float side, float z, int cells = 4) {
-  ShapeMesh wall = MakeGrid(side, side, cells, cells);
-  for (size_t i = 0; i < wall.vertices.size(); i += 3) {
-    wall.vertices[i + 1] = wall.vertices[i + 2];
-    wall.vertices[i + 2] = z;
-  }
-  return wall;
-}
+ShapeMesh Wall(float side, float z, int cells = 4) { return MakeUprightGrid(side, side, cells, cells, z); }
 
 P3dOutObject Model(const ShapeMesh& shape, const FaceMaterial& material, const float* offset = nullptr) {
   P3dOutObject o;

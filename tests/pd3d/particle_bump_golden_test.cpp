@@ -52,11 +52,7 @@ TEST_F(ParticleBumpGoldenTest, ParticleScene) {
   WriteBmp("checker.bmp", 64, 64, [](int32_t x, int32_t y) { return ((x / 8 + y / 8) % 2) ? 0x604830u : 0x203050u; });
   P3dOutFile file;
   // A wall facing the viewer (the grid turned upright) and a cube before it.
-  ShapeMesh wall = MakeGrid(160, 120, 4, 4);
-  for (size_t i = 0; i < wall.vertices.size(); i += 3) {
-    wall.vertices[i + 1] = wall.vertices[i + 2];
-    wall.vertices[i + 2] = 110.0f;
-  }
+  const ShapeMesh wall = MakeUprightGrid(160, 120, 4, 4, 110.0f);
   file.objects.emplace_back();
   AddShape(file.objects.back(), wall, Material("checker", 64));
   const float cubeAt[3] = {18, -6, 52};

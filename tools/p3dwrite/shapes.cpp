@@ -127,3 +127,12 @@ ShapeMesh MakeGrid(float width, float depth, int cellsX, int cellsZ) {
     }
   return m;
 }
+
+ShapeMesh MakeUprightGrid(float width, float height, int cellsX, int cellsY, float z) {
+  ShapeMesh m = MakeGrid(width, height, cellsX, cellsY);
+  for (size_t i = 0; i < m.vertices.size(); i += 3) {
+    m.vertices[i + 1] = m.vertices[i + 2];
+    m.vertices[i + 2] = z;
+  }
+  return m;
+}

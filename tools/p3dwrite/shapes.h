@@ -19,3 +19,5 @@ ShapeMesh MakeCube(float size);
 ShapeMesh MakeSphere(float radius, int segments, int rings);
 ShapeMesh MakeTorus(float majorRadius, float minorRadius, int segments, int rings);
 ShapeMesh MakeGrid(float width, float depth, int cellsX, int cellsZ);  // in the plane y = 0, facing up
+// The grid stood upright (its z becomes y) in the plane at depth z, facing the viewer.
+ShapeMesh MakeUprightGrid(float width, float height, int cellsX, int cellsY, float z);
