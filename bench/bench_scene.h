@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "core/file.h"
 #include "core/stackheap.h"
 #include "lib/bmp_writer.h"
 #include "lib/p3d_writer.h"
@@ -34,6 +37,26 @@ inline void WriteBenchEngineFiles() {
   for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
   WriteBytes("zs_mask.bmp", BuildBmp8(256, 256, std::vector<unsigned char>(65536, 0), grey), nullptr);
 }
+
+// A fresh stack heap and file layer and the 3D engine at the scene size, in a
+// scratch folder /tmp/velmora_bench_NAME_XXXXXX that holds the engine's
+// start-up files and is the current folder while the benches run; aborts
+// when any of it fails.
+struct BenchEngine {
+  std::string folder;
+  explicit BenchEngine(const std::string& name) {
+    std::string pattern = "/tmp/velmora_bench_" + name + "_XXXXXX";
+    const char* made = mkdtemp(pattern.data());
+    if (!made || chdir(made) != 0) std::abort();
+    folder = made;
+    WriteBenchEngineFiles();
+    StackHeapReset();
+    FileLayerReset();
+    StackHeapInit(STACK_HEAP_SIZE, true);
+    if (Pd3dInit(kSceneWidth, kSceneHeight) != 1) std::abort();
+  }
+  ~BenchEngine() { std::filesystem::remove_all(folder); }
+};
 
 class BenchScene {
  public:

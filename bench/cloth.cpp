@@ -6,39 +6,19 @@
 // counts stay; the counters show them).
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "bench_scene.h"
-#include "core/file.h"
 #include "core/stackheap.h"
 #include "fx/cloth.h"
 #include "pd3d/pd3d.h"
+#include "step_share.h"
 
 namespace {
 
-constexpr double STEP_SECONDS = 20971.0 / 1048576.0;
-
-struct ClothEngine {
-  std::string folder;
-  ClothEngine() {
-    char pattern[] = "/tmp/velmora_bench_cloth_XXXXXX";
-    folder = mkdtemp(pattern);
-    if (chdir(folder.c_str()) != 0) std::abort();
-    WriteBenchEngineFiles();
-    StackHeapReset();
-    FileLayerReset();
-    StackHeapInit(STACK_HEAP_SIZE, true);
-    if (Pd3dInit(kSceneWidth, kSceneHeight) != 1) std::abort();
-  }
-  ~ClothEngine() { std::filesystem::remove_all(folder); }
-};
-
-ClothEngine& TheEngine() {
-  static ClothEngine engine;
+BenchEngine& TheEngine() {
+  static BenchEngine engine("cloth");
   return engine;
 }
 
@@ -79,8 +59,7 @@ void Run(benchmark::State& state, bool full) {
     StepCloth(s);
     benchmark::ClobberMemory();
   }
-  state.counters["of_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * STEP_SECONDS,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  OfStep(state);
   state.counters["vertices"] = ClothFront(s).vertexCount;
   state.counters["springs"] = s.springCount;
   FreeCloth(s);

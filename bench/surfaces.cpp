@@ -7,30 +7,21 @@
 // vertices and faces built, against the limits of 5000 and 2000).
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench_scene.h"
-#include "core/file.h"
 #include "core/stackheap.h"
 #include "fx/surface_set.h"
 #include "pd3d/blob.h"
 #include "pd3d/matrix.h"
 #include "pd3d/pd3d.h"
+#include "step_share.h"
 
 namespace {
-
-constexpr double STEP_SECONDS = 20971.0 / 1048576.0;
-
-void OfStep(benchmark::State& state) {
-  state.counters["of_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * STEP_SECONDS,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void Waves(benchmark::State& state) {
   const auto n = static_cast<int32_t>(state.range(0));
@@ -47,22 +38,12 @@ void Waves(benchmark::State& state) {
 }
 BENCHMARK(Waves)->Arg(20)->Arg(10);
 
-struct BlobEngine {
-  std::string folder;
+struct BlobEngine : BenchEngine {
   pd3d_object set{};
-  BlobEngine() {
-    char pattern[] = "/tmp/velmora_bench_blob_XXXXXX";
-    folder = mkdtemp(pattern);
-    if (chdir(folder.c_str()) != 0) std::abort();
-    WriteBenchEngineFiles();
-    StackHeapReset();
-    FileLayerReset();
-    StackHeapInit(STACK_HEAP_SIZE, true);
-    if (Pd3dInit(kSceneWidth, kSceneHeight) != 1) std::abort();
+  BlobEngine() : BenchEngine("blob") {
     if (!CreateBlobMesh(&set, BlobSettings{{0, 0, 80}, "none.bmp", "none.bmp", 0, 3.0f, 1.0f})) std::abort();
     BuildViewMatrix(0, 0, 0, 0, 0, 0);
   }
-  ~BlobEngine() { std::filesystem::remove_all(folder); }
 };
 
 BlobEngine& TheBlob() {
