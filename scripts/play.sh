@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and plays the bundled show. Without a display the show is
+# Sets up, builds and plays the bundled show from its data.vm. Without a display the show is
 # captured instead: frames and sound go to capture/ (a video too when ffmpeg is installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,11 +7,11 @@ scripts/setup.sh
 scripts/build.sh
 build=${VELMORA_BUILD_DIR:-build}
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$build/velmora" -C "$build/demo" "$@"
+  exec "$build/velmora" -C "$build/demo-vm" "$@"
 fi
 echo "No display: capturing the show to capture/" >&2
 # -C changes the folder first: the capture folder is named from here.
-"$build/velmora" -C "$build/demo" --capture "$PWD/capture" "$@"
+"$build/velmora" -C "$build/demo-vm" --capture "$PWD/capture" "$@"
 echo "frames: $PWD/capture/frame_*.png (50 a second)" >&2
 echo "sound:  $PWD/capture/audio.wav" >&2
 if [ -f capture/video.mp4 ]; then
