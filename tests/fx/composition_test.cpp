@@ -152,6 +152,37 @@ TEST_F(CompositionTest, TfadeFollowsTheMask) {
   EXPECT_TRUE(Exceptions().empty());
 }
 
+// Grey masks and colour masks: each byte follows the same byte of the mask
+// (a BMP's fourth byte is 0), and FxKill frees what init took.
+TEST_F(CompositionTest, TfadeGreyAndColourMasks) {
+  const std::function<uint32_t(int32_t, int32_t)> masks[] = {
+      [this](int32_t x, int32_t) { return (x * 255 / (width - 1)) * 0x010101u; },
+      [this](int32_t x, int32_t y) { return (x * 255 / (width - 1)) * 0x010001u | ((y * 37) & 0xFF) << 8; },
+  };
+  PaintUniverse("other", OTHER);
+  for (const auto& mask : masks) {
+    const int32_t blocks = StackHeapUsedCount();
+    WriteBmp("mask.bmp", width, height, mask);
+    Do("FxInit(tfade,mask.bmp)");
+    Do("FxOn(tfade,other,50,50,1)");  // level 128: c = -1
+    const std::vector<uint32_t> got = DrawOverPattern(SCENE), t = Scene(), p = Other();
+    for (int32_t i = 0; i < width * height; ++i) {
+      const uint32_t m = mask(i % width, i / width) & 0xFFFFFFu;
+      uint32_t expected = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int mb = Sat(static_cast<int>(m >> shift & 0xFF) - 1);
+        const int tb = t[i] >> shift & 0xFF, pb = p[i] >> shift & 0xFF;
+        expected |= static_cast<uint32_t>(Sat(Sat(pb - mb) + Sat(tb - (255 - mb)))) << shift;
+      }
+      ASSERT_EQ(got[i], expected) << i;
+    }
+    Do("FxOff(tfade)");
+    Do("FxKill(tfade)");
+    EXPECT_EQ(StackHeapUsedCount(), blocks);
+  }
+  EXPECT_TRUE(Exceptions().empty());
+}
+
 TEST_F(CompositionTest, TfadeInitNeedsItsMask) {
   const int32_t blocks = StackHeapUsedCount();
   Do("FxInit(tfade,nomask.bmp)");
