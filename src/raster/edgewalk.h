@@ -6,7 +6,11 @@
 // A vertex carries NF attributes interpolated as floats along the left edge
 // and NI attributes kept as 16.16 integers there (depths). The left edge x
 // carries a +1.0 bias so that floor(xL) .. floor(xR) are the pixels strictly
-// right of the true left edge and up to the right edge inclusive.
+// right of the true left edge and up to the right edge inclusive. Rounding
+// X + 1.0 can carry past an integer that X stays below, and the polygon
+// beside, whose right edge is the same X stepped the same way, stops short
+// of that column too; so the unbiased edge, xEdge, is stepped alongside and
+// a scanline starts no later than the first column right of it.
 
 #include <algorithm>
 #include <array>
@@ -27,12 +31,20 @@ template <int NF, int NI>
 struct EdgeState {
   int32_t ycur;
   float xL, xR, dxL, dxR;
+  float xEdge;  // the left edge without the bias, stepped like xR
   std::array<float, NF> fL, dfL;
   std::array<int32_t, NI> iL, diL;
   std::array<float, NI> iSlope;  // float slope of the integer attributes, for presteps
 
+  // The first pixel of the scanline: floor(xL), or the first column right of
+  // the unbiased edge where the bias rounded past it.
+  int32_t FirstColumn() const {
+    return std::min(FloorToInt(xL), int32_t(int64_t{FloorToInt(xEdge)} + 1));
+  }
+
   void StepLine() {
     xL += dxL;
+    xEdge += dxL;
     xR += dxR;
     for (int k = 0; k < NF; ++k) fL[k] += dfL[k];
     for (int k = 0; k < NI; ++k) iL[k] = int32_t(uint32_t(iL[k]) + uint32_t(diL[k]));
@@ -43,6 +55,7 @@ struct EdgeState {
   void Advance(int32_t m) {
     const float fm = float(m);
     xL += dxL * fm;
+    xEdge += dxL * fm;
     xR += dxR * fm;
     for (int k = 0; k < NF; ++k) fL[k] += dfL[k] * fm;
     for (int k = 0; k < NI; ++k) iL[k] = int32_t(uint32_t(iL[k]) + uint32_t(diL[k]) * uint32_t(m));
@@ -91,6 +104,7 @@ void LeftSlopes(EdgeState<NF, NI>& s, const WalkVertex<NF, NI>& a, const WalkVer
 template <int NF, int NI>
 void LeftAt(EdgeState<NF, NI>& s, const WalkVertex<NF, NI>& a) {
   s.xL = a.x;
+  s.xEdge = a.x - 1.0f;  // xL carries no bias here, so neither edge moves
   for (int k = 0; k < NF; ++k) s.fL[k] = a.f[k];
   for (int k = 0; k < NI; ++k) s.iL[k] = FloorToInt(a.i[k]);
 }
@@ -98,7 +112,8 @@ void LeftAt(EdgeState<NF, NI>& s, const WalkVertex<NF, NI>& a) {
 // The left edge starts at a and is moved down by pre to its first scanline.
 template <int NF, int NI>
 void LeftStart(EdgeState<NF, NI>& s, const WalkVertex<NF, NI>& a, float pre) {
-  s.xL = a.x + s.dxL * pre + 1.0f;
+  s.xEdge = a.x + s.dxL * pre;
+  s.xL = s.xEdge + 1.0f;
   for (int k = 0; k < NF; ++k) s.fL[k] = a.f[k] + s.dfL[k] * pre;
   for (int k = 0; k < NI; ++k) {
     s.iL[k] = int32_t(uint32_t(FloorToInt(a.i[k])) + uint32_t(FloorToInt(s.iSlope[k] * pre)));

@@ -25,7 +25,7 @@ struct MarkSpan {
 
   void Lines(EdgeState<0, 0>& s, int32_t lines) {
     for (; lines > 0; --lines) {
-      const int32_t xs = FloorToInt(s.xL), xe = FloorToInt(s.xR);
+      const int32_t xs = s.FirstColumn(), xe = FloorToInt(s.xR);
       const int32_t y = s.ycur;
       if (xs >= 0 && xe < width && y >= 0 && y < height) {
         for (int32_t x = xs; x <= xe; ++x) MarkTexel(image[int64_t{y} * width + x]);

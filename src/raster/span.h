@@ -185,7 +185,7 @@ struct AffineSpan {
     // A local copy: the pixel stores cannot alias it, so its fields stay in registers.
     const SpanContext c = this->c;
     for (; lines > 0; --lines) {
-      const int32_t xs = FloorToInt(s.xL), xe = FloorToInt(s.xR);
+      const int32_t xs = s.FirstColumn(), xe = FloorToInt(s.xR);
       const int64_t count = int64_t{xe} - xs + 1;
       if (count > 0) {
         const int64_t i = int64_t{s.ycur} * c.width + xs + c.offset;
@@ -225,7 +225,7 @@ struct PerspSpan {
   void Lines(EdgeState<NF, NI>& s, int32_t lines) {
     const SpanContext local = c;  // kept in registers, see AffineSpan
     for (; lines > 0; --lines) {
-      const int32_t xs = FloorToInt(s.xL), xe = FloorToInt(s.xR);
+      const int32_t xs = s.FirstColumn(), xe = FloorToInt(s.xR);
       const int64_t count = int64_t{xe} - xs + 1;
       if (count > 0) Scanline(local, s, xs, count);
       s.StepLine();

@@ -83,6 +83,25 @@ TEST_F(CoverageTest, SharedVerticalEdgeBelongsToTheLeftPolygon) {
   EXPECT_EQ(At(27, 12), 0u);
 }
 
+// A shared edge just left of a column: X + 1.0 rounds up to the next
+// integer although X stays below it. The column right of X is still the
+// right polygon's, so the pair leaves no gap.
+TEST_F(CoverageTest, SharedEdgeJustLeftOfAColumnLeavesNoGap) {
+  for (const float edge : {-1e-9f, 1.0f - 0x1p-24f, -0x1p-25f}) {
+    SetUp();
+    ASSERT_EQ(std::floor(edge + 1.0f), std::floor(edge) + 2.0f) << edge;  // the rounding this is about
+    float left[8], right[8];
+    Quad(10, 10.5f, 0, 14.5f, left);
+    Quad(0, 10.5f, 26, 14.5f, right);
+    left[4] = left[6] = right[0] = right[2] = edge;
+    Hit(4, left);
+    Hit(4, right);
+    for (int col = 11; col <= 26; ++col) EXPECT_EQ(At(col, 12), 1u) << edge << " column " << col;
+    EXPECT_EQ(At(10, 12), 0u);
+    EXPECT_EQ(At(27, 12), 0u);
+  }
+}
+
 float Orientation(const float* t) {
   return (t[2] - t[0]) * (t[5] - t[1]) - (t[3] - t[1]) * (t[4] - t[0]);
 }
