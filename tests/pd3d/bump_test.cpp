@@ -68,10 +68,7 @@ class BumpTest : public Pd3dFixture {
 
   void DrawFrame(pd3d_object& set) {
     std::fill(frame.begin(), frame.end(), 0u);
-    ClearZBuffer();
-    BuildViewMatrix(0, 0, 0, 0, 0, 0);
-    TransformSet(&set);
-    DrawSet(frame.data(), &set);
+    DrawFromOrigin(frame.data(), set);
   }
 };
 

@@ -111,10 +111,7 @@ TEST_P(LightsGoldenTest, FrameMatchesItsHash) {
   pd3d_object set{};
   ASSERT_EQ(Load(set, GetParam().build()), 1);
   std::vector<uint32_t> frame(kWidth * kHeight, 0x101010u);
-  ClearZBuffer();
-  BuildViewMatrix(0, 0, 0, 0, 0, 0);
-  TransformSet(&set);
-  DrawSet(frame.data(), &set);
+  DrawFromOrigin(frame.data(), set);
   ExpectGoldenFrame("lights_frames.txt", "lights_golden_", GetParam().name, frame, kWidth, kHeight);
   EXPECT_EQ(FreeSet(&set), 1);
   Pd3dShutdown();

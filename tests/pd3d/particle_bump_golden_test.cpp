@@ -36,10 +36,7 @@ class ParticleBumpGoldenTest : public Pd3dFixture {
 
   void Draw(pd3d_object& set) {
     std::fill(frame.begin(), frame.end(), 0x101010u);
-    ClearZBuffer();
-    BuildViewMatrix(0, 0, 0, 0, 0, 0);
-    TransformSet(&set);
-    DrawSet(frame.data(), &set);
+    DrawFromOrigin(frame.data(), set);
   }
 
   void Expect(const std::string& key) {

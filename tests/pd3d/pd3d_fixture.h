@@ -90,6 +90,15 @@ class Pd3dFixture : public ::testing::Test {
 
   static void StartEngine(int width = 320, int height = 240) { ASSERT_EQ(Pd3dInit(width, height), 1); }
 
+  // Clears the depth buffer and draws the set, seen from the origin along +z,
+  // over what frame holds.
+  static void DrawFromOrigin(uint32_t* frame, pd3d_object& set) {
+    ClearZBuffer();
+    BuildViewMatrix(0, 0, 0, 0, 0, 0);
+    TransformSet(&set);
+    DrawSet(frame, &set);
+  }
+
   // A MODEL of one triangle (or more faces sharing its vertices).
   static P3dOutObject Triangle(const std::string& texture, uint32_t flags = 0, float z = 20.0f) {
     P3dOutObject o;

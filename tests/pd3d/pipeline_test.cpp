@@ -32,10 +32,7 @@ class PipelineTest : public Pd3dFixture {
 
   void Render(const P3dOutFile& file) {
     ASSERT_EQ(Load(set, file), 1);
-    BuildViewMatrix(0, 0, 0, 0, 0, 0);
-    ClearZBuffer();
-    TransformSet(&set);
-    DrawSet(frame.data(), &set);
+    DrawFromOrigin(frame.data(), set);
   }
 
   uint32_t At(int x, int y) const { return frame[static_cast<size_t>(y) * W + x]; }
