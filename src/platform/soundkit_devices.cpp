@@ -1,5 +1,6 @@
 // The sound kit's output-device table, start-up, poll and close.
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/soundkit_internal.h"
@@ -31,6 +32,32 @@ void CloseDevice() {
   if (!soundKit.device) return;
   soundKit.device->close();
   soundKit.device = nullptr;
+}
+
+bool DeviceLost() {
+  const SoundDeviceOps* d = soundKit.device;
+  return (soundKit.lostMask & DeviceBit(d->id)) || (d->lost && d->lost());
+}
+
+// A sound card that goes away or refuses the audio mid-show is replaced by the
+// silent device, which goes on taking the audio at the wall clock: the music
+// clock, and with it the show, keeps its speed. Capture's device never falls
+// back: its file must hold all the sound or the capture fails.
+bool FallsBackToSilence() { return soundKit.device->id == SOUND_DEVICE_SDL; }
+
+void ContinueInSilence(const char* what) {
+  std::fprintf(stderr, "velmora: the sound device %s; the show goes on in silence\n", what);
+  CloseDevice();
+  if (SilentDevice()->open(soundKit.mixRate) == 0) soundKit.device = SilentDevice();
+}
+
+int WriteToDevice(int64_t frames) {
+  if (soundKit.failWriteMask & DeviceBit(soundKit.device->id)) {
+    MixerRender(soundKit.outBuffer,
+                static_cast<int32_t>(frames < MIX_CHUNK_FRAMES ? frames : MIX_CHUNK_FRAMES));
+    return SOUNDKIT_ERR_DEVICE;
+  }
+  return MixerRenderToDevice(frames);
 }
 
 }  // namespace
@@ -80,9 +107,15 @@ SoundDeviceId SoundKitCurrentDevice() {
 int SoundKitPoll() {
   Guard guard(soundKit.lock.mutex);
   if (!soundKit.device) return SOUNDKIT_ERR_NOT_OPEN;
+  if (FallsBackToSilence() && DeviceLost()) ContinueInSilence("went away");
+  if (!soundKit.device) return SOUNDKIT_ERR_DEVICE;
   int64_t wanted = soundKit.device->framesWanted();
   if (wanted <= 0) return SOUNDKIT_OK;
-  int result = MixerRenderToDevice(wanted);
+  int result = WriteToDevice(wanted);
+  if (result != SOUNDKIT_OK && FallsBackToSilence()) {
+    ContinueInSilence("refused the sound");
+    return soundKit.device ? SOUNDKIT_OK : SOUNDKIT_ERR_DEVICE;
+  }
   if (result != SOUNDKIT_OK) SoundKitReportError("SoundKitPoll: the output device failed");
   return result;
 }
@@ -106,6 +139,17 @@ void SoundKitReset() {
   SoundKitClose();
   OfflineDevice()->close();  // a WAV opened but never used by an open device
   soundKit = SoundKitState{};
+}
+
+void SoundKitSimulateDeviceLoss(SoundDeviceId device, bool lost) {
+  Guard guard(soundKit.lock.mutex);
+  soundKit.lostMask = lost ? soundKit.lostMask | DeviceBit(device) : soundKit.lostMask & ~DeviceBit(device);
+}
+
+void SoundKitSimulateWriteFailure(SoundDeviceId device, bool refuse) {
+  Guard guard(soundKit.lock.mutex);
+  soundKit.failWriteMask =
+      refuse ? soundKit.failWriteMask | DeviceBit(device) : soundKit.failWriteMask & ~DeviceBit(device);
 }
 
 void SoundKitSimulateOpenFailure(SoundDeviceId device, bool fail) {

@@ -62,6 +62,7 @@ struct SoundDeviceOps {
   void (*close)();
   int64_t (*framesWanted)();                          // frames the device takes now
   int (*write)(const int16_t* frames, int32_t count);  // interleaved stereo; 0 on success
+  bool (*lost)();  // the device went away (unplugged, taken by the system); null: never
 };
 
 const SoundDeviceOps* SdlAudioDevice();
@@ -84,6 +85,8 @@ struct SoundKitState {
   SoundDeviceId selected = SoundDeviceId(0);
   const SoundDeviceOps* device = nullptr;  // open device
   uint32_t failOpenMask = 0;
+  uint32_t lostMask = 0;       // tests: devices that report themselves gone
+  uint32_t failWriteMask = 0;  // tests: devices that refuse the audio
   char lastError[128] = {};
 
   int32_t channelCount = 0;

@@ -282,6 +282,6 @@ int ShellMain(int argc, char** argv) {
   }
   const int status = RunShow(options);
   if (options.mode == SHOW_MODE_BENCH) BenchReport(status);  // also after a failed start-up: gives stdout back
-  if (options.mode == SHOW_MODE_VIDEO) VideoOutputAbandon();  // still running only when the start-up failed
+  if (options.mode == SHOW_MODE_VIDEO) VideoOutputAbandon(options.videoFile);  // still running only when the start-up failed
   return status;
 }

@@ -25,14 +25,15 @@ int VideoOutputStart(const char* path, int32_t width, int32_t height) {
     ErrorBox("--video needs ffmpeg, which is not installed (not found on the PATH)");
     return 0;
   }
-  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string size = std::to_string(width) + "x" + std::to_string(height), part = PartVideoName(path);
   // Both inputs are fully described, so ffmpeg need not read ahead to probe
   // them: it would wait for seconds of sound while the frames wait for it.
-  const char* argv[] = {"ffmpeg", "-loglevel", "error", "-y",
-                        "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "bgr0",
-                        "-video_size", size.c_str(), "-framerate", "50", "-i", "pipe:0",
-                        "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar", "44100", "-ac", "2",
-                        "-i", "pipe:3", "-pix_fmt", "yuv420p", path, nullptr};
+  const char* argv[] = {
+      "ffmpeg",     "-loglevel", "error",    "-y",       "-probesize", "32",          "-analyzeduration",
+      "0",          "-f",        "rawvideo", "-pix_fmt", "bgr0",       "-video_size", size.c_str(),
+      "-framerate", "50",        "-i",       "pipe:0",   "-probesize", "32",          "-analyzeduration",
+      "0",          "-f",        "s16le",    "-ar",      "44100",      "-ac",         "2",
+      "-i",         "pipe:3",    "-pix_fmt", "yuv420p",  part.c_str(), nullptr};
   FfmpegPipe& pipe = shellState.videoPipe;
   if (!FfmpegPipeOpen(&pipe, argv)) {
     ErrorBox("--video: ffmpeg could not be started");
@@ -49,16 +50,40 @@ int VideoOutputStart(const char* path, int32_t width, int32_t height) {
 
 int VideoOutputFinish(const char* path) {
   const int status = FfmpegPipeClose(&shellState.videoPipe);
+  if (status == 0 && !PlaceVideo(path, true)) {
+    char text[512];
+    std::snprintf(text, sizeof text, "Video: %s could not be given its name", path);
+    ErrorBox(text);
+    return 0;
+  }
   if (status == 0) {
     std::fprintf(stderr, "video: %s\n", path);
     return 1;
   }
+  PlaceVideo(path, false);
   char text[512];
   std::snprintf(text, sizeof text, "Video: ffmpeg could not make %s (exit status %d)", path, status);
   ErrorBox(text);
   return 0;
 }
 
-void VideoOutputAbandon() {
-  if (shellState.videoPipe.pid > 0) FfmpegPipeKill(&shellState.videoPipe);
+void VideoOutputAbandon(const char* path) {
+  if (shellState.videoPipe.pid <= 0) return;
+  FfmpegPipeKill(&shellState.videoPipe);
+  PlaceVideo(path, false);
+}
+
+std::string PartVideoName(const char* path) {
+  const std::string name(path);
+  const size_t slash = name.rfind('/'), dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+    return name + ".part";
+  return name.substr(0, dot) + ".part" + name.substr(dot);
+}
+
+int PlaceVideo(const char* path, bool ok) {
+  const std::string part = PartVideoName(path);
+  if (ok && std::rename(part.c_str(), path) == 0) return 1;
+  std::remove(part.c_str());
+  return 0;
 }

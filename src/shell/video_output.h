@@ -5,6 +5,7 @@
 // (H.264 and AAC for .mp4 where it has them). No PNG or WAV file is written.
 
 #include <cstdint>
+#include <string>
 
 // Starts ffmpeg and points the capture backend and the offline sound device at
 // it. 1, or 0 after the message saying why (ffmpeg missing or not started).
@@ -15,4 +16,12 @@ int VideoOutputStart(const char* path, int32_t width, int32_t height);
 int VideoOutputFinish(const char* path);
 
 // After a start-up failure: ends ffmpeg without a file (nothing when it is not running).
-void VideoOutputAbandon();
+void VideoOutputAbandon(const char* path);
+
+// ffmpeg writes a video under this name (".part" before the extension, which
+// tells ffmpeg the file's kind) and it is renamed to path once ffmpeg finished
+// it, so a file under its real name is always whole.
+std::string PartVideoName(const char* path);
+
+// Renames the part file to path when ok, else removes it; 1 when the file is in place.
+int PlaceVideo(const char* path, bool ok);

@@ -600,4 +600,31 @@ TEST_F(SoundKitDeviceTest, SdlDeviceIsDetectedFirstAndKeepsItsQueueFilled) {
   EXPECT_EQ(SoundKitFramesMixed(), 3072);  // the queue was empty: filled to its target at once
 }
 
+// A sound card that goes away or refuses the audio mid-show: the kit goes on
+// with the silent device, its clock from where it stood, and the show sees no error.
+TEST_F(SoundKitDeviceTest, ALostOrRefusingSoundCardGoesOnInSilence) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  for (bool lost : {true, false}) {
+    SoundKitReset();
+    SoundKitSetDefaults();
+    if (SoundKitInit() != 0) GTEST_SKIP() << "no SDL audio driver can open here";
+    ASSERT_EQ(SoundKitCurrentDevice(), SOUND_DEVICE_SDL);
+    ASSERT_EQ(SoundKitPoll(), 0);
+    const int64_t before = SoundKitFramesMixed();
+    if (lost)
+      SoundKitSimulateDeviceLoss(SOUND_DEVICE_SDL, true);
+    else
+      SoundKitSimulateWriteFailure(SOUND_DEVICE_SDL, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // the queue plays out: the card wants more
+    EXPECT_EQ(SoundKitPoll(), 0) << lost;
+    EXPECT_EQ(SoundKitCurrentDevice(), SOUND_DEVICE_SILENT) << lost;
+    const int64_t switched = SoundKitFramesMixed();
+    EXPECT_GE(switched, before) << lost;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(SoundKitPoll(), 0) << lost;
+    EXPECT_GT(SoundKitFramesMixed(), switched) << lost;  // the clock moves on
+    EXPECT_STREQ(SoundKitLastError(), "") << lost;
+  }
+}
+
 }  // namespace

@@ -191,10 +191,20 @@ TEST_F(DisplayTest, MoveAndSizeRepaintTheLastFrameToTheNewClientArea) {
   EXPECT_EQ(headlessVideo.blits, 2);
   EXPECT_EQ(headlessVideo.lastBlit.right, 900);
   EXPECT_EQ(headlessVideo.lastBlit.bottom, 650);
-  // A client area without size (minimised) is not blitted to.
+  // A client area without size (minimised) is not blitted to; the show goes on
+  // presenting, and the window restored shows the latest frame.
   HeadlessVideoMoveClient(VideoRect{0, 0, 0, 0}, VIDEO_EVENT_SIZE);
   PumpMessages();
   EXPECT_EQ(headlessVideo.blits, 2);
+  auto later = WhiteFrame(4, 2);
+  Present(later.data(), 8);
+  EXPECT_EQ(headlessVideo.blits, 2);
+  EXPECT_EQ(shellState.display.lastPresented, later.data());
+  EXPECT_FALSE(shellState.fatalError);
+  HeadlessVideoMoveClient(VideoRect{100, 50, 900, 650}, VIDEO_EVENT_SIZE);
+  PumpMessages();
+  EXPECT_EQ(headlessVideo.blits, 3);
+  EXPECT_EQ(headlessVideo.lastBlit.right, 900);
 }
 
 TEST_F(DisplayTest, FailedLockShowsThePreviousPicture) {

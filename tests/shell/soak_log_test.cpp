@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/bmp_writer.h"
+#include "engine_files.h"
 #include "run_program.h"
 
 namespace {
@@ -44,14 +44,7 @@ class SoakLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = TestFolder("soak_log");
-    const std::vector<unsigned char> lens = BuildBmp24(16, 16, std::vector<uint32_t>(256, 0x808080));
-    std::ofstream(dir / "lens.bmp", std::ios::binary)
-        .write(reinterpret_cast<const char*>(lens.data()), lens.size());
-    std::vector<uint32_t> palette(256);
-    for (uint32_t i = 0; i < 256; i++) palette[i] = i * 0x010101;
-    const std::vector<unsigned char> mask = BuildBmp8(16, 16, std::vector<unsigned char>(256, 128), palette);
-    std::ofstream(dir / "zs_mask.bmp", std::ios::binary)
-        .write(reinterpret_cast<const char*>(mask.data()), mask.size());
+    WriteEngineFiles(dir);
   }
   void Script(const char* text) { std::ofstream(dir / "test.scr") << text; }
   fs::path dir;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/bmp_writer.h"
+#include "engine_files.h"
 #include "run_program.h"
 
 namespace {
@@ -36,11 +36,7 @@ class WholeRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = TestFolder("whole_run");
-    // The 3D engine's fixed pictures; each test writes its own script.
-    WriteFile(dir / "lens.bmp", BuildBmp24(16, 16, std::vector<uint32_t>(256, 0x808080)));
-    std::vector<uint32_t> palette(256);
-    for (uint32_t i = 0; i < 256; i++) palette[i] = i * 0x010101;
-    WriteFile(dir / "zs_mask.bmp", BuildBmp8(16, 16, std::vector<unsigned char>(256, 128), palette));
+    WriteEngineFiles(dir);  // each test writes its own script
   }
   void Script(const char* text) { std::ofstream(dir / "test.scr") << text; }
   fs::path dir;
@@ -83,10 +79,13 @@ TEST_F(WholeRunTest, SoundThatCannotBeWrittenOutFailsTheCapture) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Script("10.0\nTerminate()\n");
   fs::create_directories(dir / "out");
-  fs::create_symlink("/dev/full", dir / "out/audio.wav");
+  // The WAV file is written under a temporary name, renamed when whole.
+  fs::create_symlink("/dev/full", dir / "out/audio.wav.part");
   ProgramResult r = RunProgram(dir, "--capture out --seconds 0.02");
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("WAV"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir / "out/audio.wav"));  // nothing claims to be the sound
+  EXPECT_FALSE(fs::is_symlink(dir / "out/audio.wav.part"));
 }
 
 TEST_F(WholeRunTest, HeadlessRunsInRealTimeToTheEnd) {

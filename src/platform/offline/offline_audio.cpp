@@ -4,6 +4,8 @@
 // or nowhere for the bench). Capture is therefore deterministic and as fast as
 // the machine can mix.
 
+#include <string>
+
 #include "platform/offline/offline_audio_wav.h"
 #include "platform/soundkit_internal.h"
 
@@ -15,7 +17,9 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 // or the sink of SoundKitOfflineOpenSink.
 struct OfflineDeviceState {
   std::FILE* wavFile = nullptr;
+  std::string wavPath;
   int64_t wavDataBytes = 0;
+  bool wavFailed = false;  // an append failed: the file is not whole
   OfflineAudioSink sink{};
   bool sinkOpen = false;
 };
@@ -31,17 +35,19 @@ void OfflineClose() {
   offline.sink = OfflineAudioSink{};
   offline.sinkOpen = false;
   if (!offline.wavFile) return;
-  if (WavFinish(offline.wavFile, offline.wavDataBytes) != 0)
+  if (WavFinish(offline.wavPath.c_str(), offline.wavFile, offline.wavDataBytes, !offline.wavFailed) != 0 &&
+      !offline.wavFailed)
     SoundKitReportError("SoundKitClose: could not finish the WAV file");
   offline.wavFile = nullptr;
   offline.wavDataBytes = 0;
+  offline.wavFailed = false;
 }
 
 int64_t OfflineFramesWanted() { return 0; }  // the poll never mixes here
 
 int OfflineWrite(const int16_t* frames, int32_t count) {
   if (offline.sinkOpen) return offline.sink.write ? offline.sink.write(offline.sink.context, frames, count) : 0;
-  if (WavAppend(offline.wavFile, frames, count * 2) != 0) return -1;
+  if (WavAppend(offline.wavFile, frames, count * 2) != 0) return offline.wavFailed = true, -1;
   offline.wavDataBytes += int64_t(count) * 4;
   return 0;
 }
@@ -66,6 +72,7 @@ int SoundKitOfflineOpen(const char* wavPath) {
   OfflineClose();
   offline.wavFile = WavCreate(wavPath, SOUNDKIT_MIX_RATE, 2);
   if (!offline.wavFile) return SOUNDKIT_ERR_DEVICE;
+  offline.wavPath = wavPath;
   offline.wavDataBytes = 0;
   soundKit.requested = SOUND_DEVICE_OFFLINE;
   return SOUNDKIT_OK;

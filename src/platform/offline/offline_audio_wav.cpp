@@ -1,5 +1,7 @@
 #include "platform/offline/offline_audio_wav.h"
 
+#include "platform/offline/whole_file.h"
+
 namespace {
 
 void Put16(uint8_t* p, uint32_t v) {
@@ -37,12 +39,12 @@ void BuildHeader(uint8_t* h, int32_t rate, int32_t channels, uint32_t dataBytes)
 }  // namespace
 
 std::FILE* WavCreate(const char* path, int32_t rate, int32_t channels) {
-  std::FILE* file = std::fopen(path, "wb");
+  std::FILE* file = OpenWholeFile(path);
   if (!file) return nullptr;
   uint8_t header[HEADER_BYTES];
   BuildHeader(header, rate, channels, 0);
   if (std::fwrite(header, 1, HEADER_BYTES, file) != HEADER_BYTES) {
-    std::fclose(file);
+    FinishWholeFile(path, file, 0);
     return nullptr;
   }
   return file;
@@ -60,7 +62,7 @@ int WavAppend(std::FILE* file, const int16_t* values, int32_t count) {
   return 0;
 }
 
-int WavFinish(std::FILE* file, int64_t dataBytes) {
+int WavFinish(const char* path, std::FILE* file, int64_t dataBytes, bool ok) {
   uint8_t size[4];
   uint32_t bytes = dataBytes > 0xFFFFFFD0ll ? 0xFFFFFFD0u : uint32_t(dataBytes);
   int result = 0;
@@ -68,6 +70,5 @@ int WavFinish(std::FILE* file, int64_t dataBytes) {
   if (std::fseek(file, 4, SEEK_SET) != 0 || std::fwrite(size, 1, 4, file) != 4) result = -1;
   Put32(size, bytes);
   if (std::fseek(file, 40, SEEK_SET) != 0 || std::fwrite(size, 1, 4, file) != 4) result = -1;
-  if (std::fclose(file) != 0) result = -1;
-  return result;
+  return FinishWholeFile(path, file, ok && result == 0) ? 0 : -1;
 }

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 
-// Creates the file with a header for 0 data bytes; null on failure.
+// Creates the file (under its temporary name, see whole_file.h) with a header
+// for 0 data bytes; null on failure.
 std::FILE* WavCreate(const char* path, int32_t rate, int32_t channels);
 // Appends interleaved 16-bit values; 0 on success.
 int WavAppend(std::FILE* file, const int16_t* values, int32_t count);
-// Writes the final sizes into the header and closes the file; 0 on success.
-int WavFinish(std::FILE* file, int64_t dataBytes);
+// Writes the final sizes into the header, closes the file and gives it its
+// name; 0 on success. Unless ok (every append succeeded), or when finishing
+// fails, the file is removed instead.
+int WavFinish(const char* path, std::FILE* file, int64_t dataBytes, bool ok);

@@ -1,4 +1,5 @@
 #include "platform/offline/png_writer.h"
+#include "platform/offline/whole_file.h"
 
 #include <zlib.h>
 
@@ -128,11 +129,9 @@ int EncodePng(const void* pixels, int32_t width, int32_t height, int32_t pitch, 
 }
 
 int WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path, "wb");
+  std::FILE* file = OpenWholeFile(path);
   if (!file) return 0;
-  int ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0) ok = 0;
-  return ok;
+  return FinishWholeFile(path, file, std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
 }
 
 int WritePng(const char* path, const void* pixels, int32_t width, int32_t height, int32_t pitch) {

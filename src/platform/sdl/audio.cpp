@@ -60,6 +60,9 @@ int SdlAudioWrite(const int16_t* frames, int32_t count) {
   return SDL_QueueAudio(sdlDevice, frames, Uint32(count) * BYTES_PER_FRAME) == 0 ? 0 : -1;
 }
 
+// SDL stops a device that was unplugged (or taken away) and keeps its queue.
+bool SdlAudioLost() { return SDL_GetAudioDeviceStatus(sdlDevice) == SDL_AUDIO_STOPPED; }
+
 constexpr SoundDeviceOps SDL_AUDIO_DEVICE = {
     .id = SOUND_DEVICE_SDL,
     .name = "SDL audio",
@@ -68,6 +71,7 @@ constexpr SoundDeviceOps SDL_AUDIO_DEVICE = {
     .close = SdlAudioClose,
     .framesWanted = SdlAudioFramesWanted,
     .write = SdlAudioWrite,
+    .lost = SdlAudioLost,
 };
 
 }  // namespace
