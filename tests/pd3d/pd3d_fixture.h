@@ -43,6 +43,7 @@ class Pd3dFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (folder.empty()) return;  // a test that skipped before SetUp made its folder
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
     FileLayerReset();
