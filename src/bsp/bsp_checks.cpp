@@ -12,18 +12,24 @@ namespace {
 
 bool Within(int64_t index, int64_t count) { return index >= 0 && index < count; }
 
+constexpr float BSP_COORDINATE_LIMIT = 32768.0f;
+
 bool AllFinite(const float* values, int32_t count) {
   for (int32_t i = 0; i < count; ++i)
     if (!std::isfinite(values[i])) return false;
   return true;
 }
 
-// A NaN or infinite coordinate would reach the projection and the rasterizer
-// as a polygon with no top vertex; such a map is refused with the others.
+// A NaN or infinite value would reach the projection and the rasterizer as a
+// polygon with no top vertex; such a map is refused with the others. Node and
+// leaf bounds are 16-bit, so a map's geometry lies within their reach; a
+// vertex far beyond it overflows the projection to infinity.
 int CheckNumbers(const BspLoadContext& c, const BspWorld& w) {
   for (int32_t i = 0; i < w.vertices.count; ++i)
-    if (!AllFinite(w.vertices[i].p, 3))
-      return BspRefuse(c.name, "vertex %i: a coordinate is not a finite number", i);
+    for (float v : w.vertices[i].p)
+      if (!(std::fabs(v) <= BSP_COORDINATE_LIMIT))
+        return BspRefuse(c.name, "vertex %i: coordinate %g is not a number within +-32768", i,
+                         static_cast<double>(v));
   for (int32_t i = 0; i < w.planes.count; ++i)
     if (!AllFinite(w.planes[i].normal, 3) || !std::isfinite(w.planes[i].dist))
       return BspRefuse(c.name, "plane %i: a value is not a finite number", i);

@@ -77,7 +77,8 @@ TEST_F(LoaderTest, ResultCodes) {
   // The palette is read before the version is looked at.
   std::filesystem::remove("palette.lmp");
   EXPECT_EQ(Load(map, &output), BSP_FAILED);
-  EXPECT_TRUE(Reported("Error creating brightmap! Pal-file not found.")) << (seen.empty() ? "" : seen.front());
+  EXPECT_TRUE(Reported("Error creating brightmap! Pal-file not found."))
+      << (seen.empty() ? "" : seen.front());
 
   // A palette of fewer than 256 colours is refused, naming it.
   WriteFile("palette.lmp", std::vector<unsigned char>(700, 1));
@@ -113,7 +114,7 @@ TEST_F(LoaderTest, BrightmapFromThePalette) {
   const uint32_t* b = bspWorld.brightmap;
   EXPECT_EQ(b[195 * 256], 0x000A141Eu);
   EXPECT_EQ(b[0], 0x00FFFFFFu);
-  EXPECT_EQ(b[255 * 256], 0u);                                 // 10 - 115.8 and the rest clamp at 0
+  EXPECT_EQ(b[255 * 256], 0u);  // 10 - 115.8 and the rest clamp at 0
   EXPECT_EQ(b[100 * 256], (10u + 183) << 16 | (20u + 183) << 8 | (30u + 183));  // + 95 * 1.93 = 183.35
 }
 
@@ -162,10 +163,12 @@ struct Damage {
 };
 
 const Damage kDamages[] = {
-    {"q1_cube.bsp", -1, 8 + 8 * LUMP_FACES + 3, 0x7F, "face lump (offset 920, length 2130706552) lies outside the file"},
+    {"q1_cube.bsp", -1, 8 + 8 * LUMP_FACES + 3, 0x7F,
+     "face lump (offset 920, length 2130706552) lies outside the file"},
     {"q1_cube.bsp", LUMP_FACES, 20 * 2, 0x40, "face 2: plane 64 outside the plane lump (6 planes)"},
     {"q1_cube.bsp", LUMP_FACES, 20 * 3 + 10, 9, "face 3: texinfo 9 outside the texinfo lump (6 entries)"},
-    {"q1_cube.bsp", LUMP_FACES, 20 * 1 + 4, 30, "face 1: surfedges 30+4 outside the surfedge lump (24 entries)"},
+    {"q1_cube.bsp", LUMP_FACES, 20 * 1 + 4, 30,
+     "face 1: surfedges 30+4 outside the surfedge lump (24 entries)"},
     {"q1_cube.bsp", LUMP_FACES, 20 * 0 + 8, 40, "face 0: surfedges 0+40 outside the surfedge lump"},
     {"q1_cube.bsp", LUMP_SURFEDGES, 4 * 5, 0x40, "surfedge 5: edge 64 outside the edge lump (13 edges)"},
     {"q1_cube.bsp", LUMP_SURFEDGES, 4 * 9, 0x80, "surfedge 9: edge -128 outside the edge lump"},
@@ -176,11 +179,14 @@ const Damage kDamages[] = {
     {"q1_cube.bsp", LUMP_NODES, 24 * 2 + 4, 0x30, "node 2: child 48 outside the node lump"},
     {"q1_cube.bsp", LUMP_NODES, 24 * 4 + 6, 0x80, "node 4: child -128 outside"},
     {"q1_cube.bsp", LUMP_NODES, 24 * 3 + 6, 1, "node 3: child 1 is one of its own parents"},
-    {"q1_cube.bsp", LUMP_TEXINFO, 40 * 2 + 32, 5, "texinfo 2: texture 5 outside the texture lump (2 textures)"},
+    {"q1_cube.bsp", LUMP_TEXINFO, 40 * 2 + 32, 5,
+     "texinfo 2: texture 5 outside the texture lump (2 textures)"},
     {"q1_cube.bsp", LUMP_MODELS, 36, 0x10, "model 0: head node 16 outside the node lump (6 nodes)"},
     {"q1_cube.bsp", LUMP_TEXTURES, 4 + 3, 0x40, "texture 0: its record at"},
     // The high byte 0x7F over an exponent whose low bit is set: an infinity.
-    {"q1_cube.bsp", LUMP_VERTICES, 8 + 3, 0x7F, "vertex 0: a coordinate is not a finite number"},
+    {"q1_cube.bsp", LUMP_VERTICES, 8 + 3, 0x7F, "vertex 0: coordinate nan is not a number within +-32768"},
+    {"q1_cube.bsp", LUMP_VERTICES, 8 + 3, 0x7E,
+     "vertex 0: coordinate 1.06338e+38 is not a number within +-32768"},
     {"q1_cube.bsp", LUMP_PLANES, 0 + 3, 0x7F, "plane 0: a value is not a finite number"},
     {"q1_cube.bsp", LUMP_TEXINFO, 4 + 3, 0x7F, "texinfo 0: a value is not a finite number"},
     {"q1_cube.bsp", LUMP_TEXTURES, 12 + 36 + 1, 0x7F, "texture 0 (64x64): mip 3 at"},
