@@ -83,8 +83,11 @@ using TwoMapOp =
 
 }  // namespace
 
-void PdDrawPoly(uint32_t* dest, const PolyVerts& a, TextureRef texture) {
+namespace {
+
+void DrawPerspective(uint32_t* dest, const PolyVerts& a, TextureRef texture, bool nearest) {
   SpanContext c = MakeContext(dest, raster.target.zBuffer, texture);
+  c.nearest = nearest;
   const int n = a.n;
   const int top = FindTopVertex(n, a.xy);
   if (top < 0) return;
@@ -97,6 +100,14 @@ void PdDrawPoly(uint32_t* dest, const PolyVerts& a, TextureRef texture) {
   }
   PerspSpan span{c};
   EdgeWalk(v, n, span);
+}
+
+}  // namespace
+
+void PdDrawPoly(uint32_t* dest, const PolyVerts& v, TextureRef texture) { DrawPerspective(dest, v, texture, false); }
+
+void PdDrawPolyNearest(uint32_t* dest, const PolyVerts& v, TextureRef texture) {
+  DrawPerspective(dest, v, texture, true);
 }
 
 void PdDrawPolyNoZ(uint32_t* dest, const PolyVerts& v, TextureRef texture) {

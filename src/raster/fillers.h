@@ -28,6 +28,10 @@ struct PolyVerts {
 
 // Perspective-correct texture, depth tested and written.
 void PdDrawPoly(uint32_t* dest, const PolyVerts& v, TextureRef texture);
+// PdDrawPoly for world-map faces: pixels nearer than z = 8, whose depth has
+// no 16.16 value, take the nearest depth instead of losing every test, so a
+// closed world shows no hole where a wall comes that near the eye.
+void PdDrawPolyNearest(uint32_t* dest, const PolyVerts& v, TextureRef texture);
 // Affine texture, no depth test, no depth write.
 void PdDrawPolyNoZ(uint32_t* dest, const PolyVerts& v, TextureRef texture);
 // Affine texture copy, depth tested and written.

@@ -6,6 +6,7 @@
 // by 32-bit overflow. Internal to the rasterizer.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "core/fixmath.h"
@@ -39,6 +40,7 @@ struct SpanContext {
   const uint8_t* mask = nullptr;
   const int16_t* depthMap = nullptr;
   float dudx = 0, dvdx = 0, dwdx = 0;
+  bool nearest = false;  // perspective: depths nearer than z = 8 become the nearest (NearDepth)
   SpanSteps steps;
 
   uint32_t Texel(const SpanPos& p) const {
@@ -208,6 +210,33 @@ struct AffineSpan {
   }
 };
 
+// The pixels of a perspective span nearer than z = 8, whose 16.16 depth
+// leaves the 32-bit range: pixels lo .. hi-1 counted from the span's first
+// pixel at index i0. For world faces they take the nearest depth, so that a
+// wall the eye sees at a grazing angle is not cut open where it comes nearer
+// than 8; the pixels beyond keep their own depth, start + k * zstep.
+struct NearDepth {
+  int64_t i0 = 0, lo = 0, hi = 0;
+  int64_t start = 0;  // floor(W * 2^34) at the first pixel, beyond 32 bits if need be
+  int32_t zstep = 0;
+
+  static NearDepth Of(int64_t i0, int64_t count, float depth, int32_t zstep) {
+    NearDepth n;
+    n.i0 = i0;
+    n.zstep = zstep;
+    constexpr int64_t kLimit = int64_t{1} << 31;
+    if (!(depth >= 0.0f)) return n;  // NaN or behind: as the plain conversion has it
+    n.start = depth >= 0x1p62f ? int64_t{1} << 62 : int64_t(std::floor(depth));
+    if (n.start >= kLimit) {  // starts too near: up to where the depth comes in range
+      n.hi = zstep < 0 ? std::min(count, (n.start - kLimit) / -int64_t{zstep} + 1) : count;
+    } else if (zstep > 0 && n.start + (count - 1) * int64_t{zstep} >= kLimit) {  // ends too near
+      n.lo = (kLimit - n.start + zstep - 1) / zstep;
+      n.hi = count;
+    }
+    return n;
+  }
+};
+
 // Perspective span filler: u/z, v/z and 1/z on the edge; the true texture
 // position is computed every SPAN_RUN pixels and interpolated between.
 struct PerspSpan {
@@ -234,6 +263,30 @@ struct PerspSpan {
 
   static uint32_t RunStep(float delta, int up) { return uint32_t(FloorToInt(delta) >> 4) << up; }
 
+  // DrawRun for n pixels from i, with the pixels of near at the nearest depth.
+  [[gnu::always_inline]] static SpanPos Draw(const SpanContext& c, const SpanSteps& st, int64_t i, int64_t n,
+                                             SpanPos p, const NearDepth& near) {
+    if (near.hi == 0) return DrawRun<OpCopy, true>(c, st, i, n, p);
+    while (n > 0) {
+      const int64_t k = i - near.i0;
+      SpanSteps part = st;
+      int64_t m = n;
+      if (k < near.lo) {
+        m = std::min(n, near.lo - k);
+      } else if (k < near.hi) {
+        m = std::min(n, near.hi - k);
+        p.z = 0x7FFFFFFFu;
+        part.z = 0;
+      } else {
+        p.z = uint32_t(near.start + k * int64_t{near.zstep});
+      }
+      p = DrawRun<OpCopy, true>(c, part, i, m, p);
+      i += m;
+      n -= m;
+    }
+    return p;
+  }
+
   [[gnu::always_inline]] static void Scanline(const SpanContext& c, const EdgeState<NF, NI>& s,
                                               int32_t xs, int64_t count) {
     int64_t i = int64_t{s.ycur} * c.width + xs + c.offset;
@@ -245,6 +298,7 @@ struct PerspSpan {
     p.v = ToPosition(vf, c.colUp);
     p.z = uint32_t(FloorToInt(W * Z_SCALE));
     SpanSteps st = c.steps;
+    const NearDepth near = c.nearest ? NearDepth::Of(i, count, W * Z_SCALE, int32_t(st.z)) : NearDepth{};
     int64_t runs = count >> 4;
     if (const int64_t before = i < 0 ? std::min(runs, -i / SPAN_RUN) : 0; before > 0) {
       // Whole runs before the buffer (only a broken polygon starts that far out)
@@ -270,7 +324,7 @@ struct PerspSpan {
       vf = V / W;
       st.u = RunStep(uf - us, c.rowUp);
       st.v = RunStep(vf - vs, c.colUp);
-      p = DrawRun<OpCopy, true>(c, st, i, SPAN_RUN, p);
+      p = Draw(c, st, i, SPAN_RUN, p, near);
       i += SPAN_RUN;
     }
     const int rest = int(count & 15);
@@ -285,7 +339,7 @@ struct PerspSpan {
         st.u = ToPosition((uf - us) / kf, c.rowUp);
         st.v = ToPosition((vf - vs) / kf, c.colUp);
       }
-      DrawRun<OpCopy, true>(c, st, i, rest, p);
+      Draw(c, st, i, rest, p, near);
     }
   }
 };

@@ -41,7 +41,7 @@ int WorldFaceSetup(int n, const float* camera, const float* surface, WorldFace* 
 void WorldFaceFill(const WorldFace& w, uint32_t* dest, TextureRef texture) {
   if (w.count < 3) return;
   if (w.inside == w.count) {
-    PdDrawPoly(dest, {w.count, w.xy, w.uv, nullptr, w.depth, nullptr}, texture);
+    PdDrawPolyNearest(dest, {w.count, w.xy, w.uv, nullptr, w.depth, nullptr}, texture);
     return;
   }
   constexpr int k = 5;  // x, y, pair, depth
@@ -66,5 +66,5 @@ void WorldFaceFill(const WorldFace& w, uint32_t* dest, TextureRef texture) {
   if (n < 3) return;
   ScreenPoly p;
   Unpack(poly, n, k, true, false, true, false, p);
-  PdDrawPoly(dest, p.Verts(), texture);
+  PdDrawPolyNearest(dest, p.Verts(), texture);
 }

@@ -357,6 +357,44 @@ TEST_F(PixelOpTest, DepthsNearerThanEightAreNeverVisible) {
   EXPECT_EQ(Z(17, 17), 0);
 }
 
+// World-face spans over one row with pixels nearer than z = 8, where the
+// 16.16 depth leaves its 32-bit range: those take the nearest depth and the
+// others keep their own, whichever way the span runs, so a wall seen at a
+// grazing angle is not cut open near the eye.
+TEST_F(FillerTest, WorldFaceDepthsNearerThanEightAreTheNearest) {
+  uint32_t texture[16];
+  std::fill(texture, texture + 16, 0xFF123456u);
+  const float uv[8] = {};
+  float xy[8];
+  Quad(7.5f, 16.5f, 27.5f, 17.5f, xy);
+  const struct {
+    float zLeft, zRight;
+  } cases[] = {{6.0f, 40.0f}, {40.0f, 6.0f}, {7.5f, 6.0f}, {6.0f, 6.0f}, {9.0f, 40.0f}};
+  for (const auto& k : cases) {
+    SetUp();
+    const float depth[4] = {1 / k.zLeft, 1 / k.zLeft, 1 / k.zRight, 1 / k.zRight};
+    PdDrawPolyNearest(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
+    for (int col = 8; col <= 27; ++col) {
+      EXPECT_EQ(At(col, 17), 0xFF123456u) << k.zLeft << " to " << k.zRight << " column " << col;
+      // 1/z is linear along the row: pixel col sits (col - 7.5) / 20 of the way.
+      const double w = 1 / double(k.zLeft) + (1 / double(k.zRight) - 1 / double(k.zLeft)) * (col - 7.5) / 20;
+      const double z16 = std::floor(w * 262144.0);
+      if (z16 >= 32767.0) {
+        EXPECT_EQ(Z(col, 17), 32767) << k.zLeft << " to " << k.zRight << " column " << col;
+      } else {
+        EXPECT_NEAR(Z(col, 17), z16, 1.0) << k.zLeft << " to " << k.zRight << " column " << col;
+      }
+    }
+    EXPECT_EQ(At(7, 17), 0u);
+    EXPECT_EQ(At(28, 17), 0u);
+  }
+  // The plain perspective filler leaves a polygon nearer than 8 invisible.
+  SetUp();
+  const float depth[4] = {1 / 6.0f, 1 / 6.0f, 1 / 6.0f, 1 / 6.0f};
+  PdDrawPoly(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
+  for (int col = 8; col <= 27; ++col) EXPECT_EQ(At(col, 17), 0u) << "column " << col;
+}
+
 TEST_F(FillerTest, DepthOnlyFillerWritesTheGivenBuffer) {
   std::vector<int16_t> other(size_t(width) * height, 0);
   float xy[8];

@@ -7,6 +7,7 @@
 
 #include "golden_frames.h"
 #include "mapc_fixture.h"
+#include "pd3d/matrix.h"
 #include "shell/map_viewer.h"
 #include "shell/run_program.h"
 
@@ -101,6 +102,32 @@ TEST_F(DemoMapTest, TheMapViewerShowsIt) {
   int frames = 0;
   for (const auto& entry : std::filesystem::directory_iterator("turn")) frames += entry.path().extension() == ".png";
   EXPECT_EQ(frames, MAP_VIEWER_TURN_FRAMES);
+}
+
+}  // namespace
+
+namespace {
+
+// An eye 9.6 units from a wall, turned so that the window's left column sees
+// it at a grazing angle: there the wall is nearer than z = 8, where depths
+// leave their 16.16 range, yet every pixel of the frame is covered.
+TEST_F(MapcFixture, AWallSeenAtAGrazingAngleCoversTheLeftColumn) {
+  CompileAndLoad(std::string(kTextures) +
+                 "room 0 0 256 256 0 128 floor roof wall\ninfo_player_start 128 128 24 0\n");
+  StartFrame(160, 120);
+  const float eye[3] = {128, 40, 9.6f};  // engine coordinates: the south wall is z = 0
+  Draw(eye, 2.4f, 0.1f, 0x00FF00FF);
+  ASSERT_TRUE(seen.empty()) << seen.front();
+  // The left column's rays meet the wall nearer than 8 but beyond the near plane.
+  const float wall[3] = {128, 40, 0};
+  float camera[3];
+  TransformPoint(camera, wall);
+  ASSERT_GT(camera[2], 5.0f);
+  ASSERT_LT(camera[2], 8.0f);
+  ASSERT_LT(camera[0] * 80 / camera[2], -70.0f);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x)
+      ASSERT_NE(frame[static_cast<size_t>(y) * 160 + x], 0x00FF00FFu) << "pixel " << x << "," << y;
 }
 
 }  // namespace
