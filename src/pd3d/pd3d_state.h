@@ -43,9 +43,6 @@ struct Pd3dState {
   unsigned char* zShadowMask;  // ZSHADOW_SIDE^2 bytes
   uint16_t* zShadowDepth;      // ZSHADOW_SIDE^2 entries
 
-  int32_t shadowRect[4];       // texture-space shadow scratch
-  float receiverMapping[16];
-
   uint32_t randomState;
   BumpLight bumpLight;
 
