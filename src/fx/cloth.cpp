@@ -132,9 +132,6 @@ uint32_t ClothFaceFlags(int32_t faceKind) {
 
 Mesh& ClothFront(ClothState& state) { return SurfaceMesh(state.front); }
 Mesh& ClothBack(ClothState& state) { return SurfaceMesh(state.back); }
-int32_t ClothVertexCount(const ClothState& state) {
-  return ClothBuilt(state) ? static_cast<const Mesh*>(state.front.objects[0].data)->vertexCount : 0;
-}
 
 int BuildCloth(ClothState& s, const ClothSettings& settings) {
   const uint32_t flags = ClothFaceFlags(settings.faceKind);

@@ -97,5 +97,3 @@ const ClothBall& CurrentBall();
 
 Mesh& ClothFront(ClothState& state);
 Mesh& ClothBack(ClothState& state);
-// The vertex count in use (0 without a cloth).
-int32_t ClothVertexCount(const ClothState& state);
