@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -51,6 +52,27 @@ TEST_F(TimelineTest, RelativeTimeStampsAndGotoLoop) {
   EXPECT_EQ(timedLog, (std::vector<std::string>{"LoadMidi(A)@1.02", "LoadIns(B)@2.02", "LoadMidi(A)@3.02",
                                                 "LoadIns(B)@4.02"}));
   EXPECT_TRUE(Exceptions().empty());
+}
+
+// Hours into a show (past the music clock's wrap at 2048 s, and far on, where
+// a float holds the script clock to 4 ms) a cue every second still comes every
+// second, within a step.
+TEST_F(TimelineTest, CuesKeepTheirTimesHoursIntoTheShow) {
+  ASSERT_EQ(Load("[top] 1 LoadMidi(A) Goto(top)"), 1);
+  StartUp();
+  for (float start : {2046.5f, 36000.0f}) {
+    baseTime = start;
+    stepPosition = 0;
+    SetScriptTime(start);
+    scriptState.nextCommandTime = start + 1.0f;  // the first cue, a second from now
+    timedLog.clear();
+    RunUntil(start + 5.05f);
+    ASSERT_EQ(timedLog.size(), 5u) << start << " " << ::testing::PrintToString(timedLog);
+    for (size_t i = 0; i < timedLog.size(); ++i) {
+      const double at = std::atof(timedLog[i].c_str() + timedLog[i].find('@') + 1);
+      EXPECT_NEAR(at, start + 1.0 + static_cast<double>(i), 0.025) << start << " " << timedLog[i];
+    }
+  }
 }
 
 TEST_F(TimelineTest, StartUpRunsEverythingBeforeTheFirstTimeStamp) {
@@ -158,7 +180,8 @@ TEST_F(TimelineTest, ExceptionTextAndAuthorLocation) {
   RunUntil(1.1f);
   std::string err = testing::internal::GetCapturedStderr();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], "** SCRIPT EXCEPTION **\nException: [Goto: Label 'missing' not found!] at relative time=1.0");
+  EXPECT_EQ(reports[0],
+            "** SCRIPT EXCEPTION **\nException: [Goto: Label 'missing' not found!] at relative time=1.0");
   EXPECT_EQ(err, "intro.scr:4: Goto(missing)\n");
   StepUniverses();  // nothing runs any more
   EXPECT_EQ(timedLog.size(), 1u);
@@ -184,7 +207,8 @@ TEST_F(TimelineTest, TerminateWithElementsLeftInGlobal) {
   ASSERT_EQ(Load("Terminate()"), 1);
   AppendElement(ELEMENT_FX, pmalloc(8));
   StartUp();
-  EXPECT_EQ(Exceptions(), std::vector<std::string>{"Still Elements of type 'FX' in Universe 'global' in KillUniverse!"});
+  EXPECT_EQ(Exceptions(),
+            std::vector<std::string>{"Still Elements of type 'FX' in Universe 'global' in KillUniverse!"});
   EXPECT_GE(FindUniverse("global"), 0);
 }
 
