@@ -21,5 +21,9 @@ bool PlatformPollerRunning();
 // platform its turn (events, audio) for that long.
 void PlatformSleepMs(int ms);
 
+// The processors this process may run on (taskset, a container's share), else
+// all of them; 1 where the platform has one thread.
+int32_t PlatformProcessorCount();
+
 // Bytes of stack left below the caller's frame on this thread (0 when unknown).
 int64_t PlatformFreeStackBytes();

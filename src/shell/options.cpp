@@ -64,6 +64,7 @@ bool Audio(ShellOptions& o, const char*) { return o.audio = 1, true; }
 bool Check(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_CHECK); }
 bool Bench(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_BENCH); }
 bool Json(ShellOptions& o, const char*) { return o.json = 1, true; }
+bool MusicTime(ShellOptions& o, const char*) { return o.musicTime = 1, true; }
 bool Vsync(ShellOptions& o, const char* value) {
   if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0) return false;
   o.vsync = std::strcmp(value, "on") == 0;
@@ -104,6 +105,9 @@ constexpr Option options[] = {
     {"--check", nullptr, Check, "check test.scr and its files, print the problems, exit"},
     {"--bench", nullptr, Bench, "draw every step of music time as fast as possible, write nothing, report frames/s"},
     {"--json", nullptr, Json, "with --bench: the report as one JSON object"},
+    {"--music-time", nullptr, MusicTime,
+     "with --window or --fullscreen: one frame for every 1/50 s of music as fast as it draws, the sound mixed "
+     "and dropped (the frames --capture writes)"},
     {"--soak-log", "FILE", SoakLog, "a line of memory and clock figures to FILE each time the script jumps back"},
     {"--view-map", "FILE", ViewMap, "fly through a world map (palette.lmp beside it); with --capture DIR: a full turn"},
     {"--help", nullptr, Help, "show this text"},
@@ -146,6 +150,10 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
   const bool asksOnly = o.mode == SHOW_MODE_HELP || o.mode == SHOW_MODE_VERSION;
   if (o.display && o.mode != SHOW_MODE_NORMAL && !asksOnly) {
     std::snprintf(error, errorSize, "%s cannot be combined with the other mode options", o.display);
+    return 0;
+  }
+  if (o.musicTime && (o.mode != SHOW_MODE_NORMAL || !o.display)) {
+    std::snprintf(error, errorSize, "--music-time only goes with --window or --fullscreen");
     return 0;
   }
   if (o.json && o.mode != SHOW_MODE_BENCH) {

@@ -31,6 +31,7 @@ struct ShellOptions {
   const char* display = nullptr;     // "--window" or "--fullscreen" when one was given
   const char* soakLog = nullptr;     // --soak-log: a line of figures each time the show loops
   const char* viewMap = nullptr;     // --view-map: the map viewer instead of the show
+  int32_t musicTime = 0;             // --music-time: the window drawn once a step, the sound dropped
 };
 
 constexpr int32_t EXIT_USAGE = 2;  // a command line the program cannot follow

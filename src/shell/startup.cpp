@@ -97,6 +97,7 @@ int PrepareMode(const ShellOptions& o) {
     default:
       InstallSdlMessageBoxes();
       DisplaySelectBackend(SdlVideoBackend());
+      if (o.musicTime) SoundKitOfflineOpenSink(OfflineAudioSink{nullptr, nullptr});  // mixed for the clock only
       return 1;
   }
 }
@@ -180,7 +181,7 @@ void CatchInterrupts() {
 
 MainLoopHooks HooksFor(const ShellOptions& o) {
   MainLoopHooks hooks = ShowMainLoopHooks();
-  if (o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO || o.mode == SHOW_MODE_BENCH) {
+  if (o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO || o.mode == SHOW_MODE_BENCH || o.musicTime) {
     hooks.waitForClock = CaptureWaitForClock;
     hooks.maxStepsPerBatch = 1;  // one frame for every step of music time
   }

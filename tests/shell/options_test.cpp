@@ -100,6 +100,12 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
     EXPECT_NE(r.error.find("cannot be combined with the other mode options"), std::string::npos) << r.error;
   }
   EXPECT_TRUE(Parse({"--window", "--window", "--size", "320x240"}).ok);
+  // Music time needs a window or the screen to show its frames on.
+  EXPECT_TRUE(Parse({"--music-time", "--window"}).ok);
+  for (const auto& args : std::vector<std::vector<const char*>>{{"--music-time"}, {"--bench", "--music-time"},
+                                                                {"--window", "--music-time", "--headless"}})
+    EXPECT_FALSE(Parse(args).ok) << args[0];
+  EXPECT_NE(Parse({"--music-time"}).error.find("--music-time only goes with --window"), std::string::npos);
 }
 
 }  // namespace

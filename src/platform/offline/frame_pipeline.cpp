@@ -1,18 +1,11 @@
 #include "platform/offline/frame_pipeline.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstring>
 
-// The processors this process may run on (taskset, a container's share), else all.
-int32_t FramePipeline::DefaultWorkers() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  int32_t cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
-  if (cores <= 0) cores = static_cast<int32_t>(std::thread::hardware_concurrency());
-  return std::max(1, cores - 1);
-}
+#include "platform/thread.h"
+
+int32_t FramePipeline::DefaultWorkers() { return std::max(1, PlatformProcessorCount() - 1); }
 
 void FramePipeline::Start(int32_t workers, int32_t slots, const FramePipelineOps& ops) {
   Finish();

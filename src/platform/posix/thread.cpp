@@ -3,6 +3,7 @@
 #include "platform/thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -56,6 +57,14 @@ void PlatformJoinPoller() {
 bool PlatformPollerRunning() { return poller.thread.joinable(); }
 
 void PlatformSleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int32_t PlatformProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int32_t cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+  if (cores <= 0) cores = static_cast<int32_t>(std::thread::hardware_concurrency());
+  return cores > 0 ? cores : 1;
+}
 
 int64_t PlatformFreeStackBytes() {
   pthread_attr_t attr;

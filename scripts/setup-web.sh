@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what the browser build and its test need: Debian's emscripten and chromium, and
+# Debian's source lists (deb-src), from which scripts/web.sh takes libjpeg, zlib and libpng.
+# Does nothing when all are present; uses sudo when not run as root.
+set -euo pipefail
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+changed=0
+if ! grep -rqs "^Types: deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  main=/etc/apt/sources.list.d/debian.sources
+  if [ -f "$main" ]; then
+    # The same archive and suites as the binary packages, for source packages.
+    sed 's/^Types: deb$/Types: deb-src/' "$main" | $sudo tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+  else
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $sudo tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+  fi
+  changed=1
+fi
+missing=()
+for p in emscripten chromium dpkg-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ] || [ $changed = 1 ]; then
+  $sudo apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
