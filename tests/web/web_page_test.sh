@@ -20,10 +20,11 @@ command -v compare >/dev/null || { echo "the browser test needs ImageMagick's co
 
 work=$(mktemp -d)
 pids=()
+# Chromium runs in a process group of its own, so its helpers end with it.
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do kill -- "-$p" 2>/dev/null || kill "$p" 2>/dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work" || true; }
 }
 trap cleanup EXIT
 
@@ -42,7 +43,7 @@ python3 "$source_dir/tests/web/page_server.py" "$work/site" "$work/port" "$work/
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 port=$(cat "$work/port")
-"$chromium" --headless=new --no-sandbox --disable-gpu --autoplay-policy=no-user-gesture-required \
+setsid "$chromium" --headless=new --no-sandbox --disable-gpu --autoplay-policy=no-user-gesture-required \
   --user-data-dir="$work/profile" "http://127.0.0.1:$port/index.html?t=$seconds&size=$size&report=1" \
   >"$work/chromium.log" 2>&1 &
 pids+=($!)
