@@ -3,9 +3,8 @@
 // commands FxInit, FxOn, FxOff and FxKill, and the FX element of a universe.
 //
 // A new effect is one file that defines its FxOps record (declared in
-// fx/effects.h) and one table row (fx_table.cpp) pointing at it. A row whose
-// ops are still null names an effect not built yet: every command on it
-// raises "FX '%s' is not available in this build!", and check mode says so.
+// fx/effects.h) and one table row (fx_table.cpp) pointing at it; the table
+// refuses to compile with a row left without its operations.
 
 #include <cstdint>
 
@@ -53,7 +52,7 @@ struct FxOps {
 // One row of the table.
 struct FxType {
   const char* name = nullptr;  // compared exactly, case-sensitively
-  const FxOps* ops = nullptr;  // null: not built yet
+  const FxOps* ops = nullptr;
 };
 
 // The table, by index.

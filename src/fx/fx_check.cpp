@@ -15,10 +15,6 @@ int32_t CheckedType(const CommandArguments& args) {
     CheckProblem("Unknown FX '%s'!", args.text[0]);
     return -1;
   }
-  if (!FxTypes()[type].ops) {
-    CheckProblem("FX '%s' is not available in this build!", args.text[0]);
-    return -1;
-  }
   return type;
 }
 

@@ -16,16 +16,12 @@ FxState fxState;
 namespace {
 
 // The type named by the command's first argument, or -1 after the script
-// exception for an unknown name or an effect not built yet.
+// exception for an unknown name.
 int32_t LookUp(const CommandArguments& args) {
   const char* name = args.text[0];
   const int32_t type = FindFxType(name);
   if (type < 0) {
     ScriptExceptionf("Unknown FX '%s'!", name);
-    return -1;
-  }
-  if (!FxTypes()[type].ops) {
-    ScriptExceptionf("FX '%s' is not available in this build!", name);
     return -1;
   }
   return type;

@@ -74,6 +74,13 @@ constexpr FxType FX_TYPES[] = {
 };
 static_assert(sizeof FX_TYPES / sizeof FX_TYPES[0] == FX_TYPE_COUNT, "31 effect types");
 
+constexpr bool EveryRowHasItsOperations() {
+  for (const FxType& type : FX_TYPES)
+    if (!type.ops) return false;
+  return true;
+}
+static_assert(EveryRowHasItsOperations(), "every effect type names its operations");
+
 }  // namespace
 
 const FxType* FxTypes() { return FX_TYPES; }

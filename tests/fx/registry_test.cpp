@@ -102,16 +102,6 @@ TEST_F(RegistryTest, WrongArgumentCountNamesTheEffect) {
   EXPECT_EQ(Exceptions(), Messages{"Wrong number of arguments in FX 'fade'"});
 }
 
-TEST_F(RegistryTest, AnEffectNotBuiltYetIsNamed) {
-  int32_t missing = 0;
-  while (missing < FX_TYPE_COUNT && FxTypes()[missing].ops) ++missing;
-  if (missing == FX_TYPE_COUNT) GTEST_SKIP() << "every effect is built";
-  const std::string name = FxTypes()[missing].name;
-  Do("FxOn(" + name + ")");
-  EXPECT_EQ(Exceptions(), Messages{"FX '" + name + "' is not available in this build!"});
-  EXPECT_EQ(LiveFx("global"), 0);
-}
-
 TEST_F(RegistryTest, AFullUniverseKeepsNoInstanceRecord) {
   for (int i = 0; i < ELEMENT_MAX; ++i) {
     Do("FxOn(fade,white,0,100,1)");
@@ -182,13 +172,6 @@ TEST_F(RegistryTest, CheckModeReportsEffectCommands) {
       "test.scr:3: FxOn(fade,grey,0,100,1): type must be 'white' or 'black' in FX 'fade'",
       "test.scr:4: FxInit(tfade,nomask.bmp): File 'nomask.bmp' not found on disk or in the archive!",
   };
-  int32_t missing = 0;
-  while (missing < FX_TYPE_COUNT && FxTypes()[missing].ops) ++missing;
-  if (missing < FX_TYPE_COUNT) {
-    const std::string name = FxTypes()[missing].name;
-    script += "FxOff(" + name + ")\n";
-    expected.push_back("test.scr:9: FxOff(" + name + "): FX '" + name + "' is not available in this build!");
-  }
   EXPECT_EQ(Check(script + "Terminate()\n"), expected);
 }
 
