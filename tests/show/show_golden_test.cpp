@@ -90,4 +90,22 @@ TEST_P(ShowGoldenTest, FramesAtMusicTimesAndTheOpeningSoundMatchTheirHashes) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ShowGoldenTest, ::testing::Values(Size{320, 240}, Size{640, 480}),
                          [](const ::testing::TestParamInfo<Size>& info) { return SizeName(info.param); });
 
+// The whole show from the plain build folder (files read one by one, not from
+// the archive) at the largest size: it must play to its end, so a heap that
+// leaves no room for a later part fails here and not only on a viewer's screen.
+TEST(ShowPlainFolderTest, PlaysToItsEndAt640x480) {
+  const fs::path demo = fs::path(VELMORA_BINARY_DIR) / "demo";
+  ASSERT_TRUE(fs::exists(demo / "test.scr")) << "the show's files are built with the project";
+  const fs::path dir = fs::path(VELMORA_BINARY_DIR) / "tests/show/plain_640x480";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string json;
+  const ProgramResult run = RunProgramSplit(dir, "-C '" + demo.string() + "' --bench --size 640x480 --json", &json);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const size_t at = json.find("\"showSeconds\":");
+  ASSERT_NE(at, std::string::npos) << json;
+  // The song runs about 156 s; a show stopped by an error ends far sooner.
+  EXPECT_GT(std::atof(json.c_str() + at + 14), 150.0) << json;
+}
+
 }  // namespace
