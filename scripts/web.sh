@@ -30,7 +30,10 @@ fetch_source() {  # package, folder glob
   local folder
   folder=$(ls -d "$deps"/$2 2>/dev/null | head -1 || true)
   if [ -z "$folder" ]; then
-    (cd "$deps" && apt-get source -qq "$1" >/dev/null 2>&1) || {
+    # The newest source first; a security update's source may be missing from
+    # the mirror, so the release's own version is tried next.
+    (cd "$deps" && { apt-get source -qq "$1" >/dev/null 2>&1 ||
+      apt-get source -qq "$1/$(. /etc/os-release && echo "$VERSION_CODENAME")" >/dev/null 2>&1; }) || {
       echo "web.sh: 'apt-get source $1' failed: Debian's source lists (deb-src) are needed; run scripts/setup-web.sh" >&2
       exit 1
     }
