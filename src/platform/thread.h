@@ -17,6 +17,11 @@ bool PlatformStartPoller(PlatformPollFn poll, int periodMs);
 void PlatformJoinPoller();
 bool PlatformPollerRunning();
 
+// True where the poller runs on a thread of its own; false where the platform
+// calls the poll between the caller's turns (the browser), so a waiter must
+// give the platform its turn to see the clock move.
+bool PlatformHasThreads();
+
 // Sleeps the calling thread; where the platform has one thread, gives the
 // platform its turn (events, audio) for that long.
 void PlatformSleepMs(int ms);

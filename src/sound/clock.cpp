@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/soundkit.h"
+#include "platform/thread.h"
 #include "sound/player_thread.h"
 
 SoundState soundState;
@@ -32,6 +33,16 @@ bool Reached(int32_t position) {
 }  // namespace
 
 bool WaitForTimerTicks(int32_t position, int32_t timeoutMs) {
+  if (!PlatformHasThreads()) {
+    // Nothing moves the clock while this waits: the sound poll runs only when
+    // the platform has its turn, so the wait hands it over a millisecond at a time.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!Reached(position)) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      PlatformSleepMs(1);
+    }
+    return true;
+  }
   SoundState& s = soundState;
   std::unique_lock<std::mutex> lock(s.clockMutex);
   return s.clockAdvanced.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return Reached(position); });

@@ -58,6 +58,8 @@ bool PlatformPollerRunning() { return poller.thread.joinable(); }
 
 void PlatformSleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+bool PlatformHasThreads() { return true; }
+
 int32_t PlatformProcessorCount() {
   cpu_set_t set;
   CPU_ZERO(&set);

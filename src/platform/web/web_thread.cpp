@@ -50,6 +50,8 @@ bool PlatformPollerRunning() { return webPoller.poll != nullptr; }
 
 void PlatformSleepMs(int ms) { emscripten_sleep(ms); }
 
+bool PlatformHasThreads() { return false; }
+
 int32_t PlatformProcessorCount() { return 1; }
 
 int64_t PlatformFreeStackBytes() { return int64_t(emscripten_stack_get_free()); }
