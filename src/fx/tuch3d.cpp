@@ -72,12 +72,23 @@ int KindOf(const char* text) {
   return kind >= 0 && kind < KINDS ? kind : -1;
 }
 
+// The picture goes; the slot keeps its name and stays held, so no texture
+// loaded meanwhile takes it, and the next sheet draws into it again.
+void EmptySlot() {
+  TuchState& s = tuchState;
+  if (s.slot <= 0 || !pd3dState.textures[s.slot].pixels) return;
+  FreeTexture(s.slot);
+  TextureSlot& slot = pd3dState.textures[s.slot];
+  std::snprintf(slot.name, sizeof slot.name, "%s", SLOT_NAME);
+  slot.references = PERMANENT_REFERENCES;
+}
+
 // The sheet and its picture go; the slot stays for the next sheet.
 void Release() {
   TuchState& s = tuchState;
   if (Built()) FreeSet(&s.set);
   std::memset(&s.set, 0, sizeof s.set);
-  if (s.slot > 0 && pd3dState.textures[s.slot].pixels) FreeTexture(s.slot);
+  EmptySlot();
 }
 
 // The "$tuch$" slot with a new 512 x 256 picture: the earlier sheet's slot
@@ -118,7 +129,7 @@ int Build(const CommandArguments& args) {
   if (kind < 0 || !PlaneOf(a, b, &s.plane)) return 0;
   if (!TakeSlot()) return 0;
   if (!CreateSurfaceSet(&s.set, SurfaceSize{N * N, GridFaceCount(N)})) {
-    FreeTexture(s.slot);
+    EmptySlot();
     return 0;
   }
   const Plane& p = s.plane;

@@ -30,6 +30,9 @@ int WithCheckedSet(const char* file, const ProblemSink& textureSink, CheckedSetU
     if (!standIn || AddPermanentSlot(standIn, side, side, "") != 0) return 0;
   }
   const int32_t firstSlot = s.textureCount;
+  // Loads may also take slots freed earlier: those get their texels back too.
+  bool wasEmpty[TEXTURE_SLOTS] = {};
+  for (int32_t i = 1; i < firstSlot; ++i) wasEmpty[i] = !s.textures[i].pixels;
   const ProblemSink savedSink = s.textureSink;
   const int32_t savedQuiet = s.quietLoads;
   s.textureSink = textureSink;
@@ -42,6 +45,8 @@ int WithCheckedSet(const char* file, const ProblemSink& textureSink, CheckedSetU
   s.quietLoads = savedQuiet;
   for (int32_t i = s.textureCount - 1; i >= firstSlot; --i)
     if (s.textures[i].pixels) FreeTexture(i);
+  for (int32_t i = 1; i < firstSlot; ++i)
+    if (wasEmpty[i] && s.textures[i].pixels) FreeTexture(i);
   s.textureCount = firstSlot;
   if (!started) {
     FreeTexture(0);

@@ -27,7 +27,33 @@ int32_t FindTexture(const char* name) {
   return 0;
 }
 
-// Stores an image read from fileName in the next slot, named after the file
+static int32_t NoTexture(const char* why) {
+  std::snprintf(pd3dState.textureProblem, sizeof pd3dState.textureProblem, "%s", why);
+  return 0;
+}
+
+// The lowest slot a freed texture left (no texels, no users, named "$"), or
+// -1. New textures go there before the table grows, so a show that loads and
+// releases its sets in a loop does not fill the table with dead slots.
+static int32_t FreedSlot() {
+  for (int32_t i = 1; i < pd3dState.textureCount; ++i) {
+    const TextureSlot& slot = pd3dState.textures[i];
+    if (!slot.pixels && slot.references == 0 && std::strcmp(slot.name, "$") == 0) return i;
+  }
+  return -1;
+}
+
+static bool TableHasRoom() { return pd3dState.textureCount < TEXTURE_SLOTS || FreedSlot() >= 0; }
+
+// The slot a new texture goes into; -1 when the table is full.
+static int32_t TakeSlot() {
+  const int32_t freed = FreedSlot();
+  if (freed >= 0) return freed;
+  if (pd3dState.textureCount >= TEXTURE_SLOTS) return -1;
+  return pd3dState.textureCount++;
+}
+
+// Stores an image read from fileName in a free slot, named after the file
 // without extension. Images the fillers cannot address are refused.
 static int32_t StoreLoaded(char* workName, void* pixels, int32_t width, int32_t height, int32_t texelBytes) {
   if (!TextureSideValid(width) || !TextureSideValid(height)) {
@@ -41,7 +67,11 @@ static int32_t StoreLoaded(char* workName, void* pixels, int32_t width, int32_t 
   }
   for (char* p = workName; *p; ++p)
     if (*p == '.') *p = 0;
-  const int32_t index = pd3dState.textureCount;
+  const int32_t index = TakeSlot();
+  if (index < 0) {
+    pfree(pixels);
+    return NoTexture("the texture table is full");
+  }
   TextureSlot& slot = pd3dState.textures[index];
   slot.pixels = static_cast<uint32_t*>(pixels);
   slot.width = width;
@@ -49,7 +79,6 @@ static int32_t StoreLoaded(char* workName, void* pixels, int32_t width, int32_t 
   slot.references = 0;
   slot.texelBytes = texelBytes;
   SetSlotName(slot, workName);
-  pd3dState.textureCount = index + 1;
   return index;
 }
 
@@ -78,16 +107,11 @@ static void KeepImageProblem(const char* tried, const char* asked) {
     std::snprintf(kept, size, "%s: %s", tried, problem);
 }
 
-static int32_t NoTexture(const char* why) {
-  std::snprintf(pd3dState.textureProblem, sizeof pd3dState.textureProblem, "%s", why);
-  return 0;
-}
-
 int32_t LoadTexture(const char* fileName) {
   pd3dState.textureProblem[0] = '\0';
   char work[WORK_NAME_SIZE];
   CopyWorkName(work, fileName);
-  if (pd3dState.textureCount >= TEXTURE_SLOTS) return NoTexture("the texture table is full");
+  if (!TableHasRoom()) return NoTexture("the texture table is full");
   char* dot = std::strrchr(work, '.');
   if (!dot) return NoTexture("the name has no extension");
   char* extension = dot + 1;
@@ -117,7 +141,7 @@ int32_t LoadTexture(const char* fileName) {
 
 int32_t LoadMapTexture(const char* fileName) {
   pd3dState.textureProblem[0] = '\0';
-  if (pd3dState.textureCount >= TEXTURE_SLOTS) return NoTexture("the texture table is full");
+  if (!TableHasRoom()) return NoTexture("the texture table is full");
   char work[WORK_NAME_SIZE];
   CopyWorkName(work, fileName);
   int32_t width = 0, height = 0;
@@ -128,9 +152,10 @@ int32_t LoadMapTexture(const char* fileName) {
 }
 
 int32_t AddTextureSlot(uint32_t* pixels, int32_t width, int32_t height) {
-  if (pd3dState.textureCount >= TEXTURE_SLOTS) return -1;
-  const int32_t index = pd3dState.textureCount++;
+  const int32_t index = TakeSlot();
+  if (index < 0) return -1;
   TextureSlot& slot = pd3dState.textures[index];
+  SetSlotName(slot, "");
   slot.pixels = pixels;
   slot.width = width;
   slot.height = height;
@@ -180,7 +205,7 @@ uint32_t* TextureBackup(const char* name) {
   const int32_t found = FindTexture(backupName);
   if (found > 0) return pd3dState.textures[found].pixels;
   const TextureSlot& original = pd3dState.textures[FindTexture(name)];
-  if (pd3dState.textureCount >= TEXTURE_SLOTS) {
+  if (!TableHasRoom()) {
     std::printf("out of texs!\n");
     std::exit(1);
   }

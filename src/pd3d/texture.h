@@ -1,7 +1,7 @@
 #pragma once
 // The engine-wide texture table: 100 reference-counted slots, found by name,
-// loaded on first use, never reused once freed. Slot 0 is the standard
-// texture, 1 "$env$", 2 "$shadow$".
+// loaded on first use; a freed slot is taken again by the next new texture.
+// Slot 0 is the standard texture, 1 "$env$", 2 "$shadow$".
 
 #include <cstdint>
 

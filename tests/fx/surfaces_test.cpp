@@ -74,7 +74,7 @@ TEST_F(SurfaceTest, WaterGridTexturesAndModes) {
   Do("FxOn(water3d,0,0,10,10,0,sea.bmp,depth.bmp,1)");
   EXPECT_EQ(MeshOfSet(WaterSurface()).faces[0].flags, 5u);
   Do("FxOff(water3d)");
-  EXPECT_EQ(pd3dState.textureCount, slots + 4);
+  EXPECT_EQ(pd3dState.textureCount, slots + 2);  // the second surface took the first one's slots
   ExpectRefusals({{"FxOn(water3d,0,0,10,10,0,sea.bmp,depth.bmp,2)", "Unknown mode in fx 'water3d'"},
                   {"FxOn(water3d,0,0,10,10,0,sea.bmp,depth.bmp,-1)", "Unknown mode in fx 'water3d'"},
                   {"FxOn(water3d,0,0,10,10,0,sea.bmp,depth.bmp)", "Wrong number of arguments in FX 'water3d'"},
@@ -165,8 +165,8 @@ TEST_F(SurfaceTest, SecondOnReplacesTheStateAndTheLastOffFreesIt) {
     Do("SelectUniverse(other)");
     Do(on);
     EXPECT_EQ(StackHeapUsedCount(), once + 1) << name;  // one more instance record, nothing else
-    // New slots for the textures loaded again (a load never looks for an earlier slot).
-    EXPECT_EQ(pd3dState.textureCount, slots + (name == "texture" ? 0 : name == "tuch3d" ? 1 : 2)) << name;
+    // The replaced state's textures go first, and the loads again take their slots.
+    EXPECT_EQ(pd3dState.textureCount, slots) << name;
     Do("SelectUniverse(global)");
     DrawOverPattern(4);
     Step();
@@ -210,6 +210,11 @@ TEST_F(SurfaceTest, TuchPlanesKindsAndRefusals) {
     EXPECT_EQ(mesh.faces[0].flags, 0x1001u);
     Do("FxOff(tuch3d)");
     EXPECT_EQ(pd3dState.textures[slot].pixels, nullptr);
+    // The emptied slot stays the sheet's: a texture loaded meanwhile goes elsewhere.
+    const int32_t other = LoadTexture("sea.bmp");
+    EXPECT_GT(other, 0);
+    EXPECT_NE(other, slot);
+    FreeTexture(other);
   }
   // Kinds 1 and 2: the texture added, the edges glowing.
   Do("FxOn(tuch3d,0,5,0,100,5,100,sea.bmp,1)");

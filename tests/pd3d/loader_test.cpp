@@ -401,8 +401,7 @@ TEST_F(LoaderTest, EveryTruncationIsRefusedCleanly) {
     ASSERT_EQ(StackHeapUsedCount(), before) << length;
   }
   WriteFile("cut.p3d", full);
-  // The cut loads used up the texture table (freed slots are not reused) and a
-  // bump map needs two: the whole file loads into a fresh one.
+  // The whole file loads into a fresh texture table, as at start-up.
   Pd3dStateReset();
   pd3d_object set{};
   EXPECT_EQ(ReadP3dFile(&set, "cut.p3d"), 1);

@@ -83,6 +83,25 @@ TEST_F(TextureTest, TableFullAfterNinetySevenLoads) {
   EXPECT_EQ(LoadMapTexture("t.bmp"), 0);
   EXPECT_EQ(AddTextureSlot(nullptr, 4, 4), -1);
   EXPECT_EQ(FindTexture("t"), 3);
+  // A freed slot makes room again in a full table.
+  FreeTexture(50);
+  EXPECT_EQ(LoadTexture("t.bmp"), 50);
+  EXPECT_EQ(pd3dState.textureCount, TEXTURE_SLOTS);
+}
+
+TEST_F(TextureTest, LoadsAndReleasesInALoopNeverFillTheTable) {
+  WriteFlatBmp("a.bmp", 8, 8, 1);
+  WriteFlatBmp("b.bmp", 8, 8, 2);
+  for (int pass = 0; pass < 300; ++pass) {
+    const int32_t a = LoadTexture("a.bmp"), b = LoadTexture("b.bmp");
+    ASSERT_EQ(a, 3) << pass;
+    ASSERT_EQ(b, 4) << pass;
+    AddTextureRef(a);
+    AddTextureRef(b);
+    ReleaseTexture(a);
+    ReleaseTexture(b);
+  }
+  EXPECT_EQ(pd3dState.textureCount, 5);
 }
 
 TEST_F(TextureTest, ReferencesAndFreedSlots) {
@@ -96,8 +115,9 @@ TEST_F(TextureTest, ReferencesAndFreedSlots) {
   EXPECT_EQ(pd3dState.textures[a].pixels, nullptr);
   EXPECT_STREQ(pd3dState.textures[a].name, "$");
   EXPECT_EQ(FindTexture("$"), a);
-  // A freed slot is never reused: the same file gets a new one.
-  EXPECT_EQ(LoadTexture("a.bmp"), a + 1);
+  // The next new texture takes the freed slot.
+  EXPECT_EQ(LoadTexture("a.bmp"), a);
+  EXPECT_EQ(pd3dState.textureCount, a + 1);
   // The permanent slots are not touched by references on index 0.
   ReleaseTexture(0);
   EXPECT_EQ(pd3dState.textures[0].references, 1000000000);
