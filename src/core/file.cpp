@@ -103,6 +103,13 @@ FileHandle* FileOpen(const char* name, const char* mode) {
   return OpenMember(name, mode);
 }
 
+static_assert(FILE_NAME_MAX == 55, "the failure text names the limit");
+
+const char* FileOpenFailure(const char* name) {
+  return name && std::strlen(name) > static_cast<size_t>(FILE_NAME_MAX) ? "name longer than 55 characters"
+                                                                        : "not found";
+}
+
 int FileClose(FileHandle* h) {
   int result = 1;
   if (h->kind == FILE_KIND_DISK)

@@ -23,6 +23,9 @@ struct FileHandle {
 };
 
 FileHandle* FileOpen(const char* name, const char* mode);
+// Why FileOpen gave null for name, in words for a report: "not found", or
+// that the name is longer than the layer takes.
+const char* FileOpenFailure(const char* name);
 int FileClose(FileHandle* handle);
 int FileGetc(FileHandle* handle);  // 0..255; at the end -1 (disk) or 0 (member)
 int FileRead(void* buffer, int itemSize, int itemCount, FileHandle* handle);

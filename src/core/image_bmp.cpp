@@ -277,7 +277,7 @@ FileHandle* OpenBmp(const char* name, int32_t forcedBits, BmpInfo* info) {
   ClearImageProblem();
   FileHandle* f = FileOpen(name, "rb");
   if (!f) {
-    SetImageProblem("not found");
+    SetImageProblem(FileOpenFailure(name));
     return nullptr;
   }
   if (!ReadInfo(f, forcedBits, info)) {

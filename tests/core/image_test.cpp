@@ -341,6 +341,13 @@ TEST_F(ImageTest, DamagedFilesGiveNoImage) {
   EXPECT_STREQ(ImageProblem(), "not found");
   EXPECT_EQ(ReadJpeg("missing.jpg", &w, &h), nullptr);
   EXPECT_STREQ(ImageProblem(), "not found");
+  // A name past the file layer's 55 characters is not reported as missing.
+  const std::string longName = std::string(56 - 4, 'n') + ".bmp";
+  WriteFile(longName, {});
+  EXPECT_EQ(ReadBmp(longName.c_str(), &w, &h), nullptr);
+  EXPECT_STREQ(ImageProblem(), "name longer than 55 characters");
+  EXPECT_EQ(ReadJpeg(longName.c_str(), &w, &h), nullptr);
+  EXPECT_STREQ(ImageProblem(), "name longer than 55 characters");
 }
 
 TEST_F(ImageTest, DamagedJpegsGiveNoImage) {
