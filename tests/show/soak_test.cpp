@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 struct LoopLine {
   int loop;
-  long residentKiB;
   int elements, used;
   long maxFill;
 };
@@ -32,11 +31,10 @@ std::vector<LoopLine> ReadLoops(const fs::path& log) {
     std::string what;
     LoopLine l{};
     double skip;
-    long frames;
     fields >> what >> l.loop;
     if (what != "loop") continue;
-    for (int i = 0; i < 6; ++i) fields >> skip;  // wall, script, clock, picture, lead min and max
-    fields >> frames >> l.residentKiB >> l.elements >> l.used >> l.maxFill;
+    for (int i = 0; i < 8; ++i) fields >> skip;  // wall, script, clock, picture, lead min and max, frames, memory
+    fields >> l.elements >> l.used >> l.maxFill;
     if (fields) loops.push_back(l);
   }
   return loops;
@@ -50,7 +48,7 @@ TEST(SoakShowTest, EveryPassGivesBackWhatItTook) {
     if (entry.is_regular_file() && entry.path().filename() != "cmake_install.cmake" &&
         entry.path().filename() != "test.scr")
       fs::copy_file(entry.path(), dir / entry.path().filename());
-  fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "soak/test.scr", dir / "test.scr", fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "soak/test.scr", dir / "test.scr");
 
   const ProgramResult run = RunProgram(dir, "--window --music-time --seconds 270 --soak-log soak.log");
   ASSERT_EQ(run.status, 0) << run.output;
