@@ -40,7 +40,8 @@ void BM_EvalSpline(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(track.times.size());
   for (auto _ : state)
     for (float t : track.queries)
-      benchmark::DoNotOptimize(EvalSpline(n, track.splines.data(), track.times.data(), track.values.data(), t));
+      benchmark::DoNotOptimize(
+          EvalSpline(n, track.splines.data(), track.times.data(), track.values.data(), t));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(track.queries.size()));
 }
 BENCHMARK(BM_EvalSpline)->Arg(2)->Arg(10)->Arg(100);
@@ -151,7 +152,8 @@ void BM_FlatDrawSet(benchmark::State& state) {
     TransformSet(&scene.set);
     DrawSet(scene.frame.data(), &scene.set);
   }
-  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FlatDrawSet)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -163,7 +165,8 @@ void BM_HierarchicalDraw(benchmark::State& state) {
     DrawSetAnimated(scene.frame.data(), scene.set, time, kCamera);
     time = time < 40.0f ? time + 0.2f : 0.0f;
   }
-  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HierarchicalDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -26,7 +26,8 @@ constexpr int kSceneWidth = 640, kSceneHeight = 480, kSceneFaces = 3072 + 960;
 
 inline std::vector<uint32_t> SceneChecker() {
   std::vector<uint32_t> checker(256 * 256);
-  for (int i = 0; i < 256 * 256; ++i) checker[i] = ((i % 256 / 16 + i / 256 / 16) % 2) ? 0xD0B040u : 0x3050A0u;
+  for (int i = 0; i < 256 * 256; ++i)
+    checker[i] = ((i % 256 / 16 + i / 256 / 16) % 2) ? 0xD0B040u : 0x3050A0u;
   return checker;
 }
 

@@ -130,11 +130,11 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 // walls: an eye in solid space sees every leaf), 8 units a frame, turning.
 void BM_Flight(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
-  static const float kWay[][3] = {{65, 2212, 28},    {208, 1040, 264}, {-352, 800, 256}, {-320, 1552, 64},
-                                  {-96, 1616, 192},  {176, 1136, 128}, {-184, 1104, 448}, {-66, 864, 536},
-                                  {448, 1344, 0},    {432, 992, 0},    {-576, 1344, 0},  {-592, 48, 0},
-                                  {-448, -576, 0},   {-64, -212, 99},  {288, -572, 0},   {-64, -768, 0},
-                                  {482, -913, 21},   {448, 24, 8},     {46, 1628, 612},  {480, 2056, 424}};
+  static const float kWay[][3] = {{65, 2212, 28},   {208, 1040, 264}, {-352, 800, 256},  {-320, 1552, 64},
+                                  {-96, 1616, 192}, {176, 1136, 128}, {-184, 1104, 448}, {-66, 864, 536},
+                                  {448, 1344, 0},   {432, 992, 0},    {-576, 1344, 0},   {-592, 48, 0},
+                                  {-448, -576, 0},  {-64, -212, 99},  {288, -572, 0},    {-64, -768, 0},
+                                  {482, -913, 21},  {448, 24, 8},     {46, 1628, 612},   {480, 2056, 424}};
   constexpr int kWays = sizeof kWay / sizeof kWay[0];
   World world;
   if (!world.Open(width, height)) {
@@ -192,7 +192,8 @@ void BM_FullFrameFill(benchmark::State& state) {
     std::fill(world.depth.begin(), world.depth.end(), 0);
     for (int t = 0; t < 2; ++t) {
       WorldFace face;
-      if (WorldFaceSetup(3, quad[t], pairs[t], &face)) WorldFaceFill(face, world.frame.data(), {texture.data(), 64, 64});
+      if (WorldFaceSetup(3, quad[t], pairs[t], &face))
+        WorldFaceFill(face, world.frame.data(), {texture.data(), 64, 64});
     }
     ++frames;
   }

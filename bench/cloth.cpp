@@ -25,7 +25,8 @@ BenchEngine& TheEngine() {
 // A hanging cloth held at its pins.
 void Build(ClothState& s) {
   TheEngine();
-  const ClothSettings settings{{-30, -30, 80}, {30, -30, 80}, {-30, 30, 80}, "none.bmp", "none.bmp", 0, 1, 1000.0f};
+  const ClothSettings settings{{-30, -30, 80}, {30, -30, 80}, {-30, 30, 80}, "none.bmp", "none.bmp", 0, 1,
+                               1000.0f};
   if (!BuildCloth(s, settings)) std::abort();
 }
 

@@ -20,8 +20,9 @@ std::vector<uint32_t> TestFrame() {
 
 // Seconds per pixel, printed with an SI prefix (n = nanoseconds, p = picoseconds).
 void PerPixel(benchmark::State& state) {
-  state.counters["time_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * PIXELS,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * PIXELS,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void WholeFrame(benchmark::State& state) {
@@ -42,7 +43,8 @@ void RowByRow(benchmark::State& state) {
   const std::vector<uint32_t> frame = TestFrame();
   std::vector<uint8_t> surface(static_cast<size_t>(pitch) * HEIGHT);
   for (auto _ : state) {
-    for (int32_t r = 0; r < HEIGHT; r++) ConvertPixelsTo(bpp, surface.data() + r * pitch, frame.data() + r * WIDTH, WIDTH);
+    for (int32_t r = 0; r < HEIGHT; r++)
+      ConvertPixelsTo(bpp, surface.data() + r * pitch, frame.data() + r * WIDTH, WIDTH);
     benchmark::DoNotOptimize(surface.data());
     benchmark::ClobberMemory();
   }

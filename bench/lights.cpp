@@ -64,7 +64,8 @@ void WriteFiles() {
   WriteBytes("tex.bmp", BuildBmp24(256, 256, SceneChecker()), nullptr);
   WriteBenchEngineFiles();
   std::vector<unsigned char> map(128 * 128);
-  for (int i = 0; i < 128 * 128; ++i) map[static_cast<size_t>(i)] = static_cast<unsigned char>(255 - (i % 128) * 2);
+  for (int i = 0; i < 128 * 128; ++i)
+    map[static_cast<size_t>(i)] = static_cast<unsigned char>(255 - (i % 128) * 2);
   std::vector<uint32_t> grey(256);
   for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
   WriteBytes("map.bmp", BuildBmp8(128, 128, map, grey), nullptr);
@@ -116,8 +117,8 @@ int main() {
     }
     const double fps = FramesPerSecond(set, frame);
     if (c.extra == Extra::NONE) alone = fps;
-    std::printf("lights, 640x480, %-36s %7.1f frames/s (%.2f ms/frame), %.2f x the scene alone\n", c.name, fps,
-                1000.0 / fps, fps / alone);
+    std::printf("lights, 640x480, %-36s %7.1f frames/s (%.2f ms/frame), %.2f x the scene alone\n", c.name,
+                fps, 1000.0 / fps, fps / alone);
     FreeSet(&set);
   }
   Pd3dShutdown();

@@ -24,14 +24,26 @@ using Clock = std::chrono::steady_clock;
 Bytes MixedFile(size_t size) {
   std::mt19937 rng(1991);
   Bytes out;
-  static const char* words[] = {"the ", "show ", "engine ", "draws ", "a ", "frame\n", "while ", "music ",
-                                "plays ", "LoadP3D(", "FxOn(fade, white, 0, 100, 2)\n", "universe ", "12.5 "};
+  static const char* words[] = {"the ",
+                                "show ",
+                                "engine ",
+                                "draws ",
+                                "a ",
+                                "frame\n",
+                                "while ",
+                                "music ",
+                                "plays ",
+                                "LoadP3D(",
+                                "FxOn(fade, white, 0, 100, 2)\n",
+                                "universe ",
+                                "12.5 "};
   while (out.size() < size / 4) {
     const char* w = words[rng() % 13];
     out.insert(out.end(), w, w + std::strlen(w));
   }
   while (out.size() < size / 2) out.push_back(static_cast<unsigned char>(rng()));
-  while (out.size() < size * 3 / 4) out.insert(out.end(), 1 + rng() % 200, static_cast<unsigned char>(rng() % 8));
+  while (out.size() < size * 3 / 4)
+    out.insert(out.end(), 1 + rng() % 200, static_cast<unsigned char>(rng() % 8));
   for (uint32_t i = 0; out.size() < size; ++i) {
     const uint32_t x = i % 512, y = i / 512;
     out.push_back(static_cast<unsigned char>(x));
@@ -64,7 +76,8 @@ int main() {
   Bytes packed = Lzrw3Compress(plain.data(), plain.size());
   Bytes out(kSize), copy(kSize);
   static Lzrw3Table table;
-  if (!Lzrw3Decompress(packed.data(), static_cast<int32_t>(packed.size()), out.data(), kSize, table) || out != plain) {
+  if (!Lzrw3Decompress(packed.data(), static_cast<int32_t>(packed.size()), out.data(), kSize, table) ||
+      out != plain) {
     std::fprintf(stderr, "lzrw3 bench: round trip failed\n");
     return 1;
   }
@@ -77,24 +90,27 @@ int main() {
     Lzrw3Decompress(packed.data(), static_cast<int32_t>(packed.size()), out.data(), kSize, table);
     asm volatile("" : : "r"(out.data()) : "memory");
   });
-  const double encodeRate = BestMBps(kSize, rounds, [&] { packed = Lzrw3Compress(plain.data(), plain.size()); });
+  const double encodeRate =
+      BestMBps(kSize, rounds, [&] { packed = Lzrw3Compress(plain.data(), plain.size()); });
   std::printf("LZRW3 on a 4 MiB mixed file (text, random, runs, gradient), best of %d, %u hardware threads\n",
               rounds, std::thread::hardware_concurrency());
   std::printf("  decompression %8.1f MB/s\n", decodeRate);
   std::printf("  compression   %8.1f MB/s\n", encodeRate);
   std::printf("  memcpy        %8.1f MB/s\n", memcpyRate);
-  std::printf("  ratio         %8.3f (%zu -> %zu bytes, %.1f%%)\n", static_cast<double>(plain.size()) / packed.size(),
-              plain.size(), packed.size(), 100.0 * packed.size() / plain.size());
+  std::printf("  ratio         %8.3f (%zu -> %zu bytes, %.1f%%)\n",
+              static_cast<double>(plain.size()) / packed.size(), plain.size(), packed.size(),
+              100.0 * packed.size() / plain.size());
 #ifdef VELMORA_HAVE_LZ4
   Bytes lz4(LZ4_compressBound(static_cast<int>(kSize)));
   int lz4Size = 0;
   const double lz4Encode = BestMBps(kSize, rounds, [&] {
-    lz4Size = LZ4_compress_default(reinterpret_cast<const char*>(plain.data()), reinterpret_cast<char*>(lz4.data()),
-                                   static_cast<int>(kSize), static_cast<int>(lz4.size()));
+    lz4Size =
+        LZ4_compress_default(reinterpret_cast<const char*>(plain.data()), reinterpret_cast<char*>(lz4.data()),
+                             static_cast<int>(kSize), static_cast<int>(lz4.size()));
   });
   const double lz4Decode = BestMBps(kSize, rounds, [&] {
-    LZ4_decompress_safe(reinterpret_cast<const char*>(lz4.data()), reinterpret_cast<char*>(out.data()), lz4Size,
-                        static_cast<int>(kSize));
+    LZ4_decompress_safe(reinterpret_cast<const char*>(lz4.data()), reinterpret_cast<char*>(out.data()),
+                        lz4Size, static_cast<int>(kSize));
     asm volatile("" : : "r"(out.data()) : "memory");
   });
   if (out != plain) {
@@ -102,9 +118,12 @@ int main() {
     return 1;
   }
   std::printf("LZ4 %s (default level), same file:\n", LZ4_versionString());
-  std::printf("  decompression %8.1f MB/s (LZRW3 reaches %.0f%% of it)\n", lz4Decode, 100.0 * decodeRate / lz4Decode);
-  std::printf("  compression   %8.1f MB/s (LZRW3 reaches %.0f%% of it)\n", lz4Encode, 100.0 * encodeRate / lz4Encode);
-  std::printf("  ratio         %8.3f (%zu -> %d bytes)\n", static_cast<double>(kSize) / lz4Size, kSize, lz4Size);
+  std::printf("  decompression %8.1f MB/s (LZRW3 reaches %.0f%% of it)\n", lz4Decode,
+              100.0 * decodeRate / lz4Decode);
+  std::printf("  compression   %8.1f MB/s (LZRW3 reaches %.0f%% of it)\n", lz4Encode,
+              100.0 * encodeRate / lz4Encode);
+  std::printf("  ratio         %8.3f (%zu -> %d bytes)\n", static_cast<double>(kSize) / lz4Size, kSize,
+              lz4Size);
 #else
   std::printf("LZ4: liblz4 not found at build time; skipped\n");
 #endif

@@ -67,8 +67,8 @@ double MixCost(int voices, int32_t type) {
 }  // namespace
 
 int main() {
-  std::printf("mixer bench: %d s of 44.1 kHz stereo per run, %u cores (single-threaded mixer)\n",
-              SECONDS, std::thread::hardware_concurrency());
+  std::printf("mixer bench: %d s of 44.1 kHz stereo per run, %u cores (single-threaded mixer)\n", SECONDS,
+              std::thread::hardware_concurrency());
   const struct {
     int32_t type;
     const char* name;
@@ -80,9 +80,10 @@ int main() {
     for (int voices : {1, 8, 32}) {
       double cost = MixCost(voices, t.type);
       double perVoice = (cost - base) * 1000 / SECONDS / voices;
-      std::printf("%-12s %2d voices: %7.3f ms CPU per second of audio, %.4f ms per voice per second"
-                  " (%.2f%% of one core per voice)\n",
-                  t.name, voices, cost * 1000 / SECONDS, perVoice, perVoice / 10);
+      std::printf(
+          "%-12s %2d voices: %7.3f ms CPU per second of audio, %.4f ms per voice per second"
+          " (%.2f%% of one core per voice)\n",
+          t.name, voices, cost * 1000 / SECONDS, perVoice, perVoice / 10);
     }
   return 0;
 }

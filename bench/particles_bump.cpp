@@ -124,8 +124,9 @@ int main() {
   Scene wall, particles, plain, bump;
   particles.steps = true;
   if (!Load(&wall.set, {Wall(400, 140, Material("tiles"))}) ||
-      !Load(&particles.set, {Wall(400, 140, Material("tiles")), Particles(0, -20, 0, 70), Particles(2, 10, -40, 90),
-                             Particles(4, 0, 10, 60), Particles(8, 25, -20, 80)}) ||
+      !Load(&particles.set,
+            {Wall(400, 140, Material("tiles")), Particles(0, -20, 0, 70), Particles(2, 10, -40, 90),
+             Particles(4, 0, 10, 60), Particles(8, 25, -20, 80)}) ||
       !Load(&plain.set, {Wall(130, 60, Material("tiles"))}) ||
       !Load(&bump.set, {Wall(130, 60, Material("tiles", "rings", 0x10000)), [] {
                           P3dOutObject o;
@@ -145,14 +146,14 @@ int main() {
   for (uint32_t p : frame) covered += p != 0;
   const double bumpFps = Measure(bump, frame);
 
-  std::printf("particles, 640x480, 10000 particles before a wall: %.1f frames/s (%.2f ms/frame)\n", particleFps,
-              1000.0 / particleFps);
+  std::printf("particles, 640x480, 10000 particles before a wall: %.1f frames/s (%.2f ms/frame)\n",
+              particleFps, 1000.0 / particleFps);
   std::printf("  the wall alone: %.1f frames/s; the particles' own step and draw: %.1f ns each\n", wallFps,
               (1.0 / particleFps - 1.0 / wallFps) * 1e9 / 10000);
-  std::printf("bump plate, 640x480, %dx%d maps, %d of %d pixels covered: %.1f frames/s (%.2f ms/frame)\n", kSide,
-              kSide, covered, kWidth * kHeight, bumpFps, 1000.0 / bumpFps);
-  std::printf("  the same plate as a plain textured model: %.1f frames/s; bump costs %.2fx its time\n", plainFps,
-              plainFps / bumpFps);
+  std::printf("bump plate, 640x480, %dx%d maps, %d of %d pixels covered: %.1f frames/s (%.2f ms/frame)\n",
+              kSide, kSide, covered, kWidth * kHeight, bumpFps, 1000.0 / bumpFps);
+  std::printf("  the same plate as a plain textured model: %.1f frames/s; bump costs %.2fx its time\n",
+              plainFps, plainFps / bumpFps);
 
   FreeSet(&bump.set);
   FreeSet(&plain.set);

@@ -38,14 +38,13 @@ int main() {
   std::vector<uint32_t> frame(kWidth * kHeight);
 
   int frames = 0;
-  const double sceneFps = FramesPerSecond(
-      [&](int n) { scene.Draw(frame.data(), n); },
-      &frames);
+  const double sceneFps = FramesPerSecond([&](int n) { scene.Draw(frame.data(), n); }, &frames);
   int covered = 0;
   for (uint32_t p : frame) covered += p != 0;
 
   // Two camera-space triangles covering the whole frame at z = 100.
-  const float x = kWidth / 2.0f * 100.0f / (kWidth / 2.0f) + 1.0f, y = kHeight / 2.0f * 100.0f / (kWidth / 2.0f) + 1.0f;
+  const float x = kWidth / 2.0f * 100.0f / (kWidth / 2.0f) + 1.0f,
+              y = kHeight / 2.0f * 100.0f / (kWidth / 2.0f) + 1.0f;
   const float quad[2][9] = {{-x, -y, 100, x, -y, 100, x, y, 100}, {-x, -y, 100, x, y, 100, -x, y, 100}};
   const float pairs[2][6] = {{0, 0, 0, 600, 450, 600}, {0, 0, 450, 600, 450, 0}};
   const std::vector<uint32_t> texture = SceneChecker();
@@ -62,8 +61,8 @@ int main() {
               kSceneFaces, sceneFps, 1000.0 / sceneFps, frames, covered);
   std::printf("raster fill, PolyPersp full screen: %.1f frames/s = %.1f Mpixels/s (%d fills)\n", fillFps,
               fillRate / 1e6, fills);
-  std::printf("raw fill of the scene's %d covered pixels: %.1f frames/s; scene reaches %.0f%% of it\n", covered,
-              fillRate / covered, 100.0 * sceneFps / (fillRate / covered));
+  std::printf("raw fill of the scene's %d covered pixels: %.1f frames/s; scene reaches %.0f%% of it\n",
+              covered, fillRate / covered, 100.0 * sceneFps / (fillRate / covered));
   std::printf("hardware threads: %u (the engine draws on one)\n", std::thread::hardware_concurrency());
 
   scene.Close();

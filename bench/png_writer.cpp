@@ -31,7 +31,9 @@ constexpr int kPixels = kSceneWidth * kSceneHeight;
 constexpr int kFrames = 40;
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 std::vector<uint32_t> Backdrop() {
   std::vector<uint32_t> b(kPixels);
@@ -65,7 +67,8 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 void NoFlush(png_structp) {}
 
 // libpng reports errors by longjmp; nothing with a destructor is made across it.
-bool EncodeLibpng(const uint32_t* pixels, const LibpngSettings& settings, std::vector<uint8_t>* out, uint8_t* row) {
+bool EncodeLibpng(const uint32_t* pixels, const LibpngSettings& settings, std::vector<uint8_t>* out,
+                  uint8_t* row) {
   out->clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -179,7 +182,8 @@ double PipelineRate(const std::vector<std::vector<uint32_t>>& frames, int32_t wo
   const int rounds = 4;
   const Clock::time_point start = Clock::now();
   for (int r = 0; r < rounds; r++)
-    for (const std::vector<uint32_t>& f : frames) pipeline.Submit(f.data(), kSceneWidth, kSceneHeight, kSceneWidth * 4);
+    for (const std::vector<uint32_t>& f : frames)
+      pipeline.Submit(f.data(), kSceneWidth, kSceneHeight, kSceneWidth * 4);
   pipeline.Finish();
   return static_cast<double>(committed.load()) / SecondsSince(start);
 }
@@ -216,15 +220,17 @@ int main(int argc, char** argv) {
     std::printf("%-30s", kCandidates[c].name);
     for (size_t k = 0; k < kinds.size(); k++) {
       const Measure& at = m[c * kinds.size() + k];
-      std::printf("  %5.2f ms x%.2f %4.0f KB", at.msPerFrame, m[kBefore * kinds.size() + k].msPerFrame / at.msPerFrame,
-                  at.bytesPerFrame / 1024);
+      std::printf("  %5.2f ms x%.2f %4.0f KB", at.msPerFrame,
+                  m[kBefore * kinds.size() + k].msPerFrame / at.msPerFrame, at.bytesPerFrame / 1024);
     }
     std::printf("\n");
   }
   std::printf("(x: speed beside libpng's sub at level 1, the encoder before ours; KB: bytes per frame)\n\n");
 
-  std::printf("frame pipeline, chosen settings, scene on black: frames/s by workers "
-              "(the engine draws this scene at %.0f frames/s on one thread)\n", drawFps);
+  std::printf(
+      "frame pipeline, chosen settings, scene on black: frames/s by workers "
+      "(the engine draws this scene at %.0f frames/s on one thread)\n",
+      drawFps);
   const int32_t most = FramePipeline::DefaultWorkers();
   std::vector<int32_t> counts;
   for (int32_t w : {1, 2, 3, 4, 8})

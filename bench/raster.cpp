@@ -21,10 +21,10 @@ constexpr int kTexSize = 256;
 
 struct Triangle {
   float xy[6];
-  float uv[6];      // texels * 65536
-  float uvz[6];     // perspective form: divided by z
-  float w[3];       // 1/z
-  float depth[3];   // 2^34 / z
+  float uv[6];     // texels * 65536
+  float uvz[6];    // perspective form: divided by z
+  float w[3];      // 1/z
+  float depth[3];  // 2^34 / z
 };
 
 // Tiles the screen with cells of the given size, two triangles per cell; z
@@ -95,9 +95,7 @@ int64_t CountPixels(Bench& b, const std::vector<Triangle>& tris) {
   return n;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Runs whole passes for at least minSeconds; returns seconds per pass.
 template <class F>
@@ -142,13 +140,12 @@ int main() {
       {"depth only (PdDrawPolyZ)", DrawDepth},
   };
 
-  std::printf("raster bench: %d x %d, texture %d x %d, %u hardware threads (single-threaded fill)\n",
-              kWidth, kHeight, kTexSize, kTexSize, std::thread::hardware_concurrency());
+  std::printf("raster bench: %d x %d, texture %d x %d, %u hardware threads (single-threaded fill)\n", kWidth,
+              kHeight, kTexSize, kTexSize, std::thread::hardware_concurrency());
   for (const Scene& s : scenes) {
     const int64_t pixels = CountPixels(b, s.tris);
-    std::printf("\nscene %-5s: %zu triangles, %lld pixels per pass (%.1f px per triangle)\n",
-                s.name, s.tris.size(), static_cast<long long>(pixels),
-                double(pixels) / double(s.tris.size()));
+    std::printf("\nscene %-5s: %zu triangles, %lld pixels per pass (%.1f px per triangle)\n", s.name,
+                s.tris.size(), static_cast<long long>(pixels), double(pixels) / double(s.tris.size()));
     for (const auto& f : fillers) {
       const double t = TimePasses([&] {
         for (const Triangle& tri : s.tris) f.draw(b, tri);
@@ -162,8 +159,8 @@ int main() {
       std::memcpy(copy.data(), source.data(), size_t(pixels) * 4);
       asm volatile("" : : "r"(copy.data()) : "memory");
     });
-    std::printf("  %-28s %8.1f Mpixel/s  (%.2f GB/s)\n", "memcpy, same pixel count",
-                double(pixels) / t / 1e6, double(pixels) * 4 / t / 1e9);
+    std::printf("  %-28s %8.1f Mpixel/s  (%.2f GB/s)\n", "memcpy, same pixel count", double(pixels) / t / 1e6,
+                double(pixels) * 4 / t / 1e9);
   }
 
   // Whole driver path for small triangles: clip tests, projection and fill.
@@ -186,8 +183,7 @@ int main() {
         PolyPersp(b.frame.data(), 3, &cam[9 * k], pairs, {b.texture.data(), kTexSize, kTexSize});
       }
     });
-    std::printf("\nPolyPersp driver, small triangles: %.2f Mtriangles/s\n",
-                double(tris.size()) / t / 1e6);
+    std::printf("\nPolyPersp driver, small triangles: %.2f Mtriangles/s\n", double(tris.size()) / t / 1e6);
   }
   return 0;
 }

@@ -73,7 +73,8 @@ BENCHMARK(BlobOnItsPaths);
 void BlobHeld(benchmark::State& state, std::vector<std::array<float, 3>> at) {
   BlobEngine& b = TheBlob();
   for (int n = 0; n < BLOB_BALLS; ++n)
-    for (int a = 0; a < 3; ++a) blobState.balls[n][a] = BallPath{0.0f, 1.5707964f, (at[n][a] + 0.3f - 16.0f) / 10.0f};
+    for (int a = 0; a < 3; ++a)
+      blobState.balls[n][a] = BallPath{0.0f, 1.5707964f, (at[n][a] + 0.3f - 16.0f) / 10.0f};
   for (auto _ : state) {
     UpdateBlobMesh(&b.set);
     benchmark::ClobberMemory();
@@ -85,7 +86,8 @@ void BlobHeld(benchmark::State& state, std::vector<std::array<float, 3>> at) {
 // different sides, so no two surfaces merge; and the five in a row 3.5
 // cells apart, merged into one long surface.
 BENCHMARK_CAPTURE(BlobHeld, apart, {{9, 16, 16}, {23, 16, 16}, {16, 9, 9}, {16, 23, 9}, {16, 16, 23}});
-BENCHMARK_CAPTURE(BlobHeld, in_a_row, {{9, 16, 16}, {12.5f, 16, 16}, {16, 16, 16}, {19.5f, 16, 16}, {23, 16, 16}});
+BENCHMARK_CAPTURE(BlobHeld, in_a_row,
+                  {{9, 16, 16}, {12.5f, 16, 16}, {16, 16, 16}, {19.5f, 16, 16}, {23, 16, 16}});
 
 }  // namespace
 

@@ -114,7 +114,8 @@ struct Peer {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string songPath = argc > 1 ? argv[1] : std::string(VELMORA_SOURCE_DIR) + "/../shared/testdata/midi/MainTheme.mid";
+  std::string songPath =
+      argc > 1 ? argv[1] : std::string(VELMORA_SOURCE_DIR) + "/../shared/testdata/midi/MainTheme.mid";
   std::string font = argc > 2 ? argv[2] : "/usr/share/sounds/sf2/TimGM6mb.sf2";
   std::vector<uint8_t> original = ReadWhole(songPath);
   if (original.empty()) {
@@ -158,13 +159,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   double ours = ourAudio / ourCpu;
-  std::printf("velmora:    %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (RMS %.3f)\n", ourAudio,
-              ourCpu, ours, Loudness("ours.wav"));
+  std::printf("velmora:    %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (RMS %.3f)\n",
+              ourAudio, ourCpu, ours, Loudness("ours.wav"));
   const Peer peers[] = {
-      {"fluidsynth", "fluid.wav", "fluidsynth -n -i -q -R 0 -C 0 -r 44100 -T wav -F fluid.wav '" + font + "' song.mid",
+      {"fluidsynth", "fluid.wav",
+       "fluidsynth -n -i -q -R 0 -C 0 -r 44100 -T wav -F fluid.wav '" + font + "' song.mid",
        "reverb, chorus off"},
       {"timidity", "timidity.wav",
-       "timidity -idq -Ow -s 44100 -o timidity.wav -EFreverb=0 -EFchorus=0 -x 'soundfont " + font + "' song.mid",
+       "timidity -idq -Ow -s 44100 -o timidity.wav -EFreverb=0 -EFchorus=0 -x 'soundfont " + font +
+           "' song.mid",
        "reverb, chorus off"},
   };
   for (const Peer& peer : peers) {
@@ -175,10 +178,12 @@ int main(int argc, char** argv) {
     }
     const double rate = audio / peerCpu;
     std::printf("%-11s %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (RMS %.3f; %s)\n",
-                (std::string(peer.name) + ":").c_str(), audio, peerCpu, rate, Loudness(peer.wav), peer.settings);
+                (std::string(peer.name) + ":").c_str(), audio, peerCpu, rate, Loudness(peer.wav),
+                peer.settings);
     std::printf("ratio velmora / %s: %.2f\n", peer.name, ours / rate);
   }
-  for (const char* name : {"song.mid", "bank.ins", "ours.wav", "fluid.wav", "timidity.wav"}) std::remove(name);
+  for (const char* name : {"song.mid", "bank.ins", "ours.wav", "fluid.wav", "timidity.wav"})
+    std::remove(name);
   if (chdir("/") == 0) rmdir(folder);
   return 0;
 }

@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile(path, data, size);
   const char* name = path.c_str();
   int32_t w = 0, h = 0;
-  void* results[] = {ReadBmp(name, &w, &h), ReadBmp8(name, &w, &h), ReadBmp8Unchecked(name, &w, &h),
-                     ReadBmpScaled(name, 37, 11), ReadBmp8Scaled(name, 64, 3), ReadJpeg(name, &w, &h)};
+  void* results[] = {ReadBmp(name, &w, &h),           ReadBmp8(name, &w, &h),
+                     ReadBmp8Unchecked(name, &w, &h), ReadBmpScaled(name, 37, 11),
+                     ReadBmp8Scaled(name, 64, 3),     ReadJpeg(name, &w, &h)};
   for (void* r : results)
     if (r) pfree(r);
   return 0;

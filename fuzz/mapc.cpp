@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 2000) return 0;
   Level level;
   std::string error;
-  if (!ParseLevel(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt", &level, &error)) return 0;
+  if (!ParseLevel(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt", &level, &error))
+    return 0;
   if (level.boxes.size() > 12) return 0;
   for (const LevelBox& b : level.boxes)
     for (int a = 0; a < 3; ++a)

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/file.h"
-#include "fuzz_files.h"
 #include "core/stackheap.h"
+#include "fuzz_files.h"
 #include "pd3d/p3d_check.h"
 #include "pd3d/pd3d.h"
 #include "pd3d/transform_chain.h"

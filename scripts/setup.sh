@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git clang libclang-rt-dev
+  build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-dev
   libsdl2-dev libjpeg62-turbo-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core timgm6mb-soundfont imagemagick xvfb ffmpeg liblz4-dev

@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/setup-web.sh  # emscripten and chromium for the browser test
+scripts/check-format.sh
 scripts/build.sh
 build=${VELMORA_BUILD_DIR:-build}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy

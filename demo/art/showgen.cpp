@@ -284,8 +284,7 @@ bool WriteCaptions() {
   });
   return WriteBmp("title.bmp", title) && WriteBmp("credits.bmp", credits) &&
          WriteGreyBmp("farewell.bmp", farewell) && WriteBmp("chapter1.bmp", chapters[0]) &&
-         WriteBmp("chapter2.bmp", chapters[1]) &&
-         WriteGreyBmp("wipe.bmp", wipe);
+         WriteBmp("chapter2.bmp", chapters[1]) && WriteGreyBmp("wipe.bmp", wipe);
 }
 
 // A SetCam camera at eye looking at target: the scene moves by -eye, then

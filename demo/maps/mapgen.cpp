@@ -30,7 +30,8 @@ std::vector<uint32_t> Bricks(int size) {
       const int row = y / 16, shift = (row % 2) * 16;
       const bool mortar = y % 16 == 0 || (x + shift) % 32 == 0;
       const int n = Noise(x, y);
-      p[static_cast<size_t>(y) * size + x] = mortar ? Rgb(170 + n, 165 + n, 150 + n) : Rgb(150 + 2 * n, 60 + n, 45 + n);
+      p[static_cast<size_t>(y) * size + x] =
+          mortar ? Rgb(170 + n, 165 + n, 150 + n) : Rgb(150 + 2 * n, 60 + n, 45 + n);
     }
   return p;
 }
@@ -42,8 +43,9 @@ std::vector<uint32_t> Tiles(int size) {
       const bool dark = ((x / 32) + (y / 32)) % 2 == 1;
       const bool seam = x % 32 == 0 || y % 32 == 0;
       const int n = Noise(x, y) / 2;
-      p[static_cast<size_t>(y) * size + x] =
-          seam ? Rgb(40, 40, 40) : dark ? Rgb(60 + n, 80 + n, 110 + n) : Rgb(200 + n, 195 + n, 180 + n);
+      p[static_cast<size_t>(y) * size + x] = seam   ? Rgb(40, 40, 40)
+                                             : dark ? Rgb(60 + n, 80 + n, 110 + n)
+                                                    : Rgb(200 + n, 195 + n, 180 + n);
     }
   return p;
 }
@@ -54,7 +56,8 @@ std::vector<uint32_t> Planks(int size) {
     for (int x = 0; x < size; ++x) {
       const bool seam = x % 16 == 0;
       const int grain = ((y + 3 * (x / 16)) % 8 < 2) ? -15 : 0;
-      p[static_cast<size_t>(y) * size + x] = seam ? Rgb(60, 35, 20) : Rgb(150 + grain, 100 + grain, 55 + grain / 2);
+      p[static_cast<size_t>(y) * size + x] =
+          seam ? Rgb(60, 35, 20) : Rgb(150 + grain, 100 + grain, 55 + grain / 2);
     }
   return p;
 }
@@ -83,11 +86,14 @@ int main(int argc, char** argv) {
     int size;
     std::vector<uint32_t> (*make)(int);
   };
-  const Image images[] = {{"bricks.bmp", 64, Bricks}, {"tiles.bmp", 128, Tiles}, {"planks.bmp", 64, Planks},
+  const Image images[] = {{"bricks.bmp", 64, Bricks},
+                          {"tiles.bmp", 128, Tiles},
+                          {"planks.bmp", 64, Planks},
                           {"stone.bmp", 128, Stone}};
   for (const Image& image : images) {
     std::string error;
-    if (!WriteBytes(folder + image.name, BuildBmp24(image.size, image.size, image.make(image.size)), &error)) {
+    if (!WriteBytes(folder + image.name, BuildBmp24(image.size, image.size, image.make(image.size)),
+                    &error)) {
       std::fprintf(stderr, "mapgen: %s\n", error.c_str());
       return 1;
     }

@@ -5,9 +5,9 @@
 
 #include "bsp/bsp_loader.h"
 #include "bsp/bsp_report.h"
+#include "core/engine_exception.h"
 #include "core/file.h"
 #include "core/stackheap.h"
-#include "core/engine_exception.h"
 
 static uint32_t Channel(int value, int level) {
   const int v = static_cast<int>(value + (BSP_PLAIN_LEVEL - level) * 1.93);  // truncates toward zero
@@ -36,8 +36,8 @@ int BuildBrightmap(const char* paletteName) {
   }
   for (int level = 0; level < 256; ++level)
     for (int c = 0; c < 256; ++c)
-      table[level * 256 + c] = Channel(palette[3 * c], level) << 16 | Channel(palette[3 * c + 1], level) << 8 |
-                               Channel(palette[3 * c + 2], level);
+      table[level * 256 + c] = Channel(palette[3 * c], level) << 16 |
+                               Channel(palette[3 * c + 1], level) << 8 | Channel(palette[3 * c + 2], level);
   bspWorld.brightmap = table;
   return 1;
 }

@@ -32,8 +32,8 @@ constexpr int32_t kBspRecordSize[BSP_LUMP_COUNT] = {1, 20, 1, 12, 1, 24, 40, 20,
 
 // Names of the lumps in messages.
 constexpr const char* kBspLumpName[BSP_LUMP_COUNT] = {
-    "entity",  "plane",    "texture", "vertex", "visibility",  "node", "texinfo", "face",
-    "lighting", "clipnode", "leaf",    "marksurface", "edge", "surfedge", "model"};
+    "entity",   "plane",    "texture", "vertex",      "visibility", "node",     "texinfo", "face",
+    "lighting", "clipnode", "leaf",    "marksurface", "edge",       "surfedge", "model"};
 
 constexpr int32_t BSP_MIPS = 4;
 constexpr int32_t BSP_TEXTURE_NAME = 16;

@@ -161,8 +161,8 @@ bool ReadHeader(const BspLoadContext& ctx) {
     const int32_t offset = static_cast<int32_t>(LoadLe32(ctx.data + 4 + 8 * i));
     const int32_t length = static_cast<int32_t>(LoadLe32(ctx.data + 8 + 8 * i));
     if (offset < 0 || length < 0 || static_cast<int64_t>(offset) + length > ctx.size) {
-      BspRefuse(ctx.name, "%s lump (offset %i, length %i) lies outside the file of %i bytes", kBspLumpName[i], offset,
-                length, ctx.size);
+      BspRefuse(ctx.name, "%s lump (offset %i, length %i) lies outside the file of %i bytes", kBspLumpName[i],
+                offset, length, ctx.size);
       return false;
     }
     w.lumpOffset[i] = offset;
@@ -183,7 +183,8 @@ bool ReadLight(const BspLoadContext& ctx) {
   w.lightBytes = length;
   std::memset(w.lightmap + length, 0, BSP_LIGHT_SPARE);
   std::memcpy(w.lightmap, ctx.data + w.lumpOffset[LUMP_LIGHTING], static_cast<size_t>(length));
-  for (int32_t i = 0; i < length + BSP_LIGHT_SPARE; ++i) w.lightmap[i] = static_cast<uint8_t>(255 - w.lightmap[i]);
+  for (int32_t i = 0; i < length + BSP_LIGHT_SPARE; ++i)
+    w.lightmap[i] = static_cast<uint8_t>(255 - w.lightmap[i]);
   std::memcpy(w.oldlightmap, w.lightmap, static_cast<size_t>(length) + BSP_LIGHT_SPARE);
   return true;
 }
@@ -231,7 +232,8 @@ bool ReadSurfaceTables() {
     std::printf("tex_nr = %i\n", 4 * n);
     return false;
   };
-  if (!AllocateFilled<TexCache>(w.tex_cache, keys, TexCache{0, 0, nullptr, 0}, "")) return fail("tex_cache\n");
+  if (!AllocateFilled<TexCache>(w.tex_cache, keys, TexCache{0, 0, nullptr, 0}, ""))
+    return fail("tex_cache\n");
   if (!AllocateFilled<TexAlign>(w.tex_align, keys, TexAlign{}, "")) return fail("tex_align\n");
   if (!AllocateFilled<int32_t>(w.uvindex, keys, 0, "")) return fail("uvindex\n");
   if (!AllocateFilled<int32_t>(w.fdraw, n, -1, "fdraw\n")) {
@@ -244,7 +246,8 @@ bool ReadSurfaceTables() {
 int Load(const BspLoadContext& ctx) {
   BspWorld& w = bspWorld;
   if (!ReadTable(ctx, LUMP_VERTICES, w.vertices, "vtx\n")) return BSP_FAILED;
-  if (!AllocateFilled<float>(w.rotated_vtx, static_cast<int64_t>(w.vertices.count) * 3, 0.0f, "rotated_vtx\n"))
+  if (!AllocateFilled<float>(w.rotated_vtx, static_cast<int64_t>(w.vertices.count) * 3, 0.0f,
+                             "rotated_vtx\n"))
     return BSP_FAILED;
   if (!AllocateFilled<int32_t>(w.vtx_is_rotated, w.vertices.count, -1, "vtx_is_rotated\n")) return BSP_FAILED;
   if (!ReadTable(ctx, LUMP_NODES, w.nodes, "node\n") || !ReadTable(ctx, LUMP_PLANES, w.planes, "plane\n") ||
@@ -253,9 +256,11 @@ int Load(const BspLoadContext& ctx) {
       !ReadTable(ctx, LUMP_FACES, w.faces, "face\n"))
     return BSP_FAILED;
   if (!ReadFaceTables() || !ReadLight(ctx)) return BSP_FAILED;
-  if (!ReadTable(ctx, LUMP_SURFEDGES, w.surfedges, "surfedge\n") || !ReadTable(ctx, LUMP_EDGES, w.edges, "edge\n") ||
+  if (!ReadTable(ctx, LUMP_SURFEDGES, w.surfedges, "surfedge\n") ||
+      !ReadTable(ctx, LUMP_EDGES, w.edges, "edge\n") ||
       !ReadTable(ctx, LUMP_CLIPNODES, w.clipnodes, "clipnode\n") ||
-      !ReadTable(ctx, LUMP_TEXINFO, w.texinfo, "texinfo\n") || !ReadTable(ctx, LUMP_MODELS, w.models, "model\n"))
+      !ReadTable(ctx, LUMP_TEXINFO, w.texinfo, "texinfo\n") ||
+      !ReadTable(ctx, LUMP_MODELS, w.models, "model\n"))
     return BSP_FAILED;
   if (!ReadSurfaceTables() || !ReadVisibility(ctx)) return BSP_FAILED;
   w.tex_pos = Allocate<TexPos>(BSP_MAX_TEXTURES);

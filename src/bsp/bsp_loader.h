@@ -13,7 +13,7 @@
 #include "bsp/bsp_world.h"
 
 constexpr int BSP_LOADED = 1;
-constexpr int BSP_FAILED = 0;          // a "- " line or label was written
+constexpr int BSP_FAILED = 0;  // a "- " line or label was written
 constexpr int BSP_NOT_FOUND = 2;
 constexpr int BSP_WRONG_VERSION = 4;
 

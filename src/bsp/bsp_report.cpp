@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-
 int BspRefuse(const char* file, const char* format, ...) {
   char* text = bspWorld.refusal;
   va_list args;

@@ -124,11 +124,11 @@ struct BspWorld {
   uint8_t** face_light = nullptr;  // light data of the current draw (null: constant level)
   int32_t* face_lightflag = nullptr;
   int32_t* fdraw = nullptr;
-  TexCache* tex_cache = nullptr;  // 4 per face, key face * 4 + mip
-  TexAlign* tex_align = nullptr;  // 4 per face
-  int32_t* uvindex = nullptr;     // 4 per face: first pair of the face's surface coordinates
-  float* surfaceCoords = nullptr; // (t, s) pairs, per face vertex and mip
-  int32_t surfaceCoordCount = 0;  // pairs
+  TexCache* tex_cache = nullptr;   // 4 per face, key face * 4 + mip
+  TexAlign* tex_align = nullptr;   // 4 per face
+  int32_t* uvindex = nullptr;      // 4 per face: first pair of the face's surface coordinates
+  float* surfaceCoords = nullptr;  // (t, s) pairs, per face vertex and mip
+  int32_t surfaceCoordCount = 0;   // pairs
 
   // Per vertex: the per-draw transform cache.
   float* rotated_vtx = nullptr;

@@ -11,9 +11,9 @@
 #include "bsp/bsp_world.h"
 #include "bsp/dynamic_light.h"
 #include "bsp/surface.h"
+#include "core/engine_exception.h"
 #include "pd3d/matrix.h"
 #include "raster/drivers.h"
-#include "core/engine_exception.h"
 
 namespace {
 
@@ -64,8 +64,15 @@ bool EnsureSurface(int32_t face, int32_t m, const TexPos& texture, bool lit) {
     const int32_t grid = 16 >> m;
     // An unlit map (no lighting lump) draws every texel in its palette colour.
     const int32_t level = w.lightmap ? f.styles[1] : BSP_PLAIN_LEVEL;
-    const SurfaceSource source{a.maxsS + grid - a.minsS, a.maxsT + grid - a.minsT, texture.mip[m],
-                               texture.width >> m, texture.height >> m, m, w.face_light[face], a.minsS, a.minsT,
+    const SurfaceSource source{a.maxsS + grid - a.minsS,
+                               a.maxsT + grid - a.minsT,
+                               texture.mip[m],
+                               texture.width >> m,
+                               texture.height >> m,
+                               m,
+                               w.face_light[face],
+                               a.minsS,
+                               a.minsT,
                                level};
     if (!RenderTexture(source, record)) return false;
     ++w.surfacesBuilt;

@@ -128,7 +128,8 @@ void MarkLight1() {
     for (int32_t i = 1; i < w.leaves.count; ++i) {
       if (!w.visible[i]) continue;
       const BspLeaf& l = w.leaves[i];
-      for (int32_t k = 0; k < l.nummarksurfaces; ++k) w.face_lightflag[w.marksurfaces[l.firstmarksurface + k]] = w.frameStamp;
+      for (int32_t k = 0; k < l.nummarksurfaces; ++k)
+        w.face_lightflag[w.marksurfaces[l.firstmarksurface + k]] = w.frameStamp;
     }
   }
   // Without visibility data nothing expands the eye's set again: it stays whole.
@@ -165,7 +166,8 @@ int32_t TestLight(int32_t face) {
   const BspPlane& p = w.planes[f.planenum];
   float light[3];
   ToFile(w.light2Position, light);
-  const int32_t d = TruncToInt(p.normal[0] * light[0] + p.normal[1] * light[1] + p.normal[2] * light[2] - p.dist);
+  const int32_t d =
+      TruncToInt(p.normal[0] * light[0] + p.normal[1] * light[1] + p.normal[2] * light[2] - p.dist);
   if (d == kIntIndefinite) return 0;  // not a distance: a light at no sensible place
   if (d > 128) {
     EngineExceptionf("dist wrong calced in TestLight! (=%f) p=%i", static_cast<double>(d), f.planenum);
@@ -181,7 +183,7 @@ int32_t TestLight(int32_t face) {
   const TexAlign& a = w.tex_align[face * BSP_MIPS];
   const auto axis = [&](int32_t v, int32_t mins) {
     return TruncToInt(impact[0] * ti.vecs[v][0] + impact[1] * ti.vecs[v][1] + impact[2] * ti.vecs[v][2] +
-                                ti.vecs[v][3] - static_cast<float>(mins));
+                      ti.vecs[v][3] - static_cast<float>(mins));
   };
   const int32_t s = axis(0, a.minsS), t = axis(1, a.minsT);
   if (s < -128 || s > a.maxsS - a.minsS + 144 || t < -128 || t > a.maxsT - a.minsT + 144) return 0;
@@ -232,13 +234,14 @@ int32_t LightFace1(int32_t face) {
   for (int32_t j = 0; j < data.tmax; ++j)
     for (int32_t k = 0; k < data.smax; ++k) {
       float p[3];
-      for (int32_t i = 0; i < 3; ++i) p[i] = origin[i] + static_cast<float>(k) * stepS[i] + static_cast<float>(j) * stepT[i];
+      for (int32_t i = 0; i < 3; ++i)
+        p[i] = origin[i] + static_cast<float>(k) * stepS[i] + static_cast<float>(j) * stepT[i];
       const int32_t x = SquaredDistance(p, light);
       const int32_t at = j * data.smax + k;
       const float engine[3] = {p[0], p[2], p[1]};
       if (static_cast<float>(x) < radius * radius && !LineBlocked(engine, w.light1Position)) {
-        const int32_t level = TruncToInt(
-            static_cast<float>(data.source[at]) - (160.0f - std::sqrt(static_cast<float>(x)) / radius * 140.0f));
+        const int32_t level = TruncToInt(static_cast<float>(data.source[at]) -
+                                         (160.0f - std::sqrt(static_cast<float>(x)) / radius * 140.0f));
         data.target[at] = static_cast<uint8_t>(level > 0 ? level : 0);
         lit = 1;
       } else {

@@ -82,7 +82,8 @@ bool ParseBspEntities(std::string_view text, std::vector<BspEntity>* entities, s
       BspEntityPair pair;
       if (!s.Quoted(&pair.key)) return Fail(error, s.line, "a quoted string does not end on its line");
       const int32_t keyLine = s.line;
-      if (!s.More() || s.text[s.at] != '"' || s.line != keyLine) return Fail(error, keyLine, "a key without a value");
+      if (!s.More() || s.text[s.at] != '"' || s.line != keyLine)
+        return Fail(error, keyLine, "a key without a value");
       if (!s.Quoted(&pair.value)) return Fail(error, s.line, "a quoted string does not end on its line");
       entity.pairs.push_back(std::move(pair));
     }

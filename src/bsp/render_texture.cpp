@@ -15,7 +15,8 @@ constexpr int32_t kMaxSurface = 4096;
 // powers of two, and right for sides that are multiples of 16 only.
 int32_t Wrap(int32_t v, int32_t n) { return ((v % n) + n) % n; }
 
-void FillConstant(const SurfaceSource& src, const uint32_t* colours, const int32_t* column, uint32_t* rows, int32_t W) {
+void FillConstant(const SurfaceSource& src, const uint32_t* colours, const int32_t* column, uint32_t* rows,
+                  int32_t W) {
   for (int32_t y = 0; y < src.h; ++y) {
     const uint8_t* texels = src.texture + Wrap(src.t0 + y, src.textureHeight) * src.textureWidth;
     uint32_t* out = rows + y * W;
@@ -24,7 +25,8 @@ void FillConstant(const SurfaceSource& src, const uint32_t* colours, const int32
 }
 
 // Light samples are one per block corner, rows of (w / B) bytes.
-void FillLit(const SurfaceSource& src, const uint32_t* brightmap, const int32_t* column, uint32_t* rows, int32_t W) {
+void FillLit(const SurfaceSource& src, const uint32_t* brightmap, const int32_t* column, uint32_t* rows,
+             int32_t W) {
   const int32_t shift = 4 - src.mip;
   const int32_t B = 1 << shift;
   const int32_t scale = 256 / B;
@@ -94,7 +96,8 @@ int RenderTexture(const SurfaceSource& src, TexCache& record) {
 
   int32_t column[kMaxSurface];
   column[0] = Wrap(src.s0, src.textureWidth);
-  for (int32_t x = 1; x < src.w; ++x) column[x] = column[x - 1] + 1 == src.textureWidth ? 0 : column[x - 1] + 1;
+  for (int32_t x = 1; x < src.w; ++x)
+    column[x] = column[x - 1] + 1 == src.textureWidth ? 0 : column[x - 1] + 1;
   uint32_t* rows = record.pixels;
   if (src.light)
     FillLit(src, world.brightmap, column, rows, W);

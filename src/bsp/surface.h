@@ -8,13 +8,13 @@
 
 // What RenderTexture builds one surface from.
 struct SurfaceSource {
-  int32_t w, h;                // surface size in texels of the mip
-  const uint8_t* texture;      // the mip's colour indices
+  int32_t w, h;                         // surface size in texels of the mip
+  const uint8_t* texture;               // the mip's colour indices
   int32_t textureWidth, textureHeight;  // of the mip
   int32_t mip;
-  const uint8_t* light;        // brightmap levels, one per block corner; null: the constant level
-  int32_t s0, t0;              // surface origin in texels of the mip (mins s, mins t)
-  int32_t level;               // the constant level of a face without light data
+  const uint8_t* light;  // brightmap levels, one per block corner; null: the constant level
+  int32_t s0, t0;        // surface origin in texels of the mip (mins s, mins t)
+  int32_t level;         // the constant level of a face without light data
 };
 
 // Builds the surface into the cache for the record; 0 after an engine exception.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/stackheap.h"
 #include "core/engine_exception.h"
+#include "core/stackheap.h"
 
 int CacheInit(SurfaceCache& cache, int32_t size) {
   cache.base = static_cast<unsigned char*>(pmalloc(size));
@@ -38,7 +38,8 @@ InsertResult InsertBlock(SurfaceCache& cache, uint32_t** owner, int32_t length) 
   }
   // A full area, or a full descriptor table (maps of many small faces reach
   // it): the block below the rover is thrown out and the insertion retried.
-  if (rover->length <= length || cache.count + 1 >= SURFACE_CACHE_DESCRIPTORS) return {nullptr, 1, rover->next};
+  if (rover->length <= length || cache.count + 1 >= SURFACE_CACHE_DESCRIPTORS)
+    return {nullptr, 1, rover->next};
   rover->length -= length;
   CacheDescriptor& d = cache.descriptors[cache.count];
   d = CacheDescriptor{1, rover->offset + rover->length, length, rover, rover->prev, owner};

@@ -48,8 +48,8 @@ struct Pmem {
 };
 
 struct InsertResult {
-  void* address;     // the block, or the descriptor to throw out when full
-  int32_t full;      // 1: the rover's block is too small
+  void* address;  // the block, or the descriptor to throw out when full
+  int32_t full;   // 1: the rover's block is too small
   CacheDescriptor* evict;
 };
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "bsp/bsp_loader.h"
-#include "core/stackheap.h"
 #include "core/engine_exception.h"
+#include "core/stackheap.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ void CalcTexAlign(int32_t face, int32_t mip) {
   for (int32_t i = 0; i < f.numedges; ++i) {
     const int32_t index = f.firstedge + i;
     if (index < 0 || index >= w.surfedges.count) {
-      EngineExceptionf("surfedge out of range in CalcTexAlign! (=%i+%i). face %i/%i", f.firstedge, i, face, w.faces.count);
+      EngineExceptionf("surfedge out of range in CalcTexAlign! (=%i+%i). face %i/%i", f.firstedge, i, face,
+                       w.faces.count);
       return;
     }
     const float* v = SurfedgeVertex(w, index).p;

@@ -9,8 +9,8 @@
 #include "bsp/bsp_load_context.h"
 #include "bsp/bsp_report.h"
 #include "core/byte_order.h"
-#include "core/stackheap.h"
 #include "core/engine_exception.h"
+#include "core/stackheap.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ int ReadTextures(const BspLoadContext& c) {
   }
   if (count > BSP_MAX_TEXTURES) return BspLoadLabel("Too many textures!\n");
   if (count < 0 || 4 + 4 * static_cast<int64_t>(count) > length)
-    return BspRefuse(c.name, "texture lump of %i bytes cannot hold the offsets of %i textures", length, count);
+    return BspRefuse(c.name, "texture lump of %i bytes cannot hold the offsets of %i textures", length,
+                     count);
 
   // First pass: sizes and file positions, and the bytes of all pixels.
   int64_t total = 0;
@@ -58,8 +59,8 @@ int ReadTextures(const BspLoadContext& c) {
       continue;
     }
     if (offset < 0 || static_cast<int64_t>(offset) + kRecordBytes > length)
-      return BspRefuse(c.name, "texture %i: its record at %i lies outside the texture lump (%i bytes)", i, offset,
-                       length);
+      return BspRefuse(c.name, "texture %i: its record at %i lies outside the texture lump (%i bytes)", i,
+                       offset, length);
     const unsigned char* record = lump + offset;
     if (record[0] == '+') {
       t.width = t.height = 0;
@@ -78,8 +79,8 @@ int ReadTextures(const BspLoadContext& c) {
       const int32_t mipOffset = static_cast<int32_t>(LoadLe32(record + BSP_TEXTURE_NAME + 8 + 4 * m));
       const int64_t bytes = MipBytes(width, height, m);
       if (mipOffset < 0 || offset + static_cast<int64_t>(mipOffset) + bytes > length)
-        return BspRefuse(c.name, "texture %i (%ux%u): mip %i at %i lies outside the texture lump (%i bytes)", i,
-                         width, height, m, mipOffset, length);
+        return BspRefuse(c.name, "texture %i (%ux%u): mip %i at %i lies outside the texture lump (%i bytes)",
+                         i, width, height, m, mipOffset, length);
       t.filePos[m] = w.lumpOffset[LUMP_TEXTURES] + offset + mipOffset;
       total += bytes;
     }
@@ -88,8 +89,8 @@ int ReadTextures(const BspLoadContext& c) {
   }
 
   // Second pass: the pixels, all mips of all textures in one block.
-  w.texturePixels = static_cast<uint8_t*>(total > 0 && total <= STACK_HEAP_SIZE ? pmalloc(static_cast<int32_t>(total))
-                                                                                : pmalloc(1));
+  w.texturePixels = static_cast<uint8_t*>(
+      total > 0 && total <= STACK_HEAP_SIZE ? pmalloc(static_cast<int32_t>(total)) : pmalloc(1));
   if (!w.texturePixels || total > STACK_HEAP_SIZE) return BspLoadLabel("tex-mem error!\n");
   uint8_t* next = w.texturePixels;
   for (int32_t i = 0; i < count; ++i) {

@@ -11,8 +11,8 @@
 
 struct ArchiveDirectory {
   ArchiveHeader header;
-  int64_t fileLength;        // bytes in the archive file
-  unsigned char* records;    // memberCount x ARCHIVE_RECORD_SIZE raw bytes (pmalloc), or null
+  int64_t fileLength;      // bytes in the archive file
+  unsigned char* records;  // memberCount x ARCHIVE_RECORD_SIZE raw bytes (pmalloc), or null
 };
 
 // Reads the header and the directory. On failure returns a short reason

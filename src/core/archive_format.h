@@ -30,10 +30,10 @@ struct ArchiveHeader {
 };
 
 struct ArchiveRecord {
-  int32_t offset;        // start of the stored bytes in the archive
-  int32_t method;        // ARCHIVE_METHOD_STORED or ARCHIVE_METHOD_LZRW3
-  int32_t packedSize;    // stored bytes (LZRW3 members)
-  int32_t unpackedSize;  // size of the contents
+  int32_t offset;                 // start of the stored bytes in the archive
+  int32_t method;                 // ARCHIVE_METHOD_STORED or ARCHIVE_METHOD_LZRW3
+  int32_t packedSize;             // stored bytes (LZRW3 members)
+  int32_t unpackedSize;           // size of the contents
   char name[ARCHIVE_NAME_FIELD];  // always zero-terminated after parsing
 };
 

@@ -128,7 +128,8 @@ int FileGetc(FileHandle* h) {
 int FileRead(void* buffer, int itemSize, int itemCount, FileHandle* h) {
   if (itemSize <= 0 || itemCount <= 0) return 0;
   if (h->kind == FILE_KIND_DISK)
-    return static_cast<int>(std::fread(buffer, static_cast<size_t>(itemSize), static_cast<size_t>(itemCount), h->stream));
+    return static_cast<int>(
+        std::fread(buffer, static_cast<size_t>(itemSize), static_cast<size_t>(itemCount), h->stream));
   if (h->position >= h->length) return 0;
   int64_t count = static_cast<int64_t>(itemSize) * itemCount;
   if (count > h->length - h->position) count = h->length - h->position;
@@ -139,7 +140,8 @@ int FileRead(void* buffer, int itemSize, int itemCount, FileHandle* h) {
 
 int FileWrite(const void* buffer, int itemSize, int itemCount, FileHandle* h) {
   if (h->kind != FILE_KIND_DISK || itemSize <= 0 || itemCount <= 0) return 0;
-  return static_cast<int>(std::fwrite(buffer, static_cast<size_t>(itemSize), static_cast<size_t>(itemCount), h->stream));
+  return static_cast<int>(
+      std::fwrite(buffer, static_cast<size_t>(itemSize), static_cast<size_t>(itemCount), h->stream));
 }
 
 int FilePutc(int c, FileHandle* h) {

@@ -18,8 +18,8 @@ struct FileHandle {
   int32_t archiveOffset;  // member: offset of its stored bytes; disk: 0
   unsigned char* data;    // member: unpacked contents (pmalloc); disk: null
   char name[FILE_NAME_MAX + 1];
-  int32_t position;       // member: read position 0..length
-  int32_t length;         // member: unpacked size
+  int32_t position;  // member: read position 0..length
+  int32_t length;    // member: unpacked size
 };
 
 FileHandle* FileOpen(const char* name, const char* mode);

@@ -37,7 +37,8 @@ uint32_t* ReadJpeg(const char* name, int32_t* width, int32_t* height);
 // Nearest-pixel resampling as the scaled readers do it: single-precision
 // steps source/wanted accumulated by addition, positions truncated. Returns a
 // new block; the source stays the caller's.
-uint32_t* ResampleImage(const uint32_t* source, int32_t width, int32_t height, int32_t newWidth, int32_t newHeight);
+uint32_t* ResampleImage(const uint32_t* source, int32_t width, int32_t height, int32_t newWidth,
+                        int32_t newHeight);
 unsigned char* ResampleMap(const unsigned char* source, int32_t width, int32_t height, int32_t newWidth,
                            int32_t newHeight);
 

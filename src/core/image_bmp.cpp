@@ -94,7 +94,8 @@ bool ReadInfo(FileHandle* f, int32_t forcedBits, BmpInfo* info) {
   info->red = {16, 8};
   info->green = {8, 8};
   info->blue = {0, 8};
-  if (infoSize < kInfoHeaderSize || infoSize > fileLength - kFileHeaderSize) return Refuse("damaged BMP header");
+  if (infoSize < kInfoHeaderSize || infoSize > fileLength - kFileHeaderSize)
+    return Refuse("damaged BMP header");
   if (info->bitsPerPixel != 8 && info->bitsPerPixel != 24 && info->bitsPerPixel != 32) {
     SetImageProblem("%i bits per pixel (8, 24 or 32 are read)", static_cast<int>(info->bitsPerPixel));
     return false;
@@ -230,7 +231,8 @@ void ConvertRow(const unsigned char* row, const BmpInfo& info, const uint32_t* p
     default:  // 32: by the channel masks (blue, green, red, unused when plain)
       for (int32_t x = 0; x < info.width; ++x, row += 4) {
         const uint32_t p = LoadLe32(row);
-        out[x] = ChannelValue(p, info.blue) | ChannelValue(p, info.green) << 8 | ChannelValue(p, info.red) << 16;
+        out[x] =
+            ChannelValue(p, info.blue) | ChannelValue(p, info.green) << 8 | ChannelValue(p, info.red) << 16;
       }
       break;
   }
@@ -241,7 +243,8 @@ uint32_t* ReadColour(FileHandle* f, const BmpInfo& info) {
   if (info.bitsPerPixel == 8) ReadPalette(f, info, palette);
   auto* image = static_cast<uint32_t*>(pmalloc(info.width * info.height * 4));
   if (!image) {
-    SetImageProblem("no memory for a %ix%i image", static_cast<int>(info.width), static_cast<int>(info.height));
+    SetImageProblem("no memory for a %ix%i image", static_cast<int>(info.width),
+                    static_cast<int>(info.height));
     return nullptr;
   }
   unsigned char* rows = ReadRows(f, info);
@@ -267,7 +270,8 @@ unsigned char* ReadIndices(FileHandle* f, const BmpInfo& info) {
     return nullptr;
   }
   for (int32_t y = 0; y < info.height; ++y)
-    std::memcpy(map + static_cast<int64_t>(y) * info.width, StoredRow(rows, info, y), static_cast<size_t>(info.width));
+    std::memcpy(map + static_cast<int64_t>(y) * info.width, StoredRow(rows, info, y),
+                static_cast<size_t>(info.width));
   pfree(rows);
   return map;
 }

@@ -14,7 +14,7 @@ T* Resample(const T* source, int32_t width, int32_t height, int32_t newWidth, in
   float fy = 0.0f;
   for (int32_t y = 0; y < newHeight; ++y) {
     int32_t row = static_cast<int32_t>(fy);  // truncation
-    if (row > height - 1) row = height - 1;   // rounding of the sums can never pass the last row
+    if (row > height - 1) row = height - 1;  // rounding of the sums can never pass the last row
     const T* sourceRow = source + static_cast<int64_t>(row) * width;
     float fx = 0.0f;
     for (int32_t x = 0; x < newWidth; ++x) {
@@ -35,7 +35,8 @@ bool ImageSizeFits(int64_t width, int64_t height, int64_t bytesPerPixel) {
   return width > 0 && height > 0 && bytesPerPixel > 0 && width <= STACK_HEAP_SIZE / bytesPerPixel / height;
 }
 
-uint32_t* ResampleImage(const uint32_t* source, int32_t width, int32_t height, int32_t newWidth, int32_t newHeight) {
+uint32_t* ResampleImage(const uint32_t* source, int32_t width, int32_t height, int32_t newWidth,
+                        int32_t newHeight) {
   return Resample(source, width, height, newWidth, newHeight);
 }
 

@@ -52,7 +52,8 @@ void* pmalloc(int32_t size) {
   if (size > STACK_HEAP_SIZE) {  // rounded in 64 bits: nothing this large fits, and int32 would wrap
     char text[96];
     const long long rounded = (static_cast<long long>(size) + 16 + 7) & ~7LL;
-    std::snprintf(text, sizeof text, "stackheap full! (%lld bytes needed, filled up to %i)", rounded, h.maxFill);
+    std::snprintf(text, sizeof text, "stackheap full! (%lld bytes needed, filled up to %i)", rounded,
+                  h.maxFill);
     StackHeapException(text);
     return nullptr;
   }
@@ -109,7 +110,8 @@ void pfree(void* pointer) {
   // Merge with the free block that ends where this one starts.
   int32_t before = -1;
   for (int32_t j = 0; j < h.n_elements; ++j)
-    if (h.elements[j].used == 0 && h.elements[j].offset + h.elements[j].size == h.elements[i].offset) before = j;
+    if (h.elements[j].used == 0 && h.elements[j].offset + h.elements[j].size == h.elements[i].offset)
+      before = j;
   if (before >= 0) {
     h.elements[i].offset = h.elements[before].offset;
     h.elements[i].size += h.elements[before].size;
@@ -120,7 +122,8 @@ void pfree(void* pointer) {
   // Merge with the free block that starts where this one ends.
   int32_t after = -1;
   for (int32_t j = 0; j < h.n_elements; ++j)
-    if (h.elements[j].used == 0 && h.elements[j].offset == h.elements[i].offset + h.elements[i].size) after = j;
+    if (h.elements[j].used == 0 && h.elements[j].offset == h.elements[i].offset + h.elements[i].size)
+      after = j;
   if (after >= 0) {
     h.elements[i].size += h.elements[after].size;
     DelEl(after);

@@ -24,7 +24,7 @@ struct StackHeap {
   int32_t heapSize = -1;  // -1 until initialised
   int32_t skip = 0;       // bytes skipped so the first block is 8-byte aligned
   int32_t n_elements = 0;
-  int32_t maxFill = 0;    // highest offset + size ever handed out
+  int32_t maxFill = 0;  // highest offset + size ever handed out
   StackHeapElement elements[STACK_HEAP_MAX_ELEMENTS];
 };
 

@@ -75,7 +75,8 @@ void Off(void*) {
 void FlowWater(uint32_t* texels) {
   for (int32_t i = 0; i < TEXELS; ++i)
     texels[i] = (texels[i] + texels[(i + 1) % TEXELS] + texels[(i + SIDE) % TEXELS] +
-                 texels[(i - SIDE + TEXELS) % TEXELS]) / 4;
+                 texels[(i - SIDE + TEXELS) % TEXELS]) /
+                4;
   for (int32_t n = 0; n < 100; ++n) {
     uint32_t& t = texels[RandomBelow(TEXELS)];
     t = n % 2 == 0 ? (t + 20 > 255 ? 255 : t + 20) : (t < 10 ? 0 : t - 10);

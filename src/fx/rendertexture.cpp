@@ -19,8 +19,8 @@ namespace {
 struct RenderTextureBlock {
   char universe[SCRIPT_NAME_SIZE];
   char texture[SCRIPT_NAME_SIZE];
-  HeldTexture held;   // the slot with its new 512 x 256 pixels
-  uint32_t* buffer;   // where the universe is drawn; null for "global", which is the frame itself
+  HeldTexture held;  // the slot with its new 512 x 256 pixels
+  uint32_t* buffer;  // where the universe is drawn; null for "global", which is the frame itself
 };
 
 bool RenderedByAnother(int32_t textureIndex) {
@@ -79,7 +79,7 @@ void Draw(void* data, const FxDraw& target) {
     return;
   }
   if (!TextureStillHeld(b->held)) return;  // the slot was freed
-  const uint32_t* source = target.frame;  // "global": the frame as drawn so far
+  const uint32_t* source = target.frame;   // "global": the frame as drawn so far
   if (universe != scriptState.globalUniverse) {
     if (!b->buffer) return;
     DrawOtherUniverse(b->buffer, b->universe);

@@ -6,6 +6,6 @@
 
 const pd3d_object* WaterSurface();  // "water3d": 20 x 20 grid
 const WavePoint* WaterWaves();
-const pd3d_object* TuchSurface();   // "tuch3d": 10 x 10 grid
+const pd3d_object* TuchSurface();  // "tuch3d": 10 x 10 grid
 const WavePoint* TuchWaves();
 int32_t TuchTexture();  // the "$tuch$" slot, 0 before the first sheet

@@ -203,7 +203,8 @@ void Check(const CommandArguments& args) {
   }
   Plane plane;
   if (kind < 0) CheckProblem("- can't init tuch in fx 'tuch3d'! (kind is not 0, 1 or 2)");
-  if (!PlaneOf(a, b, &plane)) CheckProblem("- can't init tuch in fx 'tuch3d'! (corners differ in x, y and z)");
+  if (!PlaneOf(a, b, &plane))
+    CheckProblem("- can't init tuch in fx 'tuch3d'! (corners differ in x, y and z)");
   if (kind == 1) CheckFileArgument(args, 7);
 }
 

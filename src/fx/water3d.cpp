@@ -101,7 +101,8 @@ void Step(void*) {
   s.dropClock += 0.001f;
   if (!Built()) return;
   const float phase = 50.0f * s.dropClock;
-  s.waves[CENTRE].height = phase > 0.0f && phase < DROP_END ? 30.0f * std::sin(phase) * (1.0f - s.dropClock) : 0.0f;
+  s.waves[CENTRE].height =
+      phase > 0.0f && phase < DROP_END ? 30.0f * std::sin(phase) * (1.0f - s.dropClock) : 0.0f;
   WaveStep(s.waves, N, false, WaveDisplacement{SurfaceMesh(s.set).vertices, 1, s.height});
 }
 

@@ -92,8 +92,9 @@ void RestoreShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime&
 // light's chain into the space of the model the link lights.
 void TransformShadowLinkAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at) {
   ShadowLinkData& link = *static_cast<ShadowLinkData*>(set.objects[objectIndex].data);
-  const float* followed = link.link < objectIndex ? at.saved[link.link]
-                                                  : static_cast<const ShadowData*>(set.objects[link.link].data)->position;
+  const float* followed = link.link < objectIndex
+                              ? at.saved[link.link]
+                              : static_cast<const ShadowData*>(set.objects[link.link].data)->position;
   for (int c = 0; c < 3; ++c) link.position[c] = followed[c];
   pd3dState.viewMatrix = IdentityMatrix();
   ApplyInverseObjectChain(set, link.target, at.time);

@@ -49,9 +49,9 @@ struct BlobState {
   int32_t vertexLimit;
   int32_t faceLimit;
   int32_t stackLimit;  // levels of the walk, at most BLOB_STACK_DEPTH
-  float* fieldValues;                  // BLOB_POINTS, with their stamps
+  float* fieldValues;  // BLOB_POINTS, with their stamps
   int32_t* fieldStamps;
-  int32_t* cubeStamps;   // BLOB_POINTS (cube i, j, k at the index of its lowest point)
+  int32_t* cubeStamps;    // BLOB_POINTS (cube i, j, k at the index of its lowest point)
   int32_t* edgeVertices;  // 3 per point (axis i, j, k), with their stamps
   int32_t* edgeStamps;
   BlobWalkFrame stack[BLOB_STACK_DEPTH];

@@ -26,10 +26,10 @@ struct BlobEdge {
   int8_t owner[3];  // the grid point holding the edge's vertex slot, from the cube's lowest point
 };
 
-inline constexpr BlobEdge BLOB_EDGES[12] = {
-    {0, 1, 0, {0, 0, 0}}, {1, 2, 2, {1, 0, 0}}, {3, 2, 0, {0, 0, 1}}, {0, 3, 2, {0, 0, 0}},
-    {4, 5, 0, {0, 1, 0}}, {5, 6, 2, {1, 1, 0}}, {7, 6, 0, {0, 1, 1}}, {4, 7, 2, {0, 1, 0}},
-    {0, 4, 1, {0, 0, 0}}, {1, 5, 1, {1, 0, 0}}, {2, 6, 1, {1, 0, 1}}, {3, 7, 1, {0, 0, 1}}};
+inline constexpr BlobEdge BLOB_EDGES[12] = {{0, 1, 0, {0, 0, 0}}, {1, 2, 2, {1, 0, 0}}, {3, 2, 0, {0, 0, 1}},
+                                            {0, 3, 2, {0, 0, 0}}, {4, 5, 0, {0, 1, 0}}, {5, 6, 2, {1, 1, 0}},
+                                            {7, 6, 0, {0, 1, 1}}, {4, 7, 2, {0, 1, 0}}, {0, 4, 1, {0, 0, 0}},
+                                            {1, 5, 1, {1, 0, 0}}, {2, 6, 1, {1, 0, 1}}, {3, 7, 1, {0, 0, 1}}};
 
 // The six cube faces, each as its four corners in order around it.
 inline constexpr int8_t BLOB_CUBE_FACES[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 3, 7, 4},
@@ -46,7 +46,8 @@ namespace blob_tables_detail {
 
 constexpr int EdgeBetween(int a, int b) {
   for (int e = 0; e < 12; ++e)
-    if ((BLOB_EDGES[e].from == a && BLOB_EDGES[e].to == b) || (BLOB_EDGES[e].from == b && BLOB_EDGES[e].to == a))
+    if ((BLOB_EDGES[e].from == a && BLOB_EDGES[e].to == b) ||
+        (BLOB_EDGES[e].from == b && BLOB_EDGES[e].to == a))
       return e;
   return -1;
 }
@@ -69,11 +70,13 @@ constexpr void Row(int config, int8_t* row) {
     int crossed[4] = {};
     int n = 0;
     for (int m = 0; m < 4; ++m)
-      if (inside(face[m]) != inside(face[(m + 1) % 4])) crossed[n++] = EdgeBetween(face[m], face[(m + 1) % 4]);
+      if (inside(face[m]) != inside(face[(m + 1) % 4]))
+        crossed[n++] = EdgeBetween(face[m], face[(m + 1) % 4]);
     if (n == 2) join(crossed[0], crossed[1]);
     if (n == 4)
       for (int m = 0; m < 4; ++m)
-        if (inside(face[m])) join(EdgeBetween(face[(m + 3) % 4], face[m]), EdgeBetween(face[m], face[(m + 1) % 4]));
+        if (inside(face[m]))
+          join(EdgeBetween(face[(m + 3) % 4], face[m]), EdgeBetween(face[m], face[(m + 1) % 4]));
   }
   bool used[12] = {};
   int out = 0;

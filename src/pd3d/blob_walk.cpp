@@ -188,7 +188,8 @@ float FieldAt(int32_t i, int32_t j, int32_t k) {
   s.fieldStamps[index] = s.frame;
   float sum = 0.0f;
   for (const auto& b : s.ballPositions) {
-    const float di = static_cast<float>(i) - b[0], dj = static_cast<float>(j) - b[1], dk = static_cast<float>(k) - b[2];
+    const float di = static_cast<float>(i) - b[0], dj = static_cast<float>(j) - b[1],
+                dk = static_cast<float>(k) - b[2];
     const float squared = di * di + dj * dj + dk * dk;
     sum += 1.0f / (squared < NEAREST_SQUARED ? NEAREST_SQUARED : squared);
   }
@@ -213,7 +214,8 @@ void UpdateBlobMesh(pd3d_object* set) {
   mesh.vertexCount = 0;
   mesh.faceCount = 0;
   PlaceBalls();
-  for (const auto& p : blobState.ballPositions) SeedSurface(b, TruncToInt(p[0]), TruncToInt(p[1]), TruncToInt(p[2]));
+  for (const auto& p : blobState.ballPositions)
+    SeedSurface(b, TruncToInt(p[0]), TruncToInt(p[1]), TruncToInt(p[2]));
   if (b.verticesRanOut) std::fputs("\a\n", stdout);
   if (b.facesRanOut) std::fputs("\a\n", stdout);
   TransformSet(set);

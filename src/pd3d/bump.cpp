@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/fixmath.h"
 #include "core/image.h"
 #include "core/stackheap.h"
-#include "core/fixmath.h"
 #include "pd3d/object_kinds.h"
 #include "pd3d/p3d_reader.h"
 #include "pd3d/pd3d_state.h"
@@ -89,7 +89,8 @@ int SetUpBump(pd3d_object& set, int32_t objectIndex) {
                 texture.height, face.secondName, bump.width, bump.height);
     return 0;
   }
-  if (!pd3dState.textures[face.secondTexture].pixels) return LoadFailure("- bump height map has no pixels!\n");
+  if (!pd3dState.textures[face.secondTexture].pixels)
+    return LoadFailure("- bump height map has no pixels!\n");
   return PrepareBump(set, bump, face.secondTexture);
 }
 
@@ -196,5 +197,6 @@ void DrawBump(uint32_t* frame, pd3d_object& set, BumpData& bump) {
   std::memcpy(bump.lit, DrawableTexture(mesh.faces[0].texture).pixels, static_cast<size_t>(w) * h * 4);
   SubGreyRect(bump.lit, w, h, 0, 0, bump.emboss, w, h);
   MoveBumpLight(light, w, h);
-  for (int32_t f = 0; f < mesh.faceCount; ++f) DrawTexturedFace(frame, mesh, bump.litSlot, f, mesh.faces[f].flags);
+  for (int32_t f = 0; f < mesh.faceCount; ++f)
+    DrawTexturedFace(frame, mesh, bump.litSlot, f, mesh.faces[f].flags);
 }

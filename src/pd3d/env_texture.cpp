@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "core/stackheap.h"
-#include "pd3d/pd3d_state.h"
 #include "pd3d/fixed_buffers.h"
+#include "pd3d/pd3d_state.h"
 #include "pd3d/texture.h"
 
 // Fish-eye mapping of the frame: texel (i, j) looks at the frame pixel whose

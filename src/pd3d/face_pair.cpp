@@ -33,8 +33,9 @@ static Mirror MirrorOfFace(const Mesh& mesh, const Face& face) {
 static void ReflectVertices(const Mirror& m, const Mesh& mesh, float* reflected, unsigned char* front) {
   for (int32_t i = 0; i < mesh.vertexCount; ++i) {
     const float* v = mesh.cameraVertices + i * 3;
-    const float t = ((v[0] - m.p0[0]) * m.normal[0] + (v[1] - m.p0[1]) * m.normal[1] +
-                     (v[2] - m.p0[2]) * m.normal[2]) / m.normalSquare;
+    const float t =
+        ((v[0] - m.p0[0]) * m.normal[0] + (v[1] - m.p0[1]) * m.normal[1] + (v[2] - m.p0[2]) * m.normal[2]) /
+        m.normalSquare;
     for (int c = 0; c < 3; ++c) reflected[i * 3 + c] = v[c] - 2.0f * t * m.normal[c];
     front[i] = t > 0.0f ? 1 : 0;
   }

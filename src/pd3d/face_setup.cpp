@@ -32,8 +32,8 @@ void NormalPairs(const Mesh& mesh, const Face& face, int rowAxis, int columnAxis
   }
 }
 
-void FacePairs(const Mesh& mesh, const Face& face, uint32_t flags, int rowAxis, int columnAxis, int32_t rowSize,
-               int32_t columnSize, float* pairs) {
+void FacePairs(const Mesh& mesh, const Face& face, uint32_t flags, int rowAxis, int columnAxis,
+               int32_t rowSize, int32_t columnSize, float* pairs) {
   if (flags & FACE_ENVMAP) {
     NormalPairs(mesh, face, rowAxis, columnAxis, rowSize, columnSize, pairs);
     return;

@@ -1,11 +1,11 @@
 #include <cstdio>
 
+#include "core/image.h"
 #include "core/stackheap.h"
+#include "pd3d/fixed_buffers.h"
 #include "pd3d/pd3d.h"
 #include "pd3d/pd3d_state.h"
-#include "pd3d/fixed_buffers.h"
 #include "pd3d/texture.h"
-#include "core/image.h"
 #include "pd3d/viewport.h"
 
 static constexpr int32_t RAMP_SIDE = 128;
@@ -16,7 +16,8 @@ static int SetupStandardTexture() {
   int32_t width = 0, height = 0;
   uint32_t* pixels = ReadBmp("standard.bmp", &width, &height);
   if (pixels && !(TextureSideValid(width) && TextureSideValid(height))) {
-    std::printf("- texture 'standard.bmp' is %ix%i, sides must be powers of two from 4 to 4096!\n", width, height);
+    std::printf("- texture 'standard.bmp' is %ix%i, sides must be powers of two from 4 to 4096!\n", width,
+                height);
     pfree(pixels);
     pixels = nullptr;
   }
@@ -74,7 +75,8 @@ void Pd3dShutdown() {
   FreeFixedBuffers();
   if (pd3dState.textureCount > pd3dState.shadowTexture && pd3dState.shadowTexture > 0)
     FreeTexture(pd3dState.shadowTexture);
-  if (pd3dState.textureCount > pd3dState.envTexture && pd3dState.envTexture > 0) FreeTexture(pd3dState.envTexture);
+  if (pd3dState.textureCount > pd3dState.envTexture && pd3dState.envTexture > 0)
+    FreeTexture(pd3dState.envTexture);
   if (pd3dState.textureCount > 0) FreeTexture(0);
   if (pd3dState.ownZBuffer) pfree(pd3dState.ownZBuffer);
   if (CurrentDepthBuffer() == pd3dState.ownZBuffer) SetDepthBuffer(nullptr);

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/stackheap.h"
-#include "pd3d/pd3d_state.h"
-#include "pd3d/fixed_buffers.h"
 #include "core/image.h"
+#include "core/stackheap.h"
+#include "pd3d/fixed_buffers.h"
+#include "pd3d/pd3d_state.h"
 #include "pd3d/startup_files.h"
 
 static constexpr int32_t LENS_BASE_SIZES[LENS_ELEMENTS] = {80, 48, 38, 28, 7};

@@ -76,11 +76,21 @@ void SecondPair(const LightMapLight& l, const float* v, const float* p, const fl
     pair[1] = Distance(v, at) * k;
   } else {
     switch (l.light->mode) {
-      case 0: pair[0] = (v[0] - at[0]) * k, pair[1] = (v[2] - at[2]) * k; break;
-      case 1: pair[0] = (v[0] - at[0]) * k, pair[1] = (v[1] - at[1]) * k; break;
-      case 2: pair[0] = (v[1] - at[1]) * k, pair[1] = (v[2] - at[2]) * k; break;
-      case 3: pair[0] = 1.0f, pair[1] = Distance(v, at) * k; break;
-      default: pair[0] = 1.0f, pair[1] = ReflectedPair(l, v, p, n); break;
+      case 0:
+        pair[0] = (v[0] - at[0]) * k, pair[1] = (v[2] - at[2]) * k;
+        break;
+      case 1:
+        pair[0] = (v[0] - at[0]) * k, pair[1] = (v[1] - at[1]) * k;
+        break;
+      case 2:
+        pair[0] = (v[1] - at[1]) * k, pair[1] = (v[2] - at[2]) * k;
+        break;
+      case 3:
+        pair[0] = 1.0f, pair[1] = Distance(v, at) * k;
+        break;
+      default:
+        pair[0] = 1.0f, pair[1] = ReflectedPair(l, v, p, n);
+        break;
     }
   }
   pair[0] = ClampToSide(pair[0], l.width);

@@ -33,7 +33,7 @@ constexpr int P3D_V2_FACE_SIZE = 70;
 constexpr int P3D_V2_NAME_SIZE = 15;
 constexpr int P3D_OBJECT_PREFIX_SIZE = 36;  // kind, key count, link word, 24 reserved
 constexpr int P3D_RESERVED_SIZE = 24;
-constexpr int P3D_KEY_ARRAYS = 7;           // x, y, z, a, b, c, durations
+constexpr int P3D_KEY_ARRAYS = 7;  // x, y, z, a, b, c, durations
 constexpr uint32_t P3D_LINK_TRACKS = 0x4242u;
 
 constexpr int P3D_SUN_SIZE = 16;

@@ -30,7 +30,8 @@ int ReadMeshBody(Mesh& mesh, ByteCursor& in, int version) {
   int32_t v = 0, f = 0;
   if (!in.I32(v) || !in.I32(f)) return LoadFailure("- unexpected end of file!\n");
   const int32_t faceSize = version == 1 ? P3D_V1_FACE_SIZE : P3D_V2_FACE_SIZE;
-  if (v < 0 || f < 0 || !in.Has(static_cast<int64_t>(v) * P3D_VERTEX_SIZE + static_cast<int64_t>(f) * faceSize))
+  if (v < 0 || f < 0 ||
+      !in.Has(static_cast<int64_t>(v) * P3D_VERTEX_SIZE + static_cast<int64_t>(f) * faceSize))
     return LoadFailure("- count out of range!\n");
   mesh.vertexCount = v;
   mesh.faceCount = f;

@@ -19,7 +19,8 @@ static void ReportTexture(const char* name, const char* fileName, bool fellBack)
     if (std::strcmp(s.reportedTextures[i], name) == 0) return;
   if (s.reportedCount == REPORTED_TEXTURES) return;
   std::snprintf(s.reportedTextures[s.reportedCount++], FACE_NAME_SIZE, "%s", name);
-  const char* outcome = fellBack ? "its faces are drawn with the standard texture" : "drawn as far as it decodes";
+  const char* outcome =
+      fellBack ? "its faces are drawn with the standard texture" : "drawn as far as it decodes";
   if (s.textureSink.report)
     ReportProblem(s.textureSink, "texture '%s': %s; %s", fileName, s.textureProblem, outcome);
   else

@@ -18,10 +18,6 @@ void Pd3dStateReset() {
   BlobStateReset();
 }
 
-uint32_t HeaderWord(const pd3d_object& set, int offset) {
-  return LoadLe32(set.header + offset);
-}
+uint32_t HeaderWord(const pd3d_object& set, int offset) { return LoadLe32(set.header + offset); }
 
-void SetHeaderWord(pd3d_object& set, int offset, uint32_t value) {
-  StoreLe32(set.header + offset, value);
-}
+void SetHeaderWord(pd3d_object& set, int offset, uint32_t value) { StoreLe32(set.header + offset, value); }

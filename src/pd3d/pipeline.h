@@ -26,8 +26,8 @@ void DrawPairReflection(uint32_t* frame, pd3d_object& set, int32_t objectIndex, 
 // Texture pairs (row, column) of the face's three vertices. With bit 2 they
 // come from the camera-space normals: (1 + n[rowAxis]) x rowSize/2 and
 // (1 + n[columnAxis]) x columnSize/2, sizes halved in integers.
-void FacePairs(const Mesh& mesh, const Face& face, uint32_t flags, int rowAxis, int columnAxis, int32_t rowSize,
-               int32_t columnSize, float* pairs);
+void FacePairs(const Mesh& mesh, const Face& face, uint32_t flags, int rowAxis, int columnAxis,
+               int32_t rowSize, int32_t columnSize, float* pairs);
 void NormalPairs(const Mesh& mesh, const Face& face, int rowAxis, int columnAxis, int32_t rowSize,
                  int32_t columnSize, float* pairs);
 void FaceCameraVertices(const Mesh& mesh, const Face& face, float* camera);

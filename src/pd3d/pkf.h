@@ -9,18 +9,18 @@
 #include "pd3d/records.h"
 
 struct PkfAnim {
-  int32_t positionCount;                                 // np
-  float position[3][PKF_MAX_KEYS];                       // X, Y, Z
-  float positionDurations[PKF_MAX_KEYS];                 // D1 (entry 0 unused)
+  int32_t positionCount;                  // np
+  float position[3][PKF_MAX_KEYS];        // X, Y, Z
+  float positionDurations[PKF_MAX_KEYS];  // D1 (entry 0 unused)
   TrackSpline positionSplines[3][PKF_MAX_KEYS];
-  float positionTimes[PKF_MAX_KEYS];                     // T1
-  int32_t targetCount;                                   // nt
-  float target[3][PKF_MAX_KEYS];                         // A, B, C
-  float targetDurations[PKF_MAX_KEYS];                   // D2 (entry 0 unused)
-  float roll[PKF_MAX_KEYS];                              // E, zero in "PDKF" files
-  TrackSpline targetSplines[4][PKF_MAX_KEYS];            // A, B, C, E
-  float targetTimes[PKF_MAX_KEYS];                       // T2
-  float duration;                                        // the larger of T1[np-1] and T2[nt-1]
+  float positionTimes[PKF_MAX_KEYS];           // T1
+  int32_t targetCount;                         // nt
+  float target[3][PKF_MAX_KEYS];               // A, B, C
+  float targetDurations[PKF_MAX_KEYS];         // D2 (entry 0 unused)
+  float roll[PKF_MAX_KEYS];                    // E, zero in "PDKF" files
+  TrackSpline targetSplines[4][PKF_MAX_KEYS];  // A, B, C, E
+  float targetTimes[PKF_MAX_KEYS];             // T2
+  float duration;                              // the larger of T1[np-1] and T2[nt-1]
 };
 
 // 1 on success, 0 on failure: silently for a file that cannot be opened,

@@ -25,7 +25,8 @@ int ReadTrack(ByteCursor& in, const Track& track) {
   if (!in.I32(*track.count)) return Refuse("- unexpected end of file!\n");
   const int32_t n = *track.count;
   if (n < 1 || n > PKF_MAX_KEYS) {
-    std::snprintf(message, sizeof message, "- %s key count %d out of range!\n", track.name, static_cast<int>(n));
+    std::snprintf(message, sizeof message, "- %s key count %d out of range!\n", track.name,
+                  static_cast<int>(n));
     return Refuse(message);
   }
   for (float* array : track.arrays)
@@ -42,17 +43,21 @@ int ReadBody(PkfAnim& p, ByteCursor& in) {
     std::printf("bad type! [%s]\n", magic);
     return 0;
   }
-  const Track positions{"position", &p.positionCount,
+  const Track positions{"position",
+                        &p.positionCount,
                         {p.position[0], p.position[1], p.position[2], p.positionDurations, nullptr}};
-  const Track targets{"target", &p.targetCount,
+  const Track targets{"target",
+                      &p.targetCount,
                       {p.target[0], p.target[1], p.target[2], second ? p.roll : nullptr, p.targetDurations}};
   if (!ReadTrack(in, positions) || !ReadTrack(in, targets)) return 0;
   if (!SplineDurationsValid(p.positionCount, p.positionDurations))
     return Refuse("- position duration not positive!\n");
-  if (!SplineDurationsValid(p.targetCount, p.targetDurations)) return Refuse("- target duration not positive!\n");
+  if (!SplineDurationsValid(p.targetCount, p.targetDurations))
+    return Refuse("- target duration not positive!\n");
 
   KeyTimesFromDurations(p.positionCount, p.positionDurations, p.positionTimes);
-  for (int c = 0; c < 3; ++c) PrepareSpline(p.positionCount, p.positionSplines[c], p.positionTimes, p.position[c]);
+  for (int c = 0; c < 3; ++c)
+    PrepareSpline(p.positionCount, p.positionSplines[c], p.positionTimes, p.position[c]);
   KeyTimesFromDurations(p.targetCount, p.targetDurations, p.targetTimes);
   for (int c = 0; c < 3; ++c) PrepareSpline(p.targetCount, p.targetSplines[c], p.targetTimes, p.target[c]);
   PrepareSpline(p.targetCount, p.targetSplines[3], p.targetTimes, p.roll);

@@ -18,21 +18,21 @@ constexpr int32_t KIND_ZSHADOW = 7;
 constexpr int32_t KIND_BLOB = 8;  // never produced
 
 constexpr uint32_t NO_PARENT_LINK = 0x42424242u;  // tracks read, no parent
-constexpr uint32_t LINK_TRACKS_MARK = 0x4242u;     // high half of every loaded link word
+constexpr uint32_t LINK_TRACKS_MARK = 0x4242u;    // high half of every loaded link word
 
 // Face flag bits; those the rasterizer's dispatcher reads come from its header
 // (FACE_HALF, FACE_MIRROR, FACE_AFFINE, FACE_WIRE, FACE_SUB_BYTE, FACE_HIDDEN,
 // FACE_ADD_MAP, FACE_ADD, FACE_SUB_MAP).
-constexpr uint32_t FACE_EXCLUDED = 0x2;         // bit 1 on face 0: not drawn by DrawModel
-constexpr uint32_t FACE_ENVMAP = 0x4;           // bit 2: coordinates from vertex normals
-constexpr uint32_t FACE_SHADOW_RECEIVER = 0x10; // bit 4
-constexpr uint32_t FACE_SHADOW_CASTER = 0x20;   // bit 5
-constexpr uint32_t FACE_REFLECTIVE = 0x80;      // bit 7: drawn with "$env$" in the last pass
-constexpr uint32_t FACE_TWO_TEXTURES = 0x200;   // bit 9
-constexpr uint32_t FACE_KEEP_NORMALS = 0x800;   // bit 11
-constexpr uint32_t FACE_BUMPED = 0x10000;       // bit 16
-constexpr uint32_t FACE_ZSHADOW = 0x100000;     // bit 20
-constexpr uint32_t FACE_SPRITES = 0x200000;     // bit 21
+constexpr uint32_t FACE_EXCLUDED = 0x2;          // bit 1 on face 0: not drawn by DrawModel
+constexpr uint32_t FACE_ENVMAP = 0x4;            // bit 2: coordinates from vertex normals
+constexpr uint32_t FACE_SHADOW_RECEIVER = 0x10;  // bit 4
+constexpr uint32_t FACE_SHADOW_CASTER = 0x20;    // bit 5
+constexpr uint32_t FACE_REFLECTIVE = 0x80;       // bit 7: drawn with "$env$" in the last pass
+constexpr uint32_t FACE_TWO_TEXTURES = 0x200;    // bit 9
+constexpr uint32_t FACE_KEEP_NORMALS = 0x800;    // bit 11
+constexpr uint32_t FACE_BUMPED = 0x10000;        // bit 16
+constexpr uint32_t FACE_ZSHADOW = 0x100000;      // bit 20
+constexpr uint32_t FACE_SPRITES = 0x200000;      // bit 21
 
 constexpr int FACE_NAME_SIZE = 16;
 

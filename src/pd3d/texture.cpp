@@ -1,13 +1,13 @@
 #include "pd3d/texture.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
+#include "core/image.h"
 #include "core/stackheap.h"
 #include "pd3d/pd3d_state.h"
-#include "core/image.h"
 
 static constexpr int WORK_NAME_SIZE = 128;
 

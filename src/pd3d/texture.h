@@ -6,8 +6,9 @@
 #include <cstdint>
 
 int32_t FindTexture(const char* name);
-int32_t LoadTexture(const char* fileName);     // colour texture; 0 when nothing could be read
-int32_t LoadMapTexture(const char* fileName);  // map of bytes (grey from a colour BMP); 0 when nothing could be read
+int32_t LoadTexture(const char* fileName);  // colour texture; 0 when nothing could be read
+int32_t LoadMapTexture(
+    const char* fileName);  // map of bytes (grey from a colour BMP); 0 when nothing could be read
 int32_t AddTextureSlot(uint32_t* pixels, int32_t width, int32_t height);
 void AddTextureRef(int32_t index);
 void ReleaseTexture(int32_t index);

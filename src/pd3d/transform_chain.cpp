@@ -7,7 +7,8 @@ void PrepareObjectTracks(SceneObject& object) {
   const int32_t n = object.keyCount;
   if (n <= 0) return;
   KeyTimesFromDurations(n, object.durations, object.keyTimes);
-  for (int c = 0; c < TRACK_CHANNELS; ++c) PrepareSpline(n, object.splines[c], object.keyTimes, object.keys[c]);
+  for (int c = 0; c < TRACK_CHANNELS; ++c)
+    PrepareSpline(n, object.splines[c], object.keyTimes, object.keys[c]);
 }
 
 float ObjectEndTime(const SceneObject& object) {
@@ -53,7 +54,9 @@ static void ApplyInverseChain(const pd3d_object& set, int32_t i, float t, int32_
   if (parent >= 0 && depth < ObjectCount(set)) ApplyInverseChain(set, parent, t, depth + 1);
 }
 
-void ApplyObjectChain(const pd3d_object& set, int32_t objectIndex, float t) { ApplyChain(set, objectIndex, t, 0); }
+void ApplyObjectChain(const pd3d_object& set, int32_t objectIndex, float t) {
+  ApplyChain(set, objectIndex, t, 0);
+}
 
 void ApplyInverseObjectChain(const pd3d_object& set, int32_t objectIndex, float t) {
   ApplyInverseChain(set, objectIndex, t, 0);

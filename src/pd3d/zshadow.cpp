@@ -79,7 +79,8 @@ void BuildDepthMap(pd3d_object& set, ZShadowData& z, LightView lightView) {
 }
 
 void LightView(const ZShadowData& z) {
-  BuildViewMatrix(z.translation[0], z.translation[1], z.translation[2], z.angles[0], z.angles[1], z.angles[2]);
+  BuildViewMatrix(z.translation[0], z.translation[1], z.translation[2], z.angles[0], z.angles[1],
+                  z.angles[2]);
 }
 
 }  // namespace

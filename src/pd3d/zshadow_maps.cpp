@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "core/stackheap.h"
-#include "pd3d/pd3d_state.h"
-#include "pd3d/fixed_buffers.h"
 #include "core/image.h"
+#include "core/stackheap.h"
+#include "pd3d/fixed_buffers.h"
+#include "pd3d/pd3d_state.h"
 #include "pd3d/startup_files.h"
 
 int SetupZShadowMaps() {

@@ -62,7 +62,7 @@ struct Dialog {
   int32_t pressed = -1;           // index of the button held down by the mouse
   int32_t pressedInside = 0;      // the pointer is still over the held button
   int32_t destroyed = 0;
-  int32_t changed = 1;            // needs drawing
+  int32_t changed = 1;  // needs drawing
   DialogProc proc = nullptr;
   VideoImage bitmap{nullptr, 0, 0};  // the picture of the static bitmap control
 };

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr uint32_t FACE = 0xC0C0C0, LIGHT = 0xFFFFFF, HILIGHT = 0xDFDFDF, SHADOW = 0x808080,
-                   DARK = 0x000000, TEXT = 0x000000, WINDOW = 0xFFFFFF;
+constexpr uint32_t FACE = 0xC0C0C0, LIGHT = 0xFFFFFF, HILIGHT = 0xDFDFDF, SHADOW = 0x808080, DARK = 0x000000,
+                   TEXT = 0x000000, WINDOW = 0xFFFFFF;
 
 struct Canvas {
   uint32_t* pixels;
@@ -80,7 +80,8 @@ void DrawGroupBox(const Canvas& cv, const DialogControl& c) {
   cv.Frame(VideoRect{r.left, r.top, r.right - 1, r.bottom - 1}, SHADOW, SHADOW);
   cv.Frame(VideoRect{r.left + 1, r.top + 1, r.right, r.bottom}, LIGHT, LIGHT);
   int32_t textWidth = DialogTextWidth(c.source->text, cv.points);
-  cv.Fill(VideoRect{c.rect.left + 6, c.rect.top, c.rect.left + 10 + textWidth, c.rect.top + lineHeight}, FACE);
+  cv.Fill(VideoRect{c.rect.left + 6, c.rect.top, c.rect.left + 10 + textWidth, c.rect.top + lineHeight},
+          FACE);
   cv.Text(c.rect.left + 8, c.rect.top - 3, c.source->text, c.enabled, cv.Bounds());
 }
 
@@ -91,11 +92,16 @@ void DrawRadioMark(const Canvas& cv, int32_t left, int32_t top, bool checked, bo
       float dx = x - 5.5f, dy = y - 5.5f, dist = std::sqrt(dx * dx + dy * dy);
       bool upperLeft = x + y < 11;
       uint32_t colour;
-      if (dist < 1.9f && checked) colour = enabled ? DARK : SHADOW;
-      else if (dist < 4.4f) colour = enabled ? WINDOW : FACE;
-      else if (dist < 5.3f) colour = upperLeft ? DARK : HILIGHT;
-      else if (dist < 6.2f) colour = upperLeft ? SHADOW : LIGHT;
-      else continue;
+      if (dist < 1.9f && checked)
+        colour = enabled ? DARK : SHADOW;
+      else if (dist < 4.4f)
+        colour = enabled ? WINDOW : FACE;
+      else if (dist < 5.3f)
+        colour = upperLeft ? DARK : HILIGHT;
+      else if (dist < 6.2f)
+        colour = upperLeft ? SHADOW : LIGHT;
+      else
+        continue;
       cv.Put(left + x, top + y, colour);
     }
   }
@@ -117,7 +123,8 @@ void DrawRadio(const Canvas& cv, const Dialog& d, int32_t i) {
 void DrawBitmap(const Canvas& cv, const DialogControl& c, const VideoImage& image) {
   if (!image.pixels) return;
   for (int32_t y = 0; y < image.height; y++)
-    for (int32_t x = 0; x < image.width; x++) cv.Put(c.rect.left + x, c.rect.top + y, image.pixels[y * image.width + x]);
+    for (int32_t x = 0; x < image.width; x++)
+      cv.Put(c.rect.left + x, c.rect.top + y, image.pixels[y * image.width + x]);
 }
 
 }  // namespace
@@ -129,12 +136,23 @@ void DialogRender(const Dialog& dialog, uint32_t* pixels, int32_t pitch) {
   for (int32_t i = 0; i < dialog.controlCount; i++) {
     const DialogControl& c = dialog.controls[i];
     switch (c.source->kind) {
-      case DIALOG_PUSH_BUTTON: DrawButton(cv, dialog, i); break;
-      case DIALOG_GROUP_BOX: DrawGroupBox(cv, c); break;
-      case DIALOG_AUTO_RADIO: DrawRadio(cv, dialog, i); break;
-      case DIALOG_STATIC_TEXT: cv.Text(c.rect.left, c.rect.top - 3, c.source->text, c.enabled, cv.Bounds()); break;
-      case DIALOG_STATIC_BITMAP: DrawBitmap(cv, c, dialog.bitmap); break;
-      default: break;
+      case DIALOG_PUSH_BUTTON:
+        DrawButton(cv, dialog, i);
+        break;
+      case DIALOG_GROUP_BOX:
+        DrawGroupBox(cv, c);
+        break;
+      case DIALOG_AUTO_RADIO:
+        DrawRadio(cv, dialog, i);
+        break;
+      case DIALOG_STATIC_TEXT:
+        cv.Text(c.rect.left, c.rect.top - 3, c.source->text, c.enabled, cv.Bounds());
+        break;
+      case DIALOG_STATIC_BITMAP:
+        DrawBitmap(cv, c, dialog.bitmap);
+        break;
+      default:
+        break;
     }
   }
 }

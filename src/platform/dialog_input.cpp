@@ -86,18 +86,31 @@ int32_t DefaultButton(const Dialog& d) {
 
 void HandleKey(Dialog& d, int32_t key) {
   switch (key) {
-    case DIALOG_KEY_TAB: MoveTab(d, 1); break;
-    case DIALOG_KEY_BACK_TAB: MoveTab(d, -1); break;
+    case DIALOG_KEY_TAB:
+      MoveTab(d, 1);
+      break;
+    case DIALOG_KEY_BACK_TAB:
+      MoveTab(d, -1);
+      break;
     case DIALOG_KEY_LEFT:
-    case DIALOG_KEY_UP: MoveArrow(d, -1); break;
+    case DIALOG_KEY_UP:
+      MoveArrow(d, -1);
+      break;
     case DIALOG_KEY_RIGHT:
-    case DIALOG_KEY_DOWN: MoveArrow(d, 1); break;
+    case DIALOG_KEY_DOWN:
+      MoveArrow(d, 1);
+      break;
     case DIALOG_KEY_SPACE:
       if (d.focus >= 0) Click(d, d.focus);
       break;
-    case DIALOG_KEY_ENTER: DialogSendCommand(d, DefaultButton(d)); break;
-    case DIALOG_KEY_ESCAPE: DialogSendCommand(d, DIALOG_ID_CANCEL); break;
-    default: break;
+    case DIALOG_KEY_ENTER:
+      DialogSendCommand(d, DefaultButton(d));
+      break;
+    case DIALOG_KEY_ESCAPE:
+      DialogSendCommand(d, DIALOG_ID_CANCEL);
+      break;
+    default:
+      break;
   }
 }
 
@@ -135,10 +148,17 @@ void HandleMouse(Dialog& d, const DialogEvent& e) {
 void DialogHandleEvent(Dialog& dialog, const DialogEvent& event) {
   if (dialog.destroyed) return;
   switch (event.kind) {
-    case DIALOG_EVENT_KEY: HandleKey(dialog, event.key); break;
-    case DIALOG_EVENT_CLOSE: DialogSendCommand(dialog, DIALOG_ID_CANCEL); break;
-    case DIALOG_EVENT_REDRAW: break;
-    default: HandleMouse(dialog, event); break;
+    case DIALOG_EVENT_KEY:
+      HandleKey(dialog, event.key);
+      break;
+    case DIALOG_EVENT_CLOSE:
+      DialogSendCommand(dialog, DIALOG_ID_CANCEL);
+      break;
+    case DIALOG_EVENT_REDRAW:
+      break;
+    default:
+      HandleMouse(dialog, event);
+      break;
   }
   dialog.changed = 1;
 }

@@ -51,8 +51,7 @@ void StoreSample(KitSample& sample, const uint8_t* data, int32_t type, int32_t l
   sample.loopStart = loopStart;
   sample.data.assign(size_t(playable + 1) * size_t(channels), 0);
   int32_t stored = loop ? loopEnd : length;
-  for (size_t i = 0; i < size_t(stored) * size_t(channels); ++i)
-    sample.data[i] = ReadValue(data, sixteen, i);
+  for (size_t i = 0; i < size_t(stored) * size_t(channels); ++i) sample.data[i] = ReadValue(data, sixteen, i);
   for (int32_t c = 0; c < channels; ++c) {
     if (loop) {
       // Guard frame: the frame after the loop end is the loop start.
@@ -109,19 +108,18 @@ int64_t SoundKitFramesMixed() {
   return soundKit.framesMixed;
 }
 
-int SoundKitAddSample(const void* data, int32_t type, int32_t length, int32_t loopMode,
-                      int32_t loopStart, int32_t loopEnd, SampleHandle* handle) {
+int SoundKitAddSample(const void* data, int32_t type, int32_t length, int32_t loopMode, int32_t loopStart,
+                      int32_t loopEnd, SampleHandle* handle) {
   Guard guard(soundKit.lock.mutex);
   if (!data || !handle || type < SAMPLE_8BIT_MONO || type > SAMPLE_16BIT_STEREO || length < 1)
     return SOUNDKIT_ERR_ARGUMENT;
   if (loopMode != SAMPLE_NO_LOOP && loopMode != SAMPLE_LOOP) return SOUNDKIT_ERR_ARGUMENT;
   bool loop = loopMode == SAMPLE_LOOP;
-  if (loop && (loopStart < 0 || loopStart >= loopEnd || loopEnd > length))
-    return SOUNDKIT_ERR_ARGUMENT;
+  if (loop && (loopStart < 0 || loopStart >= loopEnd || loopEnd > length)) return SOUNDKIT_ERR_ARGUMENT;
   for (SampleHandle h = 1; h <= SOUNDKIT_MAX_SAMPLES; ++h) {
     if (soundKit.samples[h].used) continue;
-    StoreSample(soundKit.samples[h], static_cast<const uint8_t*>(data), type, length, loop,
-                loopStart, loopEnd);
+    StoreSample(soundKit.samples[h], static_cast<const uint8_t*>(data), type, length, loop, loopStart,
+                loopEnd);
     *handle = h;
     return SOUNDKIT_OK;
   }

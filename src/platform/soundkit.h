@@ -36,10 +36,10 @@ enum SoundDeviceId : int32_t {
 // offline device for capture, the silent one for --headless) replaces detection.
 void SoundKitSetDefaults();
 void SoundKitRequestDevice(SoundDeviceId device);
-int SoundKitInit();                         // detect (or take the requested device) and open it
+int SoundKitInit();                              // detect (or take the requested device) and open it
 int SoundKitSelectDevice(SoundDeviceId device);  // then SoundKitInit opens that one
 int SoundKitOpenChannels(int count);
-int SoundKitSetTick(SoundTick tick);        // the program's sound tick
+int SoundKitSetTick(SoundTick tick);  // the program's sound tick
 int SoundKitSetUpdateRate(int32_t hundredthsOfHz);
 
 // Player thread: runs every tick that is due for the audio mixed so far.
@@ -47,16 +47,16 @@ int SoundKitPoll();
 
 // Samples are copied into the kit. length, loopStart and loopEnd count sample
 // frames (one frame = one value per channel of the sample type).
-int SoundKitAddSample(const void* data, int32_t type, int32_t length, int32_t loopMode,
-                      int32_t loopStart, int32_t loopEnd, SampleHandle* handle);
+int SoundKitAddSample(const void* data, int32_t type, int32_t length, int32_t loopMode, int32_t loopStart,
+                      int32_t loopEnd, SampleHandle* handle);
 int SoundKitRemoveSample(SampleHandle handle);
 
 // Per channel (0..31).
 int SoundKitSetSample(int channel, SampleHandle handle);
 int SoundKitPlaySound(int channel, int32_t rateHz);
 int SoundKitSetRate(int channel, int32_t rateHz);
-int SoundKitSetVolume(int channel, int32_t volume);   // 0..63
-int SoundKitSetPanning(int channel, int32_t panning); // -64 (left) .. 63 (right)
+int SoundKitSetVolume(int channel, int32_t volume);    // 0..63
+int SoundKitSetPanning(int channel, int32_t panning);  // -64 (left) .. 63 (right)
 int SoundKitStopSound(int channel);
 
 // Stops and closes the channels and the device and releases every sample.
@@ -82,12 +82,12 @@ int SoundKitOfflineOpenSink(const OfflineAudioSink& sink);
 // Results other than 0.
 enum SoundKitError : int32_t {
   SOUNDKIT_OK = 0,
-  SOUNDKIT_ERR_NOT_OPEN = 1,     // no device open / no channels open
-  SOUNDKIT_ERR_DEVICE = 2,       // the device could not be opened or written
-  SOUNDKIT_ERR_CHANNEL = 3,      // channel number outside the open channels
-  SOUNDKIT_ERR_HANDLE = 4,       // not a sample handle of the kit
-  SOUNDKIT_ERR_ARGUMENT = 5,     // a value outside its range (type, length, loop, volume, ...)
-  SOUNDKIT_ERR_FULL = 6,         // the sample table is full
+  SOUNDKIT_ERR_NOT_OPEN = 1,  // no device open / no channels open
+  SOUNDKIT_ERR_DEVICE = 2,    // the device could not be opened or written
+  SOUNDKIT_ERR_CHANNEL = 3,   // channel number outside the open channels
+  SOUNDKIT_ERR_HANDLE = 4,    // not a sample handle of the kit
+  SOUNDKIT_ERR_ARGUMENT = 5,  // a value outside its range (type, length, loop, volume, ...)
+  SOUNDKIT_ERR_FULL = 6,      // the sample table is full
 };
 
 // The kit's error report: writes the text to standard error and keeps the

@@ -21,7 +21,7 @@ constexpr int32_t MIX_CHUNK_FRAMES = 1024;   // frames mixed per pass
 struct KitSample {
   bool used = false;
   int32_t channels = 1;
-  int32_t length = 0;      // playable frames
+  int32_t length = 0;  // playable frames
   bool loop = false;
   int32_t loopStart = 0;
   std::vector<int16_t> data;  // (length + 1) * channels values
@@ -58,9 +58,9 @@ struct SoundDeviceOps {
   SoundDeviceId id;
   const char* name;
   bool (*detect)();
-  int (*open)(int32_t mixRate);                       // 0 on success
+  int (*open)(int32_t mixRate);  // 0 on success
   void (*close)();
-  int64_t (*framesWanted)();                          // frames the device takes now
+  int64_t (*framesWanted)();                           // frames the device takes now
   int (*write)(const int16_t* frames, int32_t count);  // interleaved stereo; 0 on success
   bool (*lost)();  // the device went away (unplugged, taken by the system); null: never
 };
@@ -94,8 +94,8 @@ struct SoundKitState {
   KitSample samples[SOUNDKIT_MAX_SAMPLES + 1];  // index = handle, 0 unused
 
   SoundTick tick = nullptr;
-  int32_t updateRate = 0;      // hundredths of Hz
-  int64_t tickPhase = 0;       // frames * updateRate since the last tick
+  int32_t updateRate = 0;  // hundredths of Hz
+  int64_t tickPhase = 0;   // frames * updateRate since the last tick
   int64_t framesMixed = 0;
   int32_t mixBuffer[MIX_CHUNK_FRAMES * 2] = {};
   int16_t outBuffer[MIX_CHUNK_FRAMES * 2] = {};
@@ -108,7 +108,7 @@ void MixerResetChannels();
 void MixerStartVoice(KitChannel& channel);
 void MixerStopVoice(KitChannel& channel);  // fades out through the tail
 void MixerUpdateGains(KitChannel& channel);
-void MixerDropSample(int32_t handle);       // silences every voice playing it at once
+void MixerDropSample(int32_t handle);  // silences every voice playing it at once
 // Mixes `frames` interleaved stereo frames into `out`, running the sound
 // tick at each update boundary inside them.
 void MixerRender(int16_t* out, int32_t frames);

@@ -37,7 +37,7 @@ enum VideoEventKind : int32_t {
   VIDEO_EVENT_SET_CURSOR,    // the pointer moved over the window
   VIDEO_EVENT_KEY_ESCAPE,
   VIDEO_EVENT_KEY_OTHER,
-  VIDEO_EVENT_CLOSE,         // the close box (or the system) asks to close
+  VIDEO_EVENT_CLOSE,  // the close box (or the system) asks to close
   VIDEO_EVENT_MOVE,
   VIDEO_EVENT_SIZE,
 };
@@ -61,8 +61,8 @@ enum VideoKey : uint32_t {
 };
 
 struct VideoInput {
-  uint32_t held = 0;                  // VideoKey bits of the keys down now
-  int32_t mouseDx = 0, mouseDy = 0;   // pointer motion since the last read, in pixels
+  uint32_t held = 0;                 // VideoKey bits of the keys down now
+  int32_t mouseDx = 0, mouseDy = 0;  // pointer motion since the last read, in pixels
 };
 
 struct VideoLock {
@@ -77,10 +77,10 @@ struct VideoBackend {
   int (*createWindow)(const VideoWindowDesc& desc);  // 1, or 0 when no window
   void (*moveWindow)(int32_t left, int32_t top);
   void (*showWindow)();
-  int32_t (*openDevice)();                                          // drawing device
+  int32_t (*openDevice)();                                                // drawing device
   int32_t (*setDisplayMode)(int32_t width, int32_t height, int32_t bpp);  // full screen
   int32_t (*createPrimary)();
-  int32_t (*attachClipper)();                                       // window only
+  int32_t (*attachClipper)();  // window only
   void (*queryPixelFormat)(VideoPixelFormat* format);
   int32_t (*createBackSurface)(int32_t width, int32_t height, const VideoPixelFormat& format);
   int (*lock)(VideoLock* lock);  // 1 when locked
@@ -91,7 +91,7 @@ struct VideoBackend {
   void (*clientRect)(VideoRect* rect);  // client area in screen coordinates
   int (*pollEvent)(VideoEvent* event);  // 1 when an event was taken
   void (*hideCursor)();
-  void (*release)();        // surfaces and device; full screen gives the display back
+  void (*release)();  // surfaces and device; full screen gives the display back
   void (*destroyWindow)();
   // Interactive tools: the keys held and the pointer's motion (read after
   // pollEvent has taken the waiting events), and the pointer held by the

@@ -23,20 +23,28 @@ struct EdgeRule {
 
 EdgeRule RuleOf(ClipEdge edge) {
   switch (edge) {
-    case ClipEdge::Left: return {0, true};
-    case ClipEdge::Right: return {0, false};
-    case ClipEdge::Top: return {1, true};
-    case ClipEdge::Bottom: return {1, false};
+    case ClipEdge::Left:
+      return {0, true};
+    case ClipEdge::Right:
+      return {0, false};
+    case ClipEdge::Top:
+      return {1, true};
+    case ClipEdge::Bottom:
+      return {1, false};
   }
   return {0, true};
 }
 
 float BoundOf(ClipEdge edge, const ClipWindow& w) {
   switch (edge) {
-    case ClipEdge::Left: return float(w.clipLeft);
-    case ClipEdge::Right: return float(w.clipRight);
-    case ClipEdge::Top: return float(w.clipTop);
-    case ClipEdge::Bottom: return float(w.clipBottom);
+    case ClipEdge::Left:
+      return float(w.clipLeft);
+    case ClipEdge::Right:
+      return float(w.clipRight);
+    case ClipEdge::Top:
+      return float(w.clipTop);
+    case ClipEdge::Bottom:
+      return float(w.clipBottom);
   }
   return 0.0f;
 }
@@ -44,8 +52,7 @@ float BoundOf(ClipEdge edge, const ClipWindow& w) {
 // Intersection with the edge line of inside record in and outside record out:
 // the clipped coordinate lands exactly on the line, the rest is interpolated
 // from the outside record towards the inside one.
-void EdgeIntersection(const float* in, const float* out, int k, int axis, float bound,
-                      float* result) {
+void EdgeIntersection(const float* in, const float* out, int k, int axis, float bound, float* result) {
   const float cOut = out[axis], cIn = in[axis];
   for (int q = 0; q < k; ++q) {
     result[q] = out[q] - (out[q] - in[q]) * (cOut - bound) / (cOut - cIn);
@@ -145,8 +152,8 @@ int ClipWindowEdge(const float* src, int n, int k, ClipEdge edge, const ClipWind
   return count;
 }
 
-int ClipToWindow(float** poly, float** scratch, int n, int k, const WindowCounts& counts,
-                 const ClipWindow& w, bool allEdges) {
+int ClipToWindow(float** poly, float** scratch, int n, int k, const WindowCounts& counts, const ClipWindow& w,
+                 bool allEdges) {
   const struct {
     ClipEdge edge;
     int beyond;

@@ -52,5 +52,5 @@ int ClipWindowEdge(const float* src, int n, int k, ClipEdge edge, const ClipWind
 // Clips against the edges whose count is not zero (all four when allEdges),
 // in the order left, right, top, bottom, swapping *poly and *scratch after
 // each pass. Returns the final count; *poly points at the result.
-int ClipToWindow(float** poly, float** scratch, int n, int k, const WindowCounts& counts,
-                 const ClipWindow& w, bool allEdges);
+int ClipToWindow(float** poly, float** scratch, int n, int k, const WindowCounts& counts, const ClipWindow& w,
+                 bool allEdges);

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "raster/clip.h"
-#include "raster/project.h"
 #include "raster/fillers.h"
 #include "raster/glow.h"
+#include "raster/project.h"
 
 namespace {
 
@@ -61,9 +61,7 @@ void PolyAffine(uint32_t* dest, int n, const float* camera, const float* pairs, 
                 uint32_t flags) {
   ScreenPoly p;
   if (!PrepareCamera({camera, pairs, nullptr, nullptr}, n, Form::Affine, true, p)) return;
-  auto* fill = (flags & FACE_HALF)  ? PdDrawPolyHalf
-               : (flags & FACE_ADD) ? PdDrawPolyAdd
-                                    : PdDrawPolyLin;
+  auto* fill = (flags & FACE_HALF) ? PdDrawPolyHalf : (flags & FACE_ADD) ? PdDrawPolyAdd : PdDrawPolyLin;
   fill(dest, p.Verts(), texture);
 }
 

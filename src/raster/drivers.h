@@ -9,15 +9,15 @@
 #include "raster/raster.h"
 
 // Face flag bits the dispatcher and the drivers look at.
-constexpr uint32_t FACE_HALF = 0x8;           // bit 3: 50 % blend
-constexpr uint32_t FACE_MIRROR = 0x40;        // bit 6: face-pair mirror
-constexpr uint32_t FACE_AFFINE = 0x1000;      // bit 12: affine copy
-constexpr uint32_t FACE_WIRE = 0x2000;        // bit 13: glowing edges
-constexpr uint32_t FACE_SUB_BYTE = 0x4000;    // bit 14
-constexpr uint32_t FACE_HIDDEN = 0x8000;      // bit 15
-constexpr uint32_t FACE_ADD_MAP = 0x20000;    // bit 17
-constexpr uint32_t FACE_ADD = 0x40000;        // bit 18: saturating add
-constexpr uint32_t FACE_SUB_MAP = 0x80000;    // bit 19
+constexpr uint32_t FACE_HALF = 0x8;         // bit 3: 50 % blend
+constexpr uint32_t FACE_MIRROR = 0x40;      // bit 6: face-pair mirror
+constexpr uint32_t FACE_AFFINE = 0x1000;    // bit 12: affine copy
+constexpr uint32_t FACE_WIRE = 0x2000;      // bit 13: glowing edges
+constexpr uint32_t FACE_SUB_BYTE = 0x4000;  // bit 14
+constexpr uint32_t FACE_HIDDEN = 0x8000;    // bit 15
+constexpr uint32_t FACE_ADD_MAP = 0x20000;  // bit 17
+constexpr uint32_t FACE_ADD = 0x40000;      // bit 18: saturating add
+constexpr uint32_t FACE_SUB_MAP = 0x80000;  // bit 19
 
 // Chooses the driver for a 3D-engine face by its flags.
 void DispatchFace(uint32_t* dest, int n, const float* camera, const float* pairs, TextureRef texture,

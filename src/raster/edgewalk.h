@@ -38,9 +38,7 @@ struct EdgeState {
 
   // The first pixel of the scanline: floor(xL), or the first column right of
   // the unbiased edge where the bias rounded past it.
-  int32_t FirstColumn() const {
-    return std::min(FloorToInt(xL), int32_t(int64_t{FloorToInt(xEdge)} + 1));
-  }
+  int32_t FirstColumn() const { return std::min(FloorToInt(xL), int32_t(int64_t{FloorToInt(xEdge)} + 1)); }
 
   void StepLine() {
     xL += dxL;

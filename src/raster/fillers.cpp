@@ -104,7 +104,9 @@ void DrawPerspective(uint32_t* dest, const PolyVerts& a, TextureRef texture, boo
 
 }  // namespace
 
-void PdDrawPoly(uint32_t* dest, const PolyVerts& v, TextureRef texture) { DrawPerspective(dest, v, texture, false); }
+void PdDrawPoly(uint32_t* dest, const PolyVerts& v, TextureRef texture) {
+  DrawPerspective(dest, v, texture, false);
+}
 
 void PdDrawPolyNearest(uint32_t* dest, const PolyVerts& v, TextureRef texture) {
   DrawPerspective(dest, v, texture, true);

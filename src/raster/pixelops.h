@@ -21,14 +21,10 @@ inline uint32_t AddSatRGB(uint32_t a, uint32_t b) {
 }
 
 // Per-byte max(0, a - b) on B, G, R; A from a. 255 - min(255, (255 - a) + b).
-inline uint32_t SubSatRGB(uint32_t a, uint32_t b) {
-  return (~AddSatRGB(~a, b) & kRgbMask) | (a & kTopMask);
-}
+inline uint32_t SubSatRGB(uint32_t a, uint32_t b) { return (~AddSatRGB(~a, b) & kRgbMask) | (a & kTopMask); }
 
 // 50 % blend; A becomes 0.
-inline uint32_t HalfBlend(uint32_t a, uint32_t b) {
-  return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F);
-}
+inline uint32_t HalfBlend(uint32_t a, uint32_t b) { return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F); }
 
 inline uint32_t RepeatByte(uint32_t m) { return m * 0x010101u; }
 

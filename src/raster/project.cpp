@@ -38,18 +38,23 @@ void Project(const float* src, int n, int k, bool light, Form form, float* dst) 
     }
     float depth = 0.0f;
     switch (form) {
-      case Form::Perspective: depth = 1.0f / z; break;
+      case Form::Perspective:
+        depth = 1.0f / z;
+        break;
       case Form::Affine:
-      case Form::DepthPlain: depth = Z_SCALE / z; break;
-      case Form::DepthBiased: depth = Z_SCALE / (z + 16.0f); break;
+      case Form::DepthPlain:
+        depth = Z_SCALE / z;
+        break;
+      case Form::DepthBiased:
+        depth = Z_SCALE / (z + 16.0f);
+        break;
     }
     o[2 + pairFloats] = depth;
     if (light) o[3 + pairFloats] = r[3 + pairFloats];
   }
 }
 
-void Unpack(const float* r, int n, int k, bool pair, bool pair2, bool depth, bool light,
-            ScreenPoly& p) {
+void Unpack(const float* r, int n, int k, bool pair, bool pair2, bool depth, bool light, ScreenPoly& p) {
   p.n = n;
   for (int j = 0; j < n; ++j) {
     const float* s = r + j * k;
@@ -76,4 +81,3 @@ int ClipScreen(float** poly, float** scratch, int n, int k) {
   n = ClipToWindow(poly, scratch, n, k, counts, raster.clip, false);
   return n < 3 ? 0 : n;
 }
-

@@ -40,8 +40,7 @@ struct ScreenPoly {
 };
 
 // Screen records (x, y, [pair], [pair2], [depth], [light]) into arrays.
-void Unpack(const float* r, int n, int k, bool pair, bool pair2, bool depth, bool light,
-            ScreenPoly& p);
+void Unpack(const float* r, int n, int k, bool pair, bool pair2, bool depth, bool light, ScreenPoly& p);
 
 // Window test and edge clips of screen records; *poly points at the result.
 // Returns the count left to draw (0 for nothing).

@@ -11,17 +11,17 @@
 constexpr int MAX_POLY_VERTS = 50;
 constexpr int SPAN_RUN = 16;
 constexpr float NEAR_Z = 5.0f;
-constexpr float TEX_SCALE = 65536.0f;         // texels -> 16.16
-constexpr float Z_SCALE = 17179869184.0f;     // 2^34: 1/z -> 16.16 depth
+constexpr float TEX_SCALE = 65536.0f;      // texels -> 16.16
+constexpr float Z_SCALE = 17179869184.0f;  // 2^34: 1/z -> 16.16 depth
 
 // Room of the clip work arrays; a convex polygon gains at most one vertex per
 // clip pass (near plane and four edges).
 constexpr int CLIP_CAPACITY = 128;
 
 struct RasterTarget {
-  int32_t rasterWidth = 0;   // pixels per row, also the row pitch
-  int32_t rasterHeight = 0;  // rows
-  int32_t rasterOffset = 0;  // index of the screen origin (normally the centre pixel)
+  int32_t rasterWidth = 0;     // pixels per row, also the row pitch
+  int32_t rasterHeight = 0;    // rows
+  int32_t rasterOffset = 0;    // index of the screen origin (normally the centre pixel)
   int16_t* zBuffer = nullptr;  // one signed 16-bit depth per pixel; larger is nearer, 0 cleared
 };
 

@@ -58,8 +58,8 @@ void ShadowMarkFill(int n, const float* points, uint32_t* image, int width, int 
   EdgeWalk(v, n, span);
 }
 
-int ShadowMarkPoly(int n, const float* points, uint32_t* image, int width, int height, int left,
-                   int top, int right, int bottom) {
+int ShadowMarkPoly(int n, const float* points, uint32_t* image, int width, int height, int left, int top,
+                   int right, int bottom) {
   if (n > CLIP_CAPACITY) return 1;  // more points than a mark polygon may have: nothing to mark
   // The rectangle stands in for the clip window; the global window is not touched.
   const ClipWindow rect{left, right - 1, top, bottom - 1};

@@ -30,7 +30,7 @@ struct SpanContext {
   int64_t width = 0, offset = 0, size = 0;
   int32_t firstRow = 0, lastRow = -1;  // screen rows that reach the buffer, one to spare each side
   const uint32_t* texture = nullptr;
-  int l1 = 1, l2 = 1;           // texture shifts: row length, row count
+  int l1 = 1, l2 = 1;            // texture shifts: row length, row count
   int rowTop = 31, colTop = 31;  // 32 - L2, 32 - L1: index = position >> these
   int rowAt = 30;                // 32 - L2 - L1: brings the row index to bit L1
   uint32_t rowMask = ~1u;        // clears the L1 bits below the row index
@@ -116,8 +116,14 @@ struct OpDepthOnly {
 
 template <class Op, bool kZ>
 inline void StepPos(SpanPos& p, const SpanSteps& st, uint32_t times) {
-  if constexpr (Op::kTex) { p.u += st.u * times; p.v += st.v * times; }
-  if constexpr (Op::kMap) { p.u2 += st.u2 * times; p.v2 += st.v2 * times; }
+  if constexpr (Op::kTex) {
+    p.u += st.u * times;
+    p.v += st.v * times;
+  }
+  if constexpr (Op::kMap) {
+    p.u2 += st.u2 * times;
+    p.v2 += st.v2 * times;
+  }
   if constexpr (kZ) p.z += st.z * times;
   if constexpr (Op::kLight) p.l += st.l * times;
 }
@@ -287,8 +293,8 @@ struct PerspSpan {
     return p;
   }
 
-  [[gnu::always_inline]] static void Scanline(const SpanContext& c, const EdgeState<NF, NI>& s,
-                                              int32_t xs, int64_t count) {
+  [[gnu::always_inline]] static void Scanline(const SpanContext& c, const EdgeState<NF, NI>& s, int32_t xs,
+                                              int64_t count) {
     int64_t i = int64_t{s.ycur} * c.width + xs + c.offset;
     const float px = float(int64_t{xs} + 1) - s.xL;
     float U = s.fL[0] + c.dudx * px, V = s.fL[1] + c.dvdx * px, W = s.fL[2] + c.dwdx * px;

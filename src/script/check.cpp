@@ -31,8 +31,8 @@ int ReportMissingParentheses(const char* text) {
     CheckProblem("Error GetCommand in RunTo! (command '%s' has no parentheses: write %s())", name, name);
     return 1;
   }
-  CheckProblem("Command '%s' has no parentheses of its own: the show reads '%s' as one '%s' command!", name, text,
-               name);
+  CheckProblem("Command '%s' has no parentheses of its own: the show reads '%s' as one '%s' command!", name,
+               text, name);
   return 0;
 }
 
@@ -43,8 +43,9 @@ void ReportNoTerminate(const char* file) {
     CommandNameOf(s.entries[i].text, name);
     if (s.entries[i].value == 0.0f && std::strcmp(name, "Terminate") == 0) return;
   }
-  std::printf("%s: no Terminate(): after its last entry the show keeps drawing until Escape or the close box!\n",
-              file);
+  std::printf(
+      "%s: no Terminate(): after its last entry the show keeps drawing until Escape or the close box!\n",
+      file);
   ++scriptState.problemCount;
 }
 
@@ -142,7 +143,8 @@ void CheckSyncLabel(const CommandArguments& args) {
   // The song's controller 13 carries markers 1 to 127; 0 never triggers a sync.
   const int32_t marker = TruncToInt(args.number[0]);
   if (marker < 1 || marker > 127)
-    CheckProblem("SyncMidi: marker %i can never arrive (song markers are 1 to 127)!", static_cast<int>(marker));
+    CheckProblem("SyncMidi: marker %i can never arrive (song markers are 1 to 127)!",
+                 static_cast<int>(marker));
   if (FindLabel(args.text[1]) < 0) CheckProblem("SyncMidi: Label '%s' not found!", args.text[1]);
 }
 

@@ -46,8 +46,16 @@ struct Cleaner {
       unsigned char c = text[i];
       if (c == '/' && at < length) {
         unsigned char d = text[at];
-        if (d == '*') { ++at; SkipBlock(); continue; }
-        if (d == '/') { ++at; SkipLineComment(); continue; }
+        if (d == '*') {
+          ++at;
+          SkipBlock();
+          continue;
+        }
+        if (d == '/') {
+          ++at;
+          SkipLineComment();
+          continue;
+        }
         Store('/');
         i = at++;
         c = d;

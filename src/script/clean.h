@@ -19,7 +19,8 @@ int32_t CountScriptLines(const unsigned char* raw, int32_t length);
 // after) and fills lines; returns the cleaned length. When unclosedLine is
 // given, it receives the line of a block comment that runs to the end of the
 // text, or 0.
-int32_t CleanScriptText(unsigned char* text, int32_t length, ScriptLines* lines, int32_t* unclosedLine = nullptr);
+int32_t CleanScriptText(unsigned char* text, int32_t length, ScriptLines* lines,
+                        int32_t* unclosedLine = nullptr);
 
 // The 1-based source line of the cleaned character at offset.
 int32_t ScriptLineAt(const ScriptLines& lines, int32_t offset);

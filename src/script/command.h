@@ -11,25 +11,25 @@
 // What a handler receives: the argument texts (the commandArgs slots) and,
 // for the arguments the table marks as numbers, their ReadNumber values.
 struct CommandArguments {
-  int32_t count;                         // commandArgCount (for effects: the effect name too)
-  const char* text[COMMAND_MAX_ARGS];    // text[i] = commandArgs[i]
-  float number[COMMAND_MAX_ARGS];        // number arguments; 0 for the others
+  int32_t count;                       // commandArgCount (for effects: the effect name too)
+  const char* text[COMMAND_MAX_ARGS];  // text[i] = commandArgs[i]
+  float number[COMMAND_MAX_ARGS];      // number arguments; 0 for the others
 };
 
 enum ArgumentRule : int32_t {
-  ARGS_ANY = 0,      // any count, ignored
-  ARGS_EXACTLY = 1,  // exactly argCount
-  ARGS_AT_LEAST = 2, // at least argCount
+  ARGS_ANY = 0,       // any count, ignored
+  ARGS_EXACTLY = 1,   // exactly argCount
+  ARGS_AT_LEAST = 2,  // at least argCount
 };
 
 struct CommandDef {
   const char* name;
   ArgumentRule rule;
   int32_t argCount;
-  uint32_t numberMask;        // bit i: argument i is a number
-  const char* wrongCountText; // null when any count is accepted
-  CommandHandler builtin;     // handlers of this module; null: plugged in by another module
-  CommandCheck builtinCheck;  // check-mode test of this module; may be null
+  uint32_t numberMask;         // bit i: argument i is a number
+  const char* wrongCountText;  // null when any count is accepted
+  CommandHandler builtin;      // handlers of this module; null: plugged in by another module
+  CommandCheck builtinCheck;   // check-mode test of this module; may be null
 };
 
 // The table in comparison order.

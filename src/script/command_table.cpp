@@ -11,9 +11,9 @@ constexpr uint32_t NUM0 = 1u << 0;
 constexpr uint32_t NUM1 = 1u << 1;
 
 #define EXACTLY(name, count, numbers, handler, check) \
-  {#name, ARGS_EXACTLY, count, numbers, "Wrong number of arguments in '" #name "'", handler, check}
+  { #name, ARGS_EXACTLY, count, numbers, "Wrong number of arguments in '" #name "'", handler, check }
 #define AT_LEAST(name, count, handler) \
-  {#name, ARGS_AT_LEAST, count, 0, "Wrong number of arguments in '" #name "'", handler, nullptr}
+  { #name, ARGS_AT_LEAST, count, 0, "Wrong number of arguments in '" #name "'", handler, nullptr }
 
 // In the order names are compared. Null handlers are plugged in by the modules
 // that own resources, music and effects.

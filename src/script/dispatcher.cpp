@@ -18,9 +18,12 @@ int RegisterCommandCheck(const char* name, CommandCheck check) {
 
 int ArgumentCountValid(const CommandDef& def, int32_t count) {
   switch (def.rule) {
-    case ARGS_EXACTLY: return count == def.argCount;
-    case ARGS_AT_LEAST: return count >= def.argCount;
-    default: return 1;
+    case ARGS_EXACTLY:
+      return count == def.argCount;
+    case ARGS_AT_LEAST:
+      return count >= def.argCount;
+    default:
+      return 1;
   }
 }
 

@@ -39,8 +39,8 @@ void ScriptException(const char* rawMessage) {
     return;
   }
   char text[512];
-  std::snprintf(text, sizeof text, "** SCRIPT EXCEPTION **\nException: [%s] at relative time=%.1f",
-                message, static_cast<double>(scriptState.scriptTime));
+  std::snprintf(text, sizeof text, "** SCRIPT EXCEPTION **\nException: [%s] at relative time=%.1f", message,
+                static_cast<double>(scriptState.scriptTime));
   scriptState.terminate = 1;
   if (located) std::fprintf(stderr, "%s\n", where);
   FatalExit(text);
@@ -63,6 +63,8 @@ void ReportFileFault(const char* file, const char* reason) {
   std::fprintf(stderr, "velmora: %s: %s\n", file, reason);
 }
 
-static void ReportFault(void* file, const char* text) { ReportFileFault(static_cast<const char*>(file), text); }
+static void ReportFault(void* file, const char* text) {
+  ReportFileFault(static_cast<const char*>(file), text);
+}
 
 ProblemSink FileFaultSink(const char* file) { return ProblemSink{ReportFault, const_cast<char*>(file)}; }

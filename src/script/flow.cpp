@@ -50,5 +50,6 @@ void CmdSyncMidi(const CommandArguments& args) {
   sync->marker = marker;
   CopyName(sync->label, args.text[1], SCRIPT_NAME_SIZE);
   sync->entryIndex = s.runningEntry;
-  if (s.syncs.full()) ScriptException("Too many sync in SyncMidi!");  // filling the last place is reported too
+  if (s.syncs.full())
+    ScriptException("Too many sync in SyncMidi!");  // filling the last place is reported too
 }

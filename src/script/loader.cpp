@@ -215,7 +215,8 @@ int LoadScript(const char* fileName) {
   int32_t got = text ? FileRead(text, 1, size, file) : 0;
   if (got < 0) got = 0;
   const int32_t lineCount = text ? CountScriptLines(text, got) : 0;
-  auto* starts = text && lineCount <= (INT32_MAX - 4) / 4 ? static_cast<int32_t*>(pmalloc(4 * lineCount)) : nullptr;
+  auto* starts =
+      text && lineCount <= (INT32_MAX - 4) / 4 ? static_cast<int32_t*>(pmalloc(4 * lineCount)) : nullptr;
   if (!starts) {
     if (text) pfree(text);
     ScriptException("Out of mem (LoadScript)!");

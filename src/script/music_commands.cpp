@@ -22,10 +22,14 @@ static void CopyName(char* to, const char* from) {
 
 static const char* MidiLoadReason(int result) {
   switch (result) {
-    case MIDI_LOAD_MISSING: return "not found";
-    case MIDI_LOAD_NOT_MIDI: return "not a MIDI file";
-    case MIDI_LOAD_UNSUPPORTED: return "not a format 0 MIDI file with one track (midiconv converts it)";
-    default: return "no memory for its track";
+    case MIDI_LOAD_MISSING:
+      return "not found";
+    case MIDI_LOAD_NOT_MIDI:
+      return "not a MIDI file";
+    case MIDI_LOAD_UNSUPPORTED:
+      return "not a format 0 MIDI file with one track (midiconv converts it)";
+    default:
+      return "no memory for its track";
   }
 }
 
@@ -36,7 +40,8 @@ static void ReportInsFault(const char* file) {
   else if (!InsBankHeaderValid(file))
     ReportFileFault(file, "not an INS bank");
   else if (CheckInsFile(file, FileFaultSink(file)) == 0)
-    ReportFileFault(file, midiState.uploadFailed ? "the sound kit holds no more samples" : "no memory for its instruments");
+    ReportFileFault(file, midiState.uploadFailed ? "the sound kit holds no more samples"
+                                                 : "no memory for its instruments");
 }
 
 static void CmdLoadMidi(const CommandArguments& args) {
@@ -111,7 +116,8 @@ static void CheckLoadMidi(const CommandArguments& args) {
 
 static void CheckLoadIns(const CommandArguments& args) {
   const char* file = args.text[0];
-  if (ScriptFileExists(file) && !InsBankHeaderValid(file)) CheckProblem("LoadIns: '%s' is not an INS bank!", file);
+  if (ScriptFileExists(file) && !InsBankHeaderValid(file))
+    CheckProblem("LoadIns: '%s' is not an INS bank!", file);
   const CheckedFile checked{"LoadIns", file};
   CheckInsFile(file, CheckFileSink(&checked));
 }

@@ -122,8 +122,7 @@ static void DrawP3dElement(int32_t universe, void* data) {
   P3dSlot& slot = p3dRegistry.slots[element.objectIndex];
   if (!slot.inUse) return;
   if (element.endTime > 0.0f) {
-    DrawSetAnimated(scriptState.targetFrame, slot.set, element.time,
-                    scriptState.universes[universe].camera);
+    DrawSetAnimated(scriptState.targetFrame, slot.set, element.time, scriptState.universes[universe].camera);
     return;
   }
   TransformSet(&slot.set);
@@ -140,5 +139,6 @@ void RegisterP3dCommands() {
   RegisterCommandHandler("KillP3D", CmdKillP3D);
   RegisterCommandHandler("ShowP3D", CmdShowP3D);
   RegisterCommandHandler("HideP3D", CmdHideP3D);
-  SetElementOps(ELEMENT_P3D, ElementOps{.step = StepP3dElement, .draw = DrawP3dElement, .name = P3dElementName});
+  SetElementOps(ELEMENT_P3D,
+                ElementOps{.step = StepP3dElement, .draw = DrawP3dElement, .name = P3dElementName});
 }

@@ -17,7 +17,7 @@ struct P3dSlot {
 
 // The P3D element record of a universe.
 struct P3dElement {
-  float speed;    // time units per fixed step
+  float speed;  // time units per fixed step
   float time;
   float endTime;  // 0: no key animation
   int32_t playing;

@@ -78,7 +78,8 @@ void CmdFeedPKF(const CommandArguments& args) {
 }
 
 void CmdSpeedPKF(const CommandArguments& args) {
-  if (PkfElement* element = PlayingElement()) element->speed = static_cast<float>(args.number[0] * kSpeedFactor);
+  if (PkfElement* element = PlayingElement())
+    element->speed = static_cast<float>(args.number[0] * kSpeedFactor);
 }
 
 int32_t PathSlotOf(const void* data) { return static_cast<const PkfElement*>(data)->pkfIndex; }

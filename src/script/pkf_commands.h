@@ -19,7 +19,7 @@ struct PkfSlot {
 struct PkfElement {
   int32_t playing;
   float time;
-  float speed;  // time units per fixed step
+  float speed;       // time units per fixed step
   int32_t pkfIndex;  // registry slot
 };
 

@@ -13,11 +13,11 @@ void SetScriptFrameSize(int32_t width, int32_t height);
 // and element operations stay) and creates the universe "global";
 // targetFrame = shownFrame = frame1, spareFrame = frame2. 1, or 0 on failure.
 int ScriptEngineInit(uint32_t* frame1, uint32_t* frame2);
-int LoadScript(const char* fileName);   // 1, or 0 when the file cannot be opened
-int RunTo();                            // 1 when the timeline waits or has ended
+int LoadScript(const char* fileName);  // 1, or 0 when the file cannot be opened
+int RunTo();                           // 1 when the timeline waits or has ended
 void StepUniverses();
-void DrawFrame();                       // draws "global" into targetFrame
-void ReportOpenObjects();               // the shutdown report of objects never released
+void DrawFrame();          // draws "global" into targetFrame
+void ReportOpenObjects();  // the shutdown report of objects never released
 
 // The script clock and the end flag, owned by the script engine's state.
 float ScriptTime();

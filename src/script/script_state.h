@@ -44,9 +44,9 @@ struct ScriptFileName {
 };
 
 struct ScriptCommand {
-  char name[SCRIPT_NAME_SIZE];                     // commandName
-  char args[COMMAND_MAX_ARGS][SCRIPT_NAME_SIZE];   // commandArgs
-  int32_t argCount;                                // commandArgCount
+  char name[SCRIPT_NAME_SIZE];                    // commandName
+  char args[COMMAND_MAX_ARGS][SCRIPT_NAME_SIZE];  // commandArgs
+  int32_t argCount;                               // commandArgCount
 };
 
 struct SyncRecord {
@@ -106,7 +106,7 @@ struct ScriptHooks {
   CommandHandler handlers[COMMAND_COUNT];
   CommandCheck checks[COMMAND_COUNT];
   ElementOps elementOps[ELEMENT_KIND_COUNT];
-  int32_t (*popSyncMarker)();  // replaces the sequencer's queue when set
+  int32_t (*popSyncMarker)();       // replaces the sequencer's queue when set
   void (*p3dKilled)(int32_t slot);  // KillP3D, before the set goes (effects working on it let go)
 };
 
@@ -121,10 +121,10 @@ struct ScriptState {
   const ScriptLines* textLines;  // where each source line starts in text
   int32_t textFile;
   int32_t includeDepth;
-  int32_t loadStopped;             // the table is full: nothing more is parsed
-  SourceLocation parseLocation;    // the token being parsed
+  int32_t loadStopped;           // the table is full: nothing more is parsed
+  SourceLocation parseLocation;  // the token being parsed
   char parseToken[SCRIPT_TEXT_SIZE];
-  int32_t parsing;                 // 1 while a file is parsed
+  int32_t parsing;  // 1 while a file is parsed
 
   // Timeline.
   float scriptTime;

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "script/command.h"
-#include "script/universe.h"
-#include "sound/sequencer.h"
 #include "script/exception.h"
 #include "script/script.h"
 #include "script/script_state.h"
+#include "script/universe.h"
+#include "sound/sequencer.h"
 
 namespace {
 

@@ -106,7 +106,8 @@ static int ReadCameraFile(const char* name, float* camera, char* problem, size_t
   }
   FileClose(file);
   if (count < 6)
-    std::snprintf(problem, size, "holds %i of the 6 values x, y, z, a, b, c (4 bytes each); the rest keep theirs",
+    std::snprintf(problem, size,
+                  "holds %i of the 6 values x, y, z, a, b, c (4 bytes each); the rest keep theirs",
                   static_cast<int>(count));
   return 1;
 }
@@ -138,7 +139,8 @@ void CmdSetFOV(const CommandArguments& args) {
     ScriptException("Bad FOV range in SetFOV!");
     return;
   }
-  long double half = std::tan(static_cast<long double>(angle) * 3.14159265358979323846264338327950288L / 360.0L);
+  long double half =
+      std::tan(static_cast<long double>(angle) * 3.14159265358979323846264338327950288L / 360.0L);
   SelectedUniverse().projection =
       static_cast<float>(static_cast<long double>(scriptState.engineWidth) / (2.0L * half));
 }

@@ -31,7 +31,8 @@ uint32_t ScenePixel(int32_t x, int32_t y, int32_t width, int32_t height) {
   float depth = (v - horizon) / (1.0f - horizon);  // 0 at the horizon
   float z = 1.0f / (depth + 0.05f);
   float gx = (u - 0.5f) * z * 2.0f, gz = z;
-  float line = std::fabs(gx - std::round(gx)) < 0.04f * z || std::fabs(gz - std::round(gz)) < 0.03f * z ? 1.0f : 0.0f;
+  float line =
+      std::fabs(gx - std::round(gx)) < 0.04f * z || std::fabs(gz - std::round(gz)) < 0.03f * z ? 1.0f : 0.0f;
   float glow = 1.0f - depth * 0.6f;
   return Rgb(0.08f + line * 0.9f * glow, 0.02f + line * 0.25f * glow, 0.16f + line * 0.7f * glow);
 }
@@ -60,8 +61,9 @@ void DrawWindowIcon(uint32_t* pixels) {
       if (r < 15.5f) colour = Rgb(0.30f - r * 0.01f, 0.08f, 0.45f - r * 0.012f);
       // The two strokes of the V, from the top corners to the bottom middle.
       float half = (y - 6.0f) * 0.5f;
-      bool inV = y >= 6 && y <= 26 && (std::fabs(x - (7.0f + half * 0.85f)) < 2.2f ||
-                                       std::fabs(x - (24.0f - half * 0.85f)) < 2.2f);
+      bool inV =
+          y >= 6 && y <= 26 &&
+          (std::fabs(x - (7.0f + half * 0.85f)) < 2.2f || std::fabs(x - (24.0f - half * 0.85f)) < 2.2f);
       if (inV) colour = Rgb(1.0f, 0.85f - (y - 6) * 0.015f, 0.35f);
       pixels[y * ICON_SIZE + x] = colour;
     }

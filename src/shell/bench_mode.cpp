@@ -58,9 +58,11 @@ Summary Summarise(const BenchRecord& b) {
 
 void PrintText(std::FILE* out, const Summary& s, int32_t exitStatus) {
   const DisplaySettings& d = shellState.settings;
-  std::fprintf(out, "velmora bench: %dx%d, %.2f s of show, %lld frames in %.3f s: %.1f frames/s\n", d.screenWidth,
-               d.screenHeight, s.showSeconds, static_cast<long long>(s.frames), s.wallSeconds, s.fps);
-  std::fprintf(out, "frames/s over the run: median %.1f, worst frame %.1f\n", s.all.medianFps, s.all.worstFps);
+  std::fprintf(out, "velmora bench: %dx%d, %.2f s of show, %lld frames in %.3f s: %.1f frames/s\n",
+               d.screenWidth, d.screenHeight, s.showSeconds, static_cast<long long>(s.frames), s.wallSeconds,
+               s.fps);
+  std::fprintf(out, "frames/s over the run: median %.1f, worst frame %.1f\n", s.all.medianFps,
+               s.all.worstFps);
   std::fprintf(out, "%8s %8s %12s %12s\n", "second", "frames", "median fps", "worst fps");
   for (size_t i = 0; i < s.perSecond.size(); i++)
     std::fprintf(out, "%8zu %8lld %12.1f %12.1f\n", i + 1, static_cast<long long>(s.framesPerSecond[i]),
@@ -75,13 +77,14 @@ void PrintJson(std::FILE* out, const Summary& s, int32_t exitStatus) {
   std::fprintf(out,
                "{\"width\":%d,\"height\":%d,\"showSeconds\":%.2f,\"frames\":%lld,\"wallSeconds\":%.6f,"
                "\"fps\":%.3f,\"medianFps\":%.3f,\"worstFps\":%.3f,\"perSecond\":[",
-               d.screenWidth, d.screenHeight, s.showSeconds, static_cast<long long>(s.frames), s.wallSeconds, s.fps,
-               s.all.medianFps, s.all.worstFps);
+               d.screenWidth, d.screenHeight, s.showSeconds, static_cast<long long>(s.frames), s.wallSeconds,
+               s.fps, s.all.medianFps, s.all.worstFps);
   for (size_t i = 0; i < s.perSecond.size(); i++)
-    std::fprintf(out, "%s{\"second\":%zu,\"frames\":%lld,\"medianFps\":%.3f,\"worstFps\":%.3f}", i ? "," : "", i + 1,
-                 static_cast<long long>(s.framesPerSecond[i]), s.perSecond[i].medianFps, s.perSecond[i].worstFps);
-  std::fprintf(out, "],\"stackHeapHighWater\":%d,\"peakMemoryBytes\":%lld,\"exitStatus\":%d}\n", stackHeap.maxFill,
-               static_cast<long long>(PeakMemoryBytes()), exitStatus);
+    std::fprintf(out, "%s{\"second\":%zu,\"frames\":%lld,\"medianFps\":%.3f,\"worstFps\":%.3f}", i ? "," : "",
+                 i + 1, static_cast<long long>(s.framesPerSecond[i]), s.perSecond[i].medianFps,
+                 s.perSecond[i].worstFps);
+  std::fprintf(out, "],\"stackHeapHighWater\":%d,\"peakMemoryBytes\":%lld,\"exitStatus\":%d}\n",
+               stackHeap.maxFill, static_cast<long long>(PeakMemoryBytes()), exitStatus);
 }
 
 }  // namespace
@@ -119,7 +122,9 @@ void BenchReport(int32_t exitStatus) {
   }
   if (b.frameNs.empty()) return;  // the show never ran: its error says why
   const Summary s = Summarise(b);
-  if (b.json) PrintJson(stdout, s, exitStatus);
-  else PrintText(stdout, s, exitStatus);
+  if (b.json)
+    PrintJson(stdout, s, exitStatus);
+  else
+    PrintText(stdout, s, exitStatus);
   std::fflush(stdout);
 }

@@ -16,9 +16,10 @@ int MakeCaptureMovie(const char* directory) {
   const std::string dir(directory);
   const std::string frames = dir + "/frame_%06d.png", audio = dir + "/audio.wav", video = dir + "/video.mp4";
   const std::string part = PartVideoName(video.c_str());
-  const char* argv[] = {"ffmpeg", "-loglevel", "error", "-y", "-framerate", "50", "-i", frames.c_str(),
-                        "-i", audio.c_str(), "-fflags", "+bitexact", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                        "-shortest", part.c_str(), nullptr};
+  const char* argv[] = {"ffmpeg",    "-loglevel",    "error",    "-y",          "-framerate", "50",
+                        "-i",        frames.c_str(), "-i",       audio.c_str(), "-fflags",    "+bitexact",
+                        "-c:v",      "libx264",      "-pix_fmt", "yuv420p",     "-c:a",       "aac",
+                        "-shortest", part.c_str(),   nullptr};
   std::fflush(nullptr);
   pid_t child = fork();
   if (child < 0) return 0;

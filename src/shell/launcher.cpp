@@ -31,7 +31,11 @@ constexpr DialogControlTemplate launcherControls[] = {
 };
 
 constexpr DialogTemplate launcherTemplate = {
-    "Quillfen", 258, 127, 8, launcherControls,
+    "Quillfen",
+    258,
+    127,
+    8,
+    launcherControls,
     static_cast<int32_t>(sizeof launcherControls / sizeof launcherControls[0]),
 };
 
@@ -68,8 +72,8 @@ struct LauncherCommand {
 };
 
 constexpr LauncherCommand launcherCommands[] = {
-    {1, Start},         {2, Cancel},        {1000, FullScreen}, {1001, InWindow}, {1003, Bpp16},
-    {1004, Bpp32},      {1006, Size640},    {1007, Size400},    {1008, Size320},
+    {1, Start},    {2, Cancel},     {1000, FullScreen}, {1001, InWindow}, {1003, Bpp16},
+    {1004, Bpp32}, {1006, Size640}, {1007, Size400},    {1008, Size320},
 };
 
 void LauncherProc(Dialog& dialog, int32_t commandId) {

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-constexpr int32_t STEP_TICKS = 20971;  // 1/50 s in units of 2^-20 s
+constexpr int32_t STEP_TICKS = 20971;                 // 1/50 s in units of 2^-20 s
 constexpr double TICK_SECONDS = 9.5367431640625e-07;  // 2^-20
 
 struct MainLoopHooks {
-  int (*pumpMessages)();   // 0 when the quit message arrived
-  int32_t (*clock)();      // the music clock timerTicks
+  int (*pumpMessages)();  // 0 when the quit message arrived
+  int32_t (*clock)();     // the music clock timerTicks
   // Called when the next step lies ahead of the clock; the real-time loop does
   // nothing (it polls again at once), capture mixes sound to move the clock.
   void (*waitForClock)(int32_t stepPosition);
@@ -18,16 +18,16 @@ struct MainLoopHooks {
   int (*runTo)();
   void (*setScriptTime)(float seconds);
   bool (*terminated)();
-  void (*drawFrame)();     // draw "global" and present it
+  void (*drawFrame)();  // draw "global" and present it
   void (*fatalExit)(const char* message);
   void (*afterFrame)(int64_t stepsRun);  // may be null
-  int32_t maxStepsPerBatch;                  // 0: as many as the clock asks
+  int32_t maxStepsPerBatch;              // 0: as many as the clock asks
 };
 
 struct MainLoopState {
   int32_t stepPosition = 0;  // wraps with the clock
   float baseTime = 0.0f;
-  int64_t steps = 0;         // steps run; steps × STEP_TICKS is the position without the wrap
+  int64_t steps = 0;  // steps run; steps × STEP_TICKS is the position without the wrap
   int64_t frames = 0;
 };
 

@@ -18,12 +18,13 @@ struct MapCamera {
 };
 
 struct FlightRates {
-  float speed = 320.0f;     // units per second
-  float climb = 240.0f;     // units per second
-  float turn = 2.0f;        // radians per second
-  float mouse = 0.004f;     // radians per pixel
-  float maxPitch = 1.5f;    // radians either way
+  float speed = 320.0f;   // units per second
+  float climb = 240.0f;   // units per second
+  float turn = 2.0f;      // radians per second
+  float mouse = 0.004f;   // radians per pixel
+  float maxPitch = 1.5f;  // radians either way
 };
 
 // The camera after seconds of the input held (the mouse motion is taken whole).
-void FlyStep(MapCamera& camera, const VideoInput& input, float seconds, const FlightRates& rates = FlightRates{});
+void FlyStep(MapCamera& camera, const VideoInput& input, float seconds,
+             const FlightRates& rates = FlightRates{});

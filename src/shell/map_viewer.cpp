@@ -130,8 +130,10 @@ int ShowMap(const ShellOptions& o, const char* name) {
   int status = EXIT_OK;
   if (DisplayInit(icon, s.screenWidth, s.screenHeight, s.screenBpp, s.windowed)) {
     const MapCamera camera{{start.eye[0], start.eye[1], start.eye[2]}, start.yaw, 0.0f};
-    if (o.mode == SHOW_MODE_CAPTURE) Turn(view, camera);
-    else Fly(view, camera, o.seconds);
+    if (o.mode == SHOW_MODE_CAPTURE)
+      Turn(view, camera);
+    else
+      Fly(view, camera, o.seconds);
     DestroyOutputWindow();
   } else {
     status = EXIT_FAILED;

@@ -14,13 +14,8 @@ using Installer = void (*)();
 
 // Every module that plugs commands or element kinds into the script engine.
 constexpr Installer installers[] = {
-    RegisterMusicCommands,
-    RegisterP3dCommands,
-    RegisterBspCommands,
-    RegisterBonCommands,
-    RegisterFxCommands,
-    RegisterP3dPlayCommands,
-    RegisterPkfCommands,
+    RegisterMusicCommands, RegisterP3dCommands,     RegisterBspCommands, RegisterBonCommands,
+    RegisterFxCommands,    RegisterP3dPlayCommands, RegisterPkfCommands,
 };
 
 }  // namespace

@@ -100,16 +100,21 @@ constexpr Option options[] = {
     {"--headless", nullptr, Headless, "real time without a window; silent unless --audio"},
     {"--audio", nullptr, Audio, "with --headless: play the sound on the audio device"},
     {"--capture", "DIR", Capture, "write DIR/frame_000001.png ... (one per 1/50 s) and DIR/audio.wav"},
-    {"--video", "FILE", Video, "frames and sound straight into FILE (e.g. show.mp4) through ffmpeg, no PNG files"},
+    {"--video", "FILE", Video,
+     "frames and sound straight into FILE (e.g. show.mp4) through ffmpeg, no PNG files"},
     {"--seconds", "N", Seconds, "end after N seconds of music (fractions allowed)"},
     {"--check", nullptr, Check, "check test.scr and its files, print the problems, exit"},
-    {"--bench", nullptr, Bench, "draw every step of music time as fast as possible, write nothing, report frames/s"},
+    {"--bench", nullptr, Bench,
+     "draw every step of music time as fast as possible, write nothing, report frames/s"},
     {"--json", nullptr, Json, "with --bench: the report as one JSON object"},
     {"--music-time", nullptr, MusicTime,
-     "with --window or --fullscreen: one frame for every 1/50 s of music as fast as it draws, the sound mixed "
+     "with --window or --fullscreen: one frame for every 1/50 s of music as fast as it draws, the sound "
+     "mixed "
      "and dropped (the frames --capture writes)"},
-    {"--soak-log", "FILE", SoakLog, "a line of memory and clock figures to FILE each time the script jumps back"},
-    {"--view-map", "FILE", ViewMap, "fly through a world map (palette.lmp beside it); with --capture DIR: a full turn"},
+    {"--soak-log", "FILE", SoakLog,
+     "a line of memory and clock figures to FILE each time the script jumps back"},
+    {"--view-map", "FILE", ViewMap,
+     "fly through a world map (palette.lmp beside it); with --capture DIR: a full turn"},
     {"--help", nullptr, Help, "show this text"},
     {"--version", nullptr, Version, "show the version"},
 };
@@ -141,8 +146,10 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
     if (!option->handle(o, value)) {
       // --capture and --video with a name fail only by clashing with another mode.
       bool badValue = value && !((option->handle == Capture || option->handle == Video) && *value);
-      if (badValue) std::snprintf(error, errorSize, "%s: '%s' is not allowed (%s)", option->name, value, option->help);
-      else std::snprintf(error, errorSize, "%s cannot be combined with the other mode options", option->name);
+      if (badValue)
+        std::snprintf(error, errorSize, "%s: '%s' is not allowed (%s)", option->name, value, option->help);
+      else
+        std::snprintf(error, errorSize, "%s cannot be combined with the other mode options", option->name);
       return 0;
     }
   }
@@ -170,14 +177,16 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
 }
 
 void PrintUsage() {
-  std::printf("usage: velmora [options]\n\n"
-              "Plays the show whose script test.scr is in the current folder (or in the\n"
-              "archive data.vm there). Without options the launcher dialog comes first.\n\n");
+  std::printf(
+      "usage: velmora [options]\n\n"
+      "Plays the show whose script test.scr is in the current folder (or in the\n"
+      "archive data.vm there). Without options the launcher dialog comes first.\n\n");
   for (const Option& o : options) {
     char left[32];
     std::snprintf(left, sizeof left, "%s%s%s", o.name, o.value ? " " : "", o.value ? o.value : "");
     std::printf("  %-16s %s\n", left, o.help);
   }
-  std::printf("\nEscape or the close box ends the show. Exit status: 0 after a normal end or\n"
-              "Cancel, 1 after a start-up failure or a fatal error, 2 for a bad command line.\n");
+  std::printf(
+      "\nEscape or the close box ends the show. Exit status: 0 after a normal end or\n"
+      "Cancel, 1 after a start-up failure or a fatal error, 2 for a bad command line.\n");
 }

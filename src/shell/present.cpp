@@ -15,8 +15,8 @@ void ConvertIntoSurface(const VideoLock& lock, const uint32_t* frame, int32_t pi
   // A padded surface: row by row.
   auto* rows = static_cast<uint8_t*>(lock.pixels);
   for (int32_t r = 0; r < d.convertHeight; r++) {
-    ConvertPixels(rows + static_cast<int64_t>(r) * lock.pitch, frame + static_cast<int64_t>(r) * d.convertWidth,
-                  d.convertWidth);
+    ConvertPixels(rows + static_cast<int64_t>(r) * lock.pitch,
+                  frame + static_cast<int64_t>(r) * d.convertWidth, d.convertWidth);
   }
 }
 

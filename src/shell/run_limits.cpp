@@ -21,13 +21,14 @@ constexpr int32_t PROGRESS_WIDTH = 30;
 
 const char* FrameWriteFailed() {
   return shellState.limits.output == RUN_OUTPUT_VIDEO ? "Video: ffmpeg stopped taking the frames!"
-                                                       : "Capture: a frame could not be written!";
+                                                      : "Capture: a frame could not be written!";
 }
 
 bool Mix(int32_t frames) {
   if (SoundKitOfflineMix(frames) != 0) {
-    FatalExit(shellState.limits.output == RUN_OUTPUT_VIDEO ? "Video: ffmpeg stopped taking the sound!"
-                                                           : "Capture: the sound could not be mixed into audio.wav!");
+    FatalExit(shellState.limits.output == RUN_OUTPUT_VIDEO
+                  ? "Video: ffmpeg stopped taking the sound!"
+                  : "Capture: the sound could not be mixed into audio.wav!");
     return false;
   }
   shellState.limits.audioFramesMixed += frames;
@@ -59,7 +60,8 @@ void ShowProgress(int64_t steps, bool last) {
 }  // namespace
 
 int64_t SteadyNowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -79,7 +81,8 @@ void RunLimitsInit(double seconds, int32_t output) {
 // Mixes just enough audio to reach the next step; the ticks due in it move the clock.
 void CaptureWaitForClock(int32_t stepPosition) {
   // Both counters wrap: the distance is their 32-bit difference.
-  int64_t ahead = static_cast<int32_t>(static_cast<uint32_t>(stepPosition) - static_cast<uint32_t>(TimerTicks()));
+  int64_t ahead =
+      static_cast<int32_t>(static_cast<uint32_t>(stepPosition) - static_cast<uint32_t>(TimerTicks()));
   int64_t frames = (ahead * SOUNDKIT_MIX_RATE + TIMER_TICKS_PER_SECOND - 1) / TIMER_TICKS_PER_SECOND;
   if (frames < 1) frames = 1;
   if (frames > MIX_BLOCK_MAX) frames = MIX_BLOCK_MAX;

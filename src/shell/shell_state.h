@@ -4,8 +4,8 @@
 // surface, and the messages posted to the main loop.
 
 #include <csignal>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -61,9 +61,9 @@ struct RunLimits {
 // --bench: the time each frame took, and where its report goes.
 struct BenchRecord {
   int32_t json = 0;
-  int savedStdout = -1;          // the report's stream while the show's own lines go to standard error
+  int savedStdout = -1;             // the report's stream while the show's own lines go to standard error
   int64_t startNs = 0, lastNs = 0;  // steady clock
-  std::vector<int64_t> frameNs;  // one per frame, which is one per step of show time
+  std::vector<int64_t> frameNs;     // one per frame, which is one per step of show time
 };
 
 // --soak-log: figures written each time the timeline jumps back.
@@ -71,12 +71,12 @@ struct SoakRecord {
   std::FILE* file = nullptr;
   int64_t startNs = 0;
   int64_t loops = 0;
-  int32_t lastJumpsBack = 0;  // the script's count of loops at the last line
-  int32_t lastClock = 0;     // timerTicks at the last frame, to follow it past its wrap
-  int64_t clockTicks = 0;    // timerTicks unwrapped
+  int32_t lastJumpsBack = 0;         // the script's count of loops at the last line
+  int32_t lastClock = 0;             // timerTicks at the last frame, to follow it past its wrap
+  int64_t clockTicks = 0;            // timerTicks unwrapped
   int64_t minLead = 0, maxLead = 0;  // clock minus picture position since the last line, in ticks
   int64_t framesSinceLine = 0;
-  int64_t steps = 0;         // steps run at the last frame
+  int64_t steps = 0;  // steps run at the last frame
 };
 
 struct ShellState {
@@ -86,11 +86,11 @@ struct ShellState {
   RunLimits limits;
   BenchRecord bench;
   SoakRecord soak;
-  FfmpegPipe videoPipe;  // --video
-  int32_t closePosted = 0;     // the close message waits for the output window
-  int32_t quitPosted = 0;      // the quit message waits for the main loop
+  FfmpegPipe videoPipe;     // --video
+  int32_t closePosted = 0;  // the close message waits for the output window
+  int32_t quitPosted = 0;   // the quit message waits for the main loop
   int32_t quitCode = 0;
-  int32_t fatalError = 0;      // a fatal error was reported: the exit status is 1
+  int32_t fatalError = 0;  // a fatal error was reported: the exit status is 1
   // Set by SIGINT/SIGTERM: the show ends as if the window were closed.
   volatile std::sig_atomic_t interrupted = 0;
 };

@@ -48,7 +48,8 @@ void ReportNoShowFolder() {
   if (access("test.scr", F_OK) == 0 || access(ARCHIVE_FILE_NAME, F_OK) == 0) return;
   char here[512];
   if (!getcwd(here, sizeof here)) std::snprintf(here, sizeof here, ".");
-  std::fprintf(stderr, "velmora: %s holds neither test.scr nor %s: is it a show's folder? (-C DIR names one)\n", here,
+  std::fprintf(stderr,
+               "velmora: %s holds neither test.scr nor %s: is it a show's folder? (-C DIR names one)\n", here,
                ARCHIVE_FILE_NAME);
 }
 
@@ -97,7 +98,8 @@ int PrepareMode(const ShellOptions& o) {
     default:
       InstallSdlMessageBoxes();
       DisplaySelectBackend(SdlVideoBackend());
-      if (o.musicTime) SoundKitOfflineOpenSink(OfflineAudioSink{nullptr, nullptr});  // mixed for the clock only
+      if (o.musicTime)
+        SoundKitOfflineOpenSink(OfflineAudioSink{nullptr, nullptr});  // mixed for the clock only
       return 1;
   }
 }
@@ -185,7 +187,9 @@ MainLoopHooks HooksFor(const ShellOptions& o) {
     hooks.waitForClock = CaptureWaitForClock;
     hooks.maxStepsPerBatch = 1;  // one frame for every step of music time
   }
-  hooks.afterFrame = o.mode == SHOW_MODE_BENCH ? BenchAfterFrame : o.soakLog ? SoakLogAfterFrame : RunLimitsAfterFrame;
+  hooks.afterFrame = o.mode == SHOW_MODE_BENCH ? BenchAfterFrame
+                     : o.soakLog               ? SoakLogAfterFrame
+                                               : RunLimitsAfterFrame;
   return hooks;
 }
 
@@ -282,7 +286,9 @@ int ShellMain(int argc, char** argv) {
     return CheckStartupFiles() > 0 ? EXIT_FAILED : status;
   }
   const int status = RunShow(options);
-  if (options.mode == SHOW_MODE_BENCH) BenchReport(status);  // also after a failed start-up: gives stdout back
-  if (options.mode == SHOW_MODE_VIDEO) VideoOutputAbandon(options.videoFile);  // still running only when the start-up failed
+  if (options.mode == SHOW_MODE_BENCH)
+    BenchReport(status);  // also after a failed start-up: gives stdout back
+  if (options.mode == SHOW_MODE_VIDEO)
+    VideoOutputAbandon(options.videoFile);  // still running only when the start-up failed
   return status;
 }

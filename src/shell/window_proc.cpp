@@ -35,9 +35,9 @@ struct MessageHandler {
 };
 
 constexpr MessageHandler handlers[] = {
-    {VIDEO_EVENT_ACTIVATE, OnActivate},   {VIDEO_EVENT_SET_CURSOR, OnSetCursor},
-    {VIDEO_EVENT_KEY_ESCAPE, OnEscape},   {VIDEO_EVENT_KEY_OTHER, OnKeyOther},
-    {VIDEO_EVENT_CLOSE, OnClose},         {VIDEO_EVENT_MOVE, OnMoveOrSize},
+    {VIDEO_EVENT_ACTIVATE, OnActivate}, {VIDEO_EVENT_SET_CURSOR, OnSetCursor},
+    {VIDEO_EVENT_KEY_ESCAPE, OnEscape}, {VIDEO_EVENT_KEY_OTHER, OnKeyOther},
+    {VIDEO_EVENT_CLOSE, OnClose},       {VIDEO_EVENT_MOVE, OnMoveOrSize},
     {VIDEO_EVENT_SIZE, OnMoveOrSize},
 };
 

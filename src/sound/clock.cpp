@@ -45,7 +45,8 @@ bool WaitForTimerTicks(int32_t position, int32_t timeoutMs) {
   }
   SoundState& s = soundState;
   std::unique_lock<std::mutex> lock(s.clockMutex);
-  return s.clockAdvanced.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return Reached(position); });
+  return s.clockAdvanced.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return Reached(position); });
 }
 
 int ApplyRate() {

@@ -6,12 +6,11 @@
 #include "core/file.h"
 #include "core/fixmath.h"
 #include "core/stackheap.h"
+#include "sound/clock.h"
 #include "sound/midi_state.h"
 #include "sound/synth.h"
-#include "sound/clock.h"
 
-int32_t BuildEnvelope(const InsRecord& record, int32_t ticksPerSecond, int32_t* entries,
-                      int32_t capacity) {
+int32_t BuildEnvelope(const InsRecord& record, int32_t ticksPerSecond, int32_t* entries, int32_t capacity) {
   float tps = float(ticksPerSecond);
   int32_t length = TruncToInt(tps * record.times[INS_ENVELOPE_POINTS - 1]);
   if (length < 0) length = 0;
@@ -38,10 +37,13 @@ static int32_t SampleType(const InsRecord& record) {
 
 static int32_t FrameBytes(int32_t type) {
   switch (type) {
-    case SAMPLE_8BIT_MONO: return 1;
+    case SAMPLE_8BIT_MONO:
+      return 1;
     case SAMPLE_16BIT_MONO:
-    case SAMPLE_8BIT_STEREO: return 2;
-    default: return 4;
+    case SAMPLE_8BIT_STEREO:
+      return 2;
+    default:
+      return 4;
   }
 }
 

@@ -19,5 +19,4 @@ void FreeIns();
 // Envelope entries for one instrument at ticksPerSecond: volume offsets,
 // 0 at level 1.0 and -64 at level 0.0. Returns the entry count (trunc(tps x T4));
 // writes at most `capacity` entries. Null `entries` only counts.
-int32_t BuildEnvelope(const InsRecord& record, int32_t ticksPerSecond, int32_t* entries,
-                      int32_t capacity);
+int32_t BuildEnvelope(const InsRecord& record, int32_t ticksPerSecond, int32_t* entries, int32_t capacity);

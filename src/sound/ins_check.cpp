@@ -12,8 +12,8 @@ namespace {
 int CheckRecord(const InsRecord& r, int32_t index, const ProblemSink& sink) {
   const int32_t frames = r.sampleLength / InsFrameBytes(r);
   if (frames < 1) {
-    ReportProblem(sink, "instrument %d ('%.40s'): its sample of %d bytes holds no whole frame", static_cast<int>(index),
-                  r.name, static_cast<int>(r.sampleLength));
+    ReportProblem(sink, "instrument %d ('%.40s'): its sample of %d bytes holds no whole frame",
+                  static_cast<int>(index), r.name, static_cast<int>(r.sampleLength));
     return 1;
   }
   if (r.loopMode == 1 && (r.loopStart < 0 || r.loopStart >= r.loopEnd || r.loopEnd > frames)) {
@@ -60,7 +60,8 @@ int CheckInsFile(const char* fileName, const ProblemSink& sink) {
     }
     if (r.sampleLength > remaining) {
       ReportProblem(sink, "truncated: instrument %d ('%.40s') needs %d sample bytes, the file has %d more",
-                    static_cast<int>(i), r.name, static_cast<int>(r.sampleLength), static_cast<int>(remaining));
+                    static_cast<int>(i), r.name, static_cast<int>(r.sampleLength),
+                    static_cast<int>(remaining));
       ++problems;
       break;
     }

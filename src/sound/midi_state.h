@@ -25,11 +25,11 @@ constexpr int32_t VOICE_ENVELOPE = 2;
 
 struct Voice {
   int32_t active;
-  int32_t channel;        // 0..15
+  int32_t channel;  // 0..15
   int32_t note;
-  int32_t volume;         // 0..63, current
+  int32_t volume;  // 0..63, current
   int32_t baseVolume;
-  int32_t decayPeriod;    // song ticks, 0 = no decay
+  int32_t decayPeriod;  // song ticks, 0 = no decay
   int32_t decayCounter;
   int32_t envelopeStart;  // song tick, or -1
   int32_t state;          // VOICE_HELD or VOICE_ENVELOPE
@@ -43,13 +43,13 @@ struct MidiChannel {
 };
 
 struct Instrument {
-  uint8_t* recordBytes;   // the 144-byte record as read
+  uint8_t* recordBytes;  // the 144-byte record as read
   InsRecord record;
-  int32_t decayRate;      // volume steps per second, 0 = none
+  int32_t decayRate;  // volume steps per second, 0 = none
   uint8_t* sampleData;
-  int32_t* envelope;      // volume offsets per song tick, -64..0
+  int32_t* envelope;  // volume offsets per song tick, -64..0
   int32_t envelopeLength;
-  int32_t envelopeMode;   // INS_ENVELOPE_NONE, _FROM_NOTE_ON or _FROM_NOTE_OFF
+  int32_t envelopeMode;  // INS_ENVELOPE_NONE, _FROM_NOTE_ON or _FROM_NOTE_OFF
   SampleHandle handle;
 };
 

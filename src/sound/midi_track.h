@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-constexpr int32_t MIDI_HEADER_LENGTH = 6;   // bytes of the MThd chunk body
-constexpr int32_t MIDI_CHUNK_HEAD = 8;      // chunk id and its length
+constexpr int32_t MIDI_HEADER_LENGTH = 6;  // bytes of the MThd chunk body
+constexpr int32_t MIDI_CHUNK_HEAD = 8;     // chunk id and its length
 constexpr int32_t MIDI_VARLEN_MAX_BYTES = 4;
 
 constexpr uint8_t MIDI_NOTE_OFF = 0x80;
@@ -24,7 +24,7 @@ constexpr uint8_t MIDI_META_TEMPO = 0x51;
 constexpr uint8_t MIDI_META_TIME_SIGNATURE = 0x58;
 
 constexpr int MIDI_CONTROLLER_PAN = 10;
-constexpr int MIDI_CONTROLLER_SYNC = 13;    // the show's sync markers
+constexpr int MIDI_CONTROLLER_SYNC = 13;  // the show's sync markers
 constexpr int MIDI_CONTROLLER_SUSTAIN = 64;
 constexpr int MIDI_DRUM_CHANNEL = 9;
 
@@ -35,10 +35,10 @@ inline constexpr char MIDI_TRACK_ID[4] = {'M', 'T', 'r', 'k'};
 // One decoded event. Channel events carry their data bytes; meta and system
 // events carry where their payload lies in the track.
 struct MidiEvent {
-  uint8_t status;       // 0x80..0xFF; 0 for a stray data byte with no status before it
+  uint8_t status;  // 0x80..0xFF; 0 for a stray data byte with no status before it
   uint8_t data1;
   uint8_t data2;
-  uint8_t metaType;     // meta events only
+  uint8_t metaType;  // meta events only
   int32_t payloadOffset;
   int32_t payloadLength;
 };

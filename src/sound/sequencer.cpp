@@ -156,7 +156,6 @@ int32_t PopSyncMarker() {
   return value;
 }
 
-
 // Channel events, by the status byte's upper nibble.
 static void NoteOffEvent(int channel, const MidiEvent& e) { midiState.sink->noteOff(channel, e.data1); }
 
@@ -172,8 +171,12 @@ static void NoteOnEvent(int channel, const MidiEvent& e) {
 static void ControllerEvent(int channel, const MidiEvent& e) {
   MidiState& m = midiState;
   switch (e.data1) {
-    case MIDI_CONTROLLER_PAN: m.sink->pan(channel, e.data2); break;
-    case MIDI_CONTROLLER_SYNC: PushSyncMarker(e.data2); break;
+    case MIDI_CONTROLLER_PAN:
+      m.sink->pan(channel, e.data2);
+      break;
+    case MIDI_CONTROLLER_SYNC:
+      PushSyncMarker(e.data2);
+      break;
     case MIDI_CONTROLLER_SUSTAIN:
       if (e.data2 > 64) {
         m.channels[channel].pedal = 1;
@@ -182,12 +185,15 @@ static void ControllerEvent(int channel, const MidiEvent& e) {
         m.sink->pedalRelease(channel);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 static void ProgramEvent(int channel, const MidiEvent& e) { midiState.sink->program(channel, e.data1); }
-static void PitchEvent(int channel, const MidiEvent& e) { midiState.sink->pitch(channel, e.data1 + 128 * e.data2); }
+static void PitchEvent(int channel, const MidiEvent& e) {
+  midiState.sink->pitch(channel, e.data1 + 128 * e.data2);
+}
 static void IgnoredEvent(int, const MidiEvent&) {}
 
 using ChannelEventOp = void (*)(int channel, const MidiEvent& event);

@@ -54,7 +54,8 @@ int CheckSongFile(const char* fileName, const ProblemSink& sink) {
   const int32_t division = int32_t(MidiBigEndian(bytes + 12, 2));
   if (division == 0) Report(p, "division 0: the song would play at one tick a second");
   if (division & 0x8000) {
-    std::snprintf(text, sizeof text, "time division 0x%04X counts SMPTE frames; the show takes it as ticks per quarter note",
+    std::snprintf(text, sizeof text,
+                  "time division 0x%04X counts SMPTE frames; the show takes it as ticks per quarter note",
                   static_cast<unsigned>(division));
     Report(p, text);
   }
@@ -63,11 +64,13 @@ int CheckSongFile(const char* fileName, const ProblemSink& sink) {
   const int32_t length = declared < available ? int32_t(declared) : available;
   const SongEnd end = WalkSong(bytes + kTrackStart, length, division, VisitStep, &p);
   if (declared > available) {
-    std::snprintf(text, sizeof text, "truncated: the track should hold %lld bytes, the file has %d (the song stops at %.2f s)",
+    std::snprintf(text, sizeof text,
+                  "truncated: the track should hold %lld bytes, the file has %d (the song stops at %.2f s)",
                   static_cast<long long>(declared), static_cast<int>(available), end.seconds);
     Report(p, text);
   } else if (end.cutAt >= 0) {
-    std::snprintf(text, sizeof text, "truncated: the event at byte %d of the track is cut short (the song stops at %.2f s)",
+    std::snprintf(text, sizeof text,
+                  "truncated: the event at byte %d of the track is cut short (the song stops at %.2f s)",
                   static_cast<int>(end.cutAt), end.seconds);
     Report(p, text);
   } else if (!end.endOfTrack) {

@@ -14,7 +14,8 @@ int32_t SongTempoOf(const SongStep& step) {
   return int32_t(MidiBigEndian(step.payload, 3));
 }
 
-SongEnd WalkSong(const uint8_t* track, int32_t length, int32_t division, SongStepVisitor visit, void* context) {
+SongEnd WalkSong(const uint8_t* track, int32_t length, int32_t division, SongStepVisitor visit,
+                 void* context) {
   MidiTrackCursor cursor = MidiTrackStart(track, length);
   int32_t ticksPerSecond = MidiTicksPerSecond(division, DEFAULT_TEMPO);
   int64_t tick = 0, segmentTick = 0;

@@ -17,7 +17,7 @@ struct SongStep {
 };
 
 struct SongEnd {
-  int32_t tick;     // the last event's tick (the end-of-track event's when there is one)
+  int32_t tick;  // the last event's tick (the end-of-track event's when there is one)
   double seconds;
   bool endOfTrack;  // the track ends with its end-of-track event
   int32_t cutAt;    // -1, or the byte where a delta time or an event is cut short
@@ -27,7 +27,8 @@ using SongStepVisitor = void (*)(void* context, const SongStep& step);
 
 // Calls visit (may be null) for every event up to the end-of-track event or
 // the end of the data.
-SongEnd WalkSong(const uint8_t* track, int32_t length, int32_t division, SongStepVisitor visit, void* context);
+SongEnd WalkSong(const uint8_t* track, int32_t length, int32_t division, SongStepVisitor visit,
+                 void* context);
 
 // The tempo of a tempo event's payload in microseconds per quarter note; 0
 // when the event is too short or says 0 (the sequencer ignores both).

@@ -16,8 +16,7 @@ constexpr const char* NO_SOUND_FAILED = "Can't init NoSound!";
 // Detection with the retry prompt, then the silent device: 0 on success.
 int OpenDevice() {
   while (SoundKitInit() != 0) {
-    if (ShowMessageBox(DEVICE_IN_USE, "Error", MESSAGE_BOX_OK_CANCEL) == MESSAGE_BOX_RESULT_OK)
-      continue;
+    if (ShowMessageBox(DEVICE_IN_USE, "Error", MESSAGE_BOX_OK_CANCEL) == MESSAGE_BOX_RESULT_OK) continue;
     SoundKitSelectDevice(SOUND_DEVICE_SILENT);
     if (SoundKitInit() == 0) return 0;
     ShowMessageBox(NO_SOUND_FAILED, "Error", MESSAGE_BOX_OK);

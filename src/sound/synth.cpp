@@ -108,7 +108,8 @@ void AddMidiIns(int channel, int note, int volume) {
   SetVoiceVolume(v, volume + first);
   if (SoundKitSetPanning(v, midiState.channels[channel].pan - PAN_CENTRE) != 0)
     return MidiError("error setpanning");
-  if (SoundKitPlaySound(v, NoteRate(instrument->record.baseRate, note)) != 0) return MidiError("error playsound");
+  if (SoundKitPlaySound(v, NoteRate(instrument->record.baseRate, note)) != 0)
+    return MidiError("error playsound");
 }
 
 void StopMidiIns(int channel, int note) {

@@ -1,11 +1,11 @@
 // The world-map commands with their messages, the BSP element draw through the
 // universe, and the check of LoadBSP.
 
+#include "script/bsp_commands.h"
 #include "draw_fixture.h"
 #include "lib/camera_writer.h"
 #include "lib/read_bytes.h"
 #include "pd3d/script_fixture.h"
-#include "script/bsp_commands.h"
 #include "script/check.h"
 #include "script/open_objects.h"
 #include "script/universe.h"
@@ -107,16 +107,20 @@ TEST_F(BspCommandsTest, CheckReadsTheMapAndItsPalette) {
   std::vector<unsigned char> old = TestMap("q1_cube.bsp");
   old[0] = 30;
   WriteFile("old.bsp", old);
-  std::ofstream("test.scr") << "LoadBSP(cube.bsp)\nLoadBSP(damaged.bsp)\nLoadBSP(old.bsp)\nLoadBSP(gone.bsp)\n";
+  std::ofstream("test.scr")
+      << "LoadBSP(cube.bsp)\nLoadBSP(damaged.bsp)\nLoadBSP(old.bsp)\nLoadBSP(gone.bsp)\n";
   ::testing::internal::CaptureStdout();
   const int status = CheckScript("test.scr");
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out.find("test.scr:1:"), std::string::npos) << out;
-  EXPECT_NE(out.find("test.scr:2: LoadBSP(damaged.bsp): 'damaged.bsp' cannot be loaded: face 2: plane 64 outside the plane lump"),
+  EXPECT_NE(out.find("test.scr:2: LoadBSP(damaged.bsp): 'damaged.bsp' cannot be loaded: face 2: plane 64 "
+                     "outside the plane lump"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("test.scr:3: LoadBSP(old.bsp): 'old.bsp' is no Quake-1 map of version 29"), std::string::npos) << out;
+  EXPECT_NE(out.find("test.scr:3: LoadBSP(old.bsp): 'old.bsp' is no Quake-1 map of version 29"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("test.scr:4:"), std::string::npos) << out;
   EXPECT_EQ(out.find("- face 2"), std::string::npos) << "the loader's own lines are left to the check";
   EXPECT_EQ(bspWorld.loaded, 0);
@@ -127,9 +131,10 @@ TEST_F(BspCommandsTest, CheckReadsTheMapAndItsPalette) {
   ::testing::internal::CaptureStdout();
   CheckScript("test.scr");
   const std::string without = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(without.find("test.scr:1: LoadBSP(cube.bsp): 'cube.bsp' cannot be loaded: Error creating brightmap! "
-                         "Pal-file not found.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      without.find("test.scr:1: LoadBSP(cube.bsp): 'cube.bsp' cannot be loaded: Error creating brightmap! "
+                   "Pal-file not found.\n"),
+      std::string::npos)
       << without;
 }
 

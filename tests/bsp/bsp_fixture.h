@@ -31,7 +31,9 @@ class BspFixture : public ::testing::Test {
   std::filesystem::path previous;
   std::filesystem::path folder;
 
-  static std::string TestData(const std::string& name) { return std::string(VELMORA_TESTDATA_DIR) + "/bsp/" + name; }
+  static std::string TestData(const std::string& name) {
+    return std::string(VELMORA_TESTDATA_DIR) + "/bsp/" + name;
+  }
 
   static std::vector<unsigned char> Bytes(const std::string& name) {
     std::vector<unsigned char> bytes;

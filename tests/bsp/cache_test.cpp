@@ -25,7 +25,8 @@ class CacheTest : public BspFixture {
   void MakeTexture(int32_t w, int32_t h) {
     texture.resize(static_cast<size_t>(w) * h);
     for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) texture[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(x + 7 * y);
+      for (int32_t x = 0; x < w; ++x)
+        texture[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(x + 7 * y);
   }
 
   uint32_t Colour(int32_t level, uint8_t texel) const { return bspWorld.brightmap[level * 256 + texel]; }
@@ -35,8 +36,8 @@ TEST_F(CacheTest, MipChoiceAndPowerOfTwoSizes) {
   const struct {
     float z;
     int32_t mip;
-  } mips[] = {{5.0f, 0}, {100.0f, 0}, {127.9f, 0}, {128.0f, 1}, {319.9f, 1}, {320.0f, 2},
-              {400.0f, 2}, {719.9f, 2}, {720.0f, 3}, {1e9f, 3}};
+  } mips[] = {{5.0f, 0},   {100.0f, 0}, {127.9f, 0}, {128.0f, 1}, {319.9f, 1},
+              {320.0f, 2}, {400.0f, 2}, {719.9f, 2}, {720.0f, 3}, {1e9f, 3}};
   for (const auto& c : mips) EXPECT_EQ(ChooseMip(c.z), c.mip) << c.z;
   const int32_t sizes[][2] = {{2, 2}, {3, 4}, {16, 16}, {17, 32}, {48, 64}, {4096, 4096}};
   for (const auto& s : sizes) EXPECT_EQ(Pow2Size(s[0]), s[1]) << s[0];
@@ -67,7 +68,7 @@ TEST_F(CacheTest, SurfaceRowsArePaddedAndWrapped) {
     for (int32_t x = 48; x < 64; ++x) ASSERT_EQ(row[x], row[0]) << x << "," << y;
   }
   for (int32_t x = 0; x < 64; ++x) {
-    EXPECT_EQ(r.pixels[x - 64], r.pixels[x]);                // the row above repeats the first
+    EXPECT_EQ(r.pixels[x - 64], r.pixels[x]);                 // the row above repeats the first
     EXPECT_EQ(r.pixels[20 * 64 + x], r.pixels[19 * 64 + x]);  // the rows below the last
     EXPECT_EQ(r.pixels[30 * 64 + x], r.pixels[19 * 64 + x]);
     EXPECT_EQ(r.pixels[31 * 64 + x], r.pixels[x]);  // where row -1 wraps to
@@ -83,16 +84,19 @@ TEST_F(CacheTest, LightBlocksInterpolateAndStayInsideTheFace) {
   const SurfaceSource src{32, 32, texture.data(), 16, 16, 0, light, 0, 0, 255};
   ASSERT_EQ(RenderTexture(src, records[0]), 1);
   const uint32_t* p = records[0].pixels;
-  const auto texel = [&](int32_t x, int32_t y) { return texture[static_cast<size_t>((y % 16) * 16 + x % 16)]; };
+  const auto texel = [&](int32_t x, int32_t y) {
+    return texture[static_cast<size_t>((y % 16) * 16 + x % 16)];
+  };
   const struct {
     int32_t x, y, level;
   } cases[] = {
-      {0, 0, 0}, {8, 0, 32}, {0, 8, 64}, {15, 15, 180},  // tl 0, tr 64, bl 128, br 192: 8y + 4x
-      {16, 15, 184},                                   // tl 64, bl 192
-      {31, 15, 131},                                   // br past the face: clamped to 128
-      {0, 16, 128}, {0, 31, 128},                      // bottom blocks: bl past the face, the last row again
+      {0, 0, 0},     {8, 0, 32},   {0, 8, 64}, {15, 15, 180},  // tl 0, tr 64, bl 128, br 192: 8y + 4x
+      {16, 15, 184},                                           // tl 64, bl 192
+      {31, 15, 131},                                           // br past the face: clamped to 128
+      {0, 16, 128},  {0, 31, 128},  // bottom blocks: bl past the face, the last row again
   };
-  for (const auto& c : cases) EXPECT_EQ(p[c.y * 64 / 2 + c.x], Colour(c.level, texel(c.x, c.y))) << c.x << "," << c.y;
+  for (const auto& c : cases)
+    EXPECT_EQ(p[c.y * 64 / 2 + c.x], Colour(c.level, texel(c.x, c.y))) << c.x << "," << c.y;
 }
 
 TEST_F(CacheTest, RenderTextureRefusesWhatItCannotBuild) {
@@ -149,7 +153,8 @@ TEST_F(CacheTest, FullCacheThrowsOutTheBlocksBelowTheRover) {
 
 TEST_F(CacheTest, DescriptorLimitAndDelTex) {
   ASSERT_EQ(CacheInit(*cache, SURFACE_CACHE_SIZE), 1);
-  for (int32_t i = 0; i < SURFACE_CACHE_DESCRIPTORS - 2; ++i) ASSERT_NE(CacheInsert(*cache, 16, records[i % 8]), nullptr);
+  for (int32_t i = 0; i < SURFACE_CACHE_DESCRIPTORS - 2; ++i)
+    ASSERT_NE(CacheInsert(*cache, 16, records[i % 8]), nullptr);
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(cache->count, SURFACE_CACHE_DESCRIPTORS - 1);
   // A full descriptor table throws out the block below the rover, as a full
@@ -165,7 +170,8 @@ TEST_F(CacheTest, DescriptorLimitAndDelTex) {
   seen.clear();
   StartWorld();
   MakeTexture(16, 16);
-  ASSERT_EQ(RenderTexture(SurfaceSource{16, 16, texture.data(), 16, 16, 0, nullptr, 0, 0, 195}, records[5]), 1);
+  ASSERT_EQ(RenderTexture(SurfaceSource{16, 16, texture.data(), 16, 16, 0, nullptr, 0, 0, 195}, records[5]),
+            1);
   EXPECT_EQ(bspWorld.cache.count, 2);
   DelTex(5);
   EXPECT_EQ(records[5].pixels, nullptr);
@@ -180,7 +186,8 @@ TEST_F(CacheTest, GivingBackTheOnlyUsedBlockLeavesOneSelfLinkedBlock) {
   StartWorld();
   MakeTexture(16, 16);
   for (int round = 0; round < 3; ++round) {
-    ASSERT_EQ(RenderTexture(SurfaceSource{16, 16, texture.data(), 16, 16, 0, nullptr, 0, 0, 195}, records[1]), 1);
+    ASSERT_EQ(RenderTexture(SurfaceSource{16, 16, texture.data(), 16, 16, 0, nullptr, 0, 0, 195}, records[1]),
+              1);
     DelTex(1);
     ASSERT_TRUE(seen.empty()) << "round " << round << ": " << seen.front();
     const CacheDescriptor* only = bspWorld.cache.rover;

@@ -18,8 +18,9 @@ inline bool MapPlayerStart(const std::vector<unsigned char>& map, float* eye, fl
   std::vector<BspEntity> entities;
   std::string error;
   BspStart start;
-  if (!ParseBspEntities(std::string_view(reinterpret_cast<const char*>(map.data()) + at, static_cast<size_t>(length)),
-                        &entities, &error) ||
+  if (!ParseBspEntities(
+          std::string_view(reinterpret_cast<const char*>(map.data()) + at, static_cast<size_t>(length)),
+          &entities, &error) ||
       !FindPlayerStart(entities, &start))
     return false;
   for (int i = 0; i < 3; ++i) eye[i] = start.eye[i];

@@ -52,8 +52,12 @@ TEST_F(DrawTest, SurfaceCoordinatesMapBackToTheVertices) {
       for (int32_t j = 0; j < face.numedges; ++j) {
         const float* v = FileVertex(face.firstedge + face.numedges - 1 - j);  // reverse surfedge order
         const float scale = 1.0f / static_cast<float>(1 << m);
-        const float s = (v[0] * info.vecs[0][0] + v[1] * info.vecs[0][1] + v[2] * info.vecs[0][2] + info.vecs[0][3]) * scale;
-        const float t = (v[0] * info.vecs[1][0] + v[1] * info.vecs[1][1] + v[2] * info.vecs[1][2] + info.vecs[1][3]) * scale;
+        const float s =
+            (v[0] * info.vecs[0][0] + v[1] * info.vecs[0][1] + v[2] * info.vecs[0][2] + info.vecs[0][3]) *
+            scale;
+        const float t =
+            (v[0] * info.vecs[1][0] + v[1] * info.vecs[1][1] + v[2] * info.vecs[1][2] + info.vecs[1][3]) *
+            scale;
         const float rowT = pair[2 * j], columnS = pair[2 * j + 1];
         ASSERT_NEAR(rowT, t - static_cast<float>(a.minsT), 0.02f) << "face " << f << " mip " << m;
         ASSERT_NEAR(columnS, s - static_cast<float>(a.minsS), 0.02f) << "face " << f << " mip " << m;
@@ -134,7 +138,8 @@ TEST_F(DrawTest, PlusTexturesAreNeverDrawn) {
   float eye[3], yaw;
   ASSERT_TRUE(PlayerStart(map, eye, &yaw));
   const int32_t lump = LumpOffset(map, LUMP_TEXTURES);
-  map[static_cast<size_t>(lump + static_cast<int32_t>(LoadLe32(map.data() + lump + 8)))] = '+';  // every face's texture
+  map[static_cast<size_t>(lump + static_cast<int32_t>(LoadLe32(map.data() + lump + 8)))] =
+      '+';  // every face's texture
   ASSERT_EQ(Load(map), BSP_LOADED);
   StartFrame(320, 240);
   Draw(eye, yaw + 1.5707963f, kGoldenPitch);

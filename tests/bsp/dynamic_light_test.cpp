@@ -41,8 +41,10 @@ class DynamicLightTest : public DrawFixture {
     return n;
   }
   void Arm(int type, const float* at) {
-    if (type == 1) SetLight1(400.0f, at[0], at[1], at[2]);
-    else SetLight2(4.0f, at[0], at[1], at[2]);
+    if (type == 1)
+      SetLight1(400.0f, at[0], at[1], at[2]);
+    else
+      SetLight2(4.0f, at[0], at[1], at[2]);
   }
 };
 
@@ -160,7 +162,8 @@ TEST_F(DynamicLightTest, AFullPermanentStoreLeavesTheFaceUnlit) {
 TEST_F(DynamicLightTest, ALitFlightRaisesNothingAndLeavesTheCacheWhole) {
   LoadMap("LQ_greenwood.bsp");
   for (int frameIndex = 0; frameIndex < 256; ++frameIndex) {
-    const float at[3] = {eye[0] + 3.0f * static_cast<float>(frameIndex % 64), eye[1], eye[2] - 2.0f * frameIndex};
+    const float at[3] = {eye[0] + 3.0f * static_cast<float>(frameIndex % 64), eye[1],
+                         eye[2] - 2.0f * frameIndex};
     if (frameIndex % 3) Arm(frameIndex % 3, at);
     Draw(at, yaw + 0.05f * static_cast<float>(frameIndex), kGoldenPitch);
     ASSERT_TRUE(seen.empty()) << "frame " << frameIndex << ": " << seen.front();
@@ -181,7 +184,8 @@ TEST_F(DynamicLightTest, ALitFlightRaisesNothingAndLeavesTheCacheWhole) {
     const TexCache& r = bspWorld.tex_cache[key];
     if (!r.pixels) continue;
     int owners = 0;
-    for (int32_t i = 0; i < cache.count; ++i) owners += cache.descriptors[i].used && cache.descriptors[i].owner == &r.pixels;
+    for (int32_t i = 0; i < cache.count; ++i)
+      owners += cache.descriptors[i].used && cache.descriptors[i].owner == &r.pixels;
     ASSERT_EQ(owners, 1) << "surface " << key;
   }
 }

@@ -13,8 +13,8 @@ TEST_F(EntitiesTest, ShippedMapsReadWithTheirPlayerStart) {
     const char* name;
     float eye[3], yaw;  // origin (x, y, z) + 22 as engine (x, z + 22, y); angle - 90 degrees
   } maps[] = {
-      {"LQ_greenwood.bsp", {65, 50, 2212}, 3.14159265f},         // "65 2212 28", angle 270
-      {"q1_cube.bsp", {56, 158, -208}, -3.14159265f / 2.0f},     // "56 -208 136", no angle
+      {"LQ_greenwood.bsp", {65, 50, 2212}, 3.14159265f},      // "65 2212 28", angle 270
+      {"q1_cube.bsp", {56, 158, -208}, -3.14159265f / 2.0f},  // "56 -208 136", no angle
   };
   for (const auto& m : maps) {
     const char* name = m.name;
@@ -27,7 +27,8 @@ TEST_F(EntitiesTest, ShippedMapsReadWithTheirPlayerStart) {
     ASSERT_FALSE(entities.empty());
     ASSERT_NE(entities[0].Value("classname"), nullptr);
     EXPECT_STREQ(entities[0].Value("classname"), "worldspawn");
-    for (const BspEntity& e : entities) EXPECT_NE(e.Value("classname"), nullptr) << "entity at line " << e.line;
+    for (const BspEntity& e : entities)
+      EXPECT_NE(e.Value("classname"), nullptr) << "entity at line " << e.line;
     BspStart start;
     ASSERT_TRUE(FindPlayerStart(entities, &start));
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(start.eye[i], m.eye[i]);
@@ -91,7 +92,8 @@ TEST_F(EntitiesTest, DamagedTextAndFilesAreNamedWithTheReason) {
     const char* error;
   } files[] = {
       {std::vector<unsigned char>(map.begin(), map.begin() + 50), "map.bsp: shorter than a map's header"},
-      {WithLump(map, LUMP_ENTITIES, {'{', '\n', '"', 'a', '"', '\n'}), "map.bsp: entities, line 2: a key without a value"},
+      {WithLump(map, LUMP_ENTITIES, {'{', '\n', '"', 'a', '"', '\n'}),
+       "map.bsp: entities, line 2: a key without a value"},
   };
   for (const auto& f : files) {
     WriteFile("map.bsp", f.bytes);

@@ -27,8 +27,8 @@ TEST_P(BspGoldenTest, PlayerStartMatchesItsHash) {
     ASSERT_TRUE(seen.empty()) << seen.front();
     drawn += bspWorld.facesDrawn;
     std::string key = v.map;
-    key = key.substr(0, key.find('.')) + "_" + std::to_string(v.width) + "x" + std::to_string(v.height) + "_turn" +
-          std::to_string(turn);
+    key = key.substr(0, key.find('.')) + "_" + std::to_string(v.width) + "x" + std::to_string(v.height) +
+          "_turn" + std::to_string(turn);
     ExpectGoldenFrame("bsp_frames.txt", "bsp_golden_", key, frame, v.width, v.height);
   }
   EXPECT_GT(drawn, 0);
@@ -36,7 +36,8 @@ TEST_P(BspGoldenTest, PlayerStartMatchesItsHash) {
 
 INSTANTIATE_TEST_SUITE_P(Maps, BspGoldenTest,
                          ::testing::Values(View{"q1_cube.bsp", 320, 240}, View{"q1_cube.bsp", 640, 480},
-                                           View{"LQ_greenwood.bsp", 320, 240}, View{"LQ_greenwood.bsp", 640, 480}),
+                                           View{"LQ_greenwood.bsp", 320, 240},
+                                           View{"LQ_greenwood.bsp", 640, 480}),
                          [](const auto& info) {
                            return std::string(info.param.map[0] == 'q' ? "cube_" : "greenwood_") +
                                   std::to_string(info.param.width);

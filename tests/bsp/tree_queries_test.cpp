@@ -33,7 +33,8 @@ class TreeQueriesTest : public BspFixture {
   static BspPlane Plane(float nx, float ny, float nz, float dist, int32_t type) {
     return BspPlane{{nx, ny, nz}, dist, type};
   }
-  static BspNode Node(int32_t plane, int16_t front, int16_t back, uint16_t firstface = 0, uint16_t numfaces = 0) {
+  static BspNode Node(int32_t plane, int16_t front, int16_t back, uint16_t firstface = 0,
+                      uint16_t numfaces = 0) {
     BspNode n{};
     n.planenum = plane;
     n.children[0] = front;
@@ -82,14 +83,14 @@ TEST_F(TreeQueriesTest, GetObjLeafFindsTheLeafOfAPoint) {
     float p[3];
     int32_t leaf;
   } cases[] = {
-      {{-3, 0, 100}, 0},  // behind the first plane: solid
-      {{3, 0, 100}, 1},
-      {{0, 0, 100}, 0},   // on a plane counts as behind it
-      {{3, 0, 0}, 0},     // behind the slanted plane
-      {{3, 100, 0}, 0},   // engine y is not the slanted plane's file y
+      {{-3, 0, 100}, 0},                    // behind the first plane: solid
+      {{3, 0, 100}, 1},  {{0, 0, 100}, 0},  // on a plane counts as behind it
+      {{3, 0, 0}, 0},                       // behind the slanted plane
+      {{3, 100, 0}, 0},                     // engine y is not the slanted plane's file y
       {{3, 0, 20}, 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(Get_Obj_Leaf(0, c.p), c.leaf) << c.p[0] << " " << c.p[1] << " " << c.p[2];
+  for (const auto& c : cases)
+    EXPECT_EQ(Get_Obj_Leaf(0, c.p), c.leaf) << c.p[0] << " " << c.p[1] << " " << c.p[2];
   EXPECT_TRUE(seen.empty());
 }
 
@@ -114,10 +115,9 @@ TEST_F(TreeQueriesTest, TypeTwoLightMarksTheFacesOfNodesWithin128UnitsAndWalksOn
     float x;
     std::vector<int32_t> marked;
   } cases[] = {
-      {129.0f, {2}},         // in front of node 0 by 129: its faces and its back side are left alone
+      {129.0f, {2}},           // in front of node 0 by 129: its faces and its back side are left alone
       {128.9f, {0, 1, 2, 3}},  // the distance is truncated
-      {128.0f, {0, 1, 2, 3}},
-      {-129.0f, {}},          // behind node 0 and node 2 by more than 128
+      {128.0f, {0, 1, 2, 3}}, {-129.0f, {}},  // behind node 0 and node 2 by more than 128
       {-28.0f, {0, 1, 3}},
   };
   for (const auto& c : cases) {
@@ -207,13 +207,13 @@ TEST_F(OneFaceTest, TypeTwoAddsByTheOctagonalDistanceInThePlaneAndTheHeight) {
     int32_t result;
     uint8_t level;
   } cases[] = {
-      {0, 0, 10, 0.5f, 1, 141},    // (0 + 10 - 128) x 0.5 = -59
-      {0, 0, 10, 2.0f, 1, 0},      // -236, held at 0
-      {30, -40, 10, 1.0f, 1, 137}, // e = 40 + 30 / 2 = 55: 55 + 10 - 128 = -63
-      {144, 0, 10, 0.5f, 1, 200},  // in reach, but e + d - 128 > 0 adds nothing
-      {145, 0, 10, 0.5f, 0, 7},    // s past (maxs - mins) + 144
-      {0, -129, 10, 0.5f, 0, 7},   // t below -128
-      {0, 0, -20, 0.5f, 1, 146},   // below the plane: |d| = 20, (20 - 128) x 0.5 = -54
+      {0, 0, 10, 0.5f, 1, 141},     // (0 + 10 - 128) x 0.5 = -59
+      {0, 0, 10, 2.0f, 1, 0},       // -236, held at 0
+      {30, -40, 10, 1.0f, 1, 137},  // e = 40 + 30 / 2 = 55: 55 + 10 - 128 = -63
+      {144, 0, 10, 0.5f, 1, 200},   // in reach, but e + d - 128 > 0 adds nothing
+      {145, 0, 10, 0.5f, 0, 7},     // s past (maxs - mins) + 144
+      {0, -129, 10, 0.5f, 0, 7},    // t below -128
+      {0, 0, -20, 0.5f, 1, 146},    // below the plane: |d| = 20, (20 - 128) x 0.5 = -54
   };
   for (const auto& c : cases) {
     Build(-1000.0f);

@@ -107,7 +107,8 @@ const FileCase kFileCases[] = {
        FileSeek(h, 30, 0);
        int32_t n = -1;
        unsigned char* rest = FileReadAll(h, &n);
-       const std::string got = rest ? std::string(reinterpret_cast<char*>(rest), static_cast<size_t>(n)) : "null";
+       const std::string got =
+           rest ? std::string(reinterpret_cast<char*>(rest), static_cast<size_t>(n)) : "null";
        if (rest) pfree(rest);
        unsigned char* none = FileReadAll(h, &n);  // nothing left: null, and the position stays at the end
        return got + ":" + Str(none == nullptr) + Str(n) + ":" + Str(FileTell(h)) + ":" + Str(FileGetc(h));
@@ -184,7 +185,8 @@ TEST_F(FileLayerTest, LookUpRules) {
   ASSERT_NE(z, nullptr);
   FileClose(z);
   // Only A-Z fold: not the neighbours a bit-5 fold would pair, not Latin-1 letters.
-  for (const char* other : {"Zebra{1}@\xC4", "Zebra[1]`\xC4", "Zebra[1]@\xE4"}) EXPECT_EQ(FileOpen(other, "rb"), nullptr) << other;
+  for (const char* other : {"Zebra{1}@\xC4", "Zebra[1]`\xC4", "Zebra[1]@\xE4"})
+    EXPECT_EQ(FileOpen(other, "rb"), nullptr) << other;
   // Members are read-only and want "rb" exactly ("wb" would create a disk file).
   EXPECT_EQ(FileOpen("a_b.txt", "r+b"), nullptr);
   EXPECT_EQ(FileOpen("a_b.txt", "r"), nullptr);
@@ -269,8 +271,12 @@ TEST_F(FileLayerTest, BadMembersDoNotOpen) {
       {"negative size", {ARCHIVE_HEADER_SIZE, 0, 0, -5, "m"}, {'a'}},
       {"packed shorter than the flag word", {ARCHIVE_HEADER_SIZE, 3, 2, 1, "m"}, {0, 0}},
       {"verbatim block of the wrong size", {ARCHIVE_HEADER_SIZE, 3, 6, 3, "m"}, {1, 0, 0, 0, 'a', 'b'}},
-      {"compressed stream too short for its size", {ARCHIVE_HEADER_SIZE, 3, 7, 5, "m"}, {0, 0, 0, 0, 0, 0, 'a'}},
-      {"unpacked size beyond what the packed bytes give", {ARCHIVE_HEADER_SIZE, 3, 7, 50000000, "m"}, {0, 0, 0, 0, 0, 0, 'a'}},
+      {"compressed stream too short for its size",
+       {ARCHIVE_HEADER_SIZE, 3, 7, 5, "m"},
+       {0, 0, 0, 0, 0, 0, 'a'}},
+      {"unpacked size beyond what the packed bytes give",
+       {ARCHIVE_HEADER_SIZE, 3, 7, 50000000, "m"},
+       {0, 0, 0, 0, 0, 0, 'a'}},
       {"unknown flag byte", {ARCHIVE_HEADER_SIZE, 3, 5, 1, "m"}, {2, 0, 0, 0, 'a'}},
   };
   for (const BadMember& c : cases) {
@@ -304,7 +310,8 @@ TEST_F(FileLayerTest, UnreadableArchiveIsTreatedAsAbsent) {
   WriteFile(ARCHIVE_FILE_NAME, TextBytes("short"));
   testing::internal::CaptureStderr();
   EXPECT_EQ(FileOpen("m", "rb"), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("shorter than the 16-byte header"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("shorter than the 16-byte header"),
+            std::string::npos);
   EXPECT_EQ(fileLayer.archive, nullptr);
 }
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "core_test_env.h"
 #include "core/byte_order.h"
+#include "core_test_env.h"
 #include "lib/bmp_writer.h"
 
 namespace {
@@ -48,7 +48,8 @@ class ImageTest : public CoreFileTest {
   // Copies a test file into the current folder under name.
   static void Place(const char* file, const std::string& name) { WriteFile(name, ReadAll(kImages / file)); }
 
-  static void ExpectPixels(const uint32_t* image, int32_t w, int32_t h, const Reference& ref, const char* what) {
+  static void ExpectPixels(const uint32_t* image, int32_t w, int32_t h, const Reference& ref,
+                           const char* what) {
     ASSERT_NE(image, nullptr) << what;
     ASSERT_EQ(w, ref.width) << what;
     ASSERT_EQ(h, ref.height) << what;
@@ -65,8 +66,9 @@ TEST_F(ImageTest, BmpFilesMatchTheirReferencePixels) {
     const char* bmp;
     const char* ref;
   };
-  for (const Case c : {Case{"bmp24_256x256.bmp", "src_256x256.ppm"}, Case{"bmp24_37x23_pad.bmp", "src_37x23.ppm"},
-                       Case{"bmp8_128x128.bmp", "bmp8_128x128.ref.ppm"}}) {
+  for (const Case c :
+       {Case{"bmp24_256x256.bmp", "src_256x256.ppm"}, Case{"bmp24_37x23_pad.bmp", "src_37x23.ppm"},
+        Case{"bmp8_128x128.bmp", "bmp8_128x128.ref.ppm"}}) {
     Place(c.bmp, "t.bmp");
     int32_t w = 0, h = 0;
     uint32_t* image = ReadBmp("t.bmp", &w, &h);
@@ -138,9 +140,10 @@ TEST_F(ImageTest, JpegFilesMatchLibjpegDecodes) {
     const char* jpg;
     const char* ref;
   };
-  for (const Case c : {Case{"jpeg_baseline_64.jpg", "jpeg_baseline_64.ref.ppm"},
-                       Case{"jpeg_progressive_64.jpg", "jpeg_progressive_64.ref.ppm"},
-                       Case{"jpeg_gray_64.jpg", "jpeg_gray_64.ref.pgm"}, Case{"cat.jpg", "cat.djpeg.ref.pgm"}}) {
+  for (const Case c :
+       {Case{"jpeg_baseline_64.jpg", "jpeg_baseline_64.ref.ppm"},
+        Case{"jpeg_progressive_64.jpg", "jpeg_progressive_64.ref.ppm"},
+        Case{"jpeg_gray_64.jpg", "jpeg_gray_64.ref.pgm"}, Case{"cat.jpg", "cat.djpeg.ref.pgm"}}) {
     Place(c.jpg, "t.jpg");
     int32_t w = 0, h = 0;
     uint32_t* image = ReadJpeg("t.jpg", &w, &h);
@@ -260,7 +263,8 @@ TEST_F(ImageTest, ThirtyTwoBitPixelsDropTheirFourthByte) {
   int32_t w = 0, h = 0;
   uint32_t* image = ReadBmp("t.bmp", &w, &h);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(std::vector<uint32_t>(image, image + 4), (std::vector<uint32_t>{0x998877, 0xCCBBAA, 0x332211, 0x665544}));
+  EXPECT_EQ(std::vector<uint32_t>(image, image + 4),
+            (std::vector<uint32_t>{0x998877, 0xCCBBAA, 0x332211, 0x665544}));
   pfree(image);
 }
 
@@ -417,7 +421,8 @@ TEST_F(ImageTest, JpegWarningsStillGiveTheImage) {
     ASSERT_NE(image, nullptr) << c.what;
     EXPECT_EQ(w, ref.width) << c.what;
     EXPECT_EQ(h, ref.height) << c.what;
-    EXPECT_NE(std::string(ImageProblem()).find(c.warning), std::string::npos) << c.what << ": " << ImageProblem();
+    EXPECT_NE(std::string(ImageProblem()).find(c.warning), std::string::npos)
+        << c.what << ": " << ImageProblem();
     const size_t exact = static_cast<size_t>(c.exactRows) * ref.width;
     EXPECT_TRUE(std::equal(image, image + exact, ref.pixels.begin())) << c.what;
     pfree(image);
@@ -442,9 +447,11 @@ TEST_F(ImageTest, ImageMagickBmpVariantsReadLikeTheirPlainForms) {
     bool rle;             // else BI_BITFIELDS
   };
   const char* source = "-size 36x10 plasma:fractal -seed 7";
-  for (const Case c : {Case{"RLE8 palette", "-colors 40 -type palette", true},
-                       Case{"BI_BITFIELDS alpha", "-alpha set -channel A -evaluate set 50% +channel", false}}) {
-    const std::string make = std::string("convert ") + source + " " + c.options + " -depth 8 src.png && convert src.png t.bmp"
+  for (const Case c :
+       {Case{"RLE8 palette", "-colors 40 -type palette", true},
+        Case{"BI_BITFIELDS alpha", "-alpha set -channel A -evaluate set 50% +channel", false}}) {
+    const std::string make = std::string("convert ") + source + " " + c.options +
+                             " -depth 8 src.png && convert src.png t.bmp"
                              " && convert src.png -alpha off -depth 8 ref.ppm";
     ASSERT_EQ(std::system(make.c_str()), 0) << c.what;
     const Bytes bmp = ReadAll("t.bmp");
@@ -458,7 +465,8 @@ TEST_F(ImageTest, ImageMagickBmpVariantsReadLikeTheirPlainForms) {
       unsigned char* map = ReadBmp8("t.bmp", &w, &h);
       ASSERT_NE(map, nullptr);
       uint32_t palette[256];
-      for (int i = 0; i < 256; ++i) palette[i] = LoadLe32(&bmp[54 + 84 + 4 * i]) & 0xFFFFFF;  // 124-byte header
+      for (int i = 0; i < 256; ++i)
+        palette[i] = LoadLe32(&bmp[54 + 84 + 4 * i]) & 0xFFFFFF;  // 124-byte header
       int wrong = 0;
       for (int32_t i = 0; i < w * h; ++i) wrong += palette[map[i]] != image[i];
       EXPECT_EQ(wrong, 0);
@@ -475,13 +483,13 @@ TEST_F(ImageTest, Rle8CodesAndOverlongRuns) {
   file.resize(1078);
   file[30] = 1;  // RLE8
   const Bytes codes = {
-      3, 7,          // bottom row: 7 7 7
-      0, 0,          // end of row
+      3, 7,              // bottom row: 7 7 7
+      0, 0,              // end of row
       0, 3, 1, 2, 3, 0,  // literal 1 2 3, padded
-      0, 2, 1, 1,    // move right 1, up 1: top row, column 3... after the literal at x = 3
-      9, 5,          // a run of 9 cut at the row's end
-      0, 1,          // end of bitmap
-      4, 4,          // ignored
+      0, 2, 1, 1,        // move right 1, up 1: top row, column 3... after the literal at x = 3
+      9, 5,              // a run of 9 cut at the row's end
+      0, 1,              // end of bitmap
+      4, 4,              // ignored
   };
   file.insert(file.end(), codes.begin(), codes.end());
   StoreLe32(&file[2], static_cast<uint32_t>(file.size()));
@@ -508,7 +516,7 @@ TEST_F(ImageTest, BitfieldMasksPlaceTheChannels) {
   Bytes file = BuildBmp24(2, 1, {0, 0});
   file.resize(54);
   file[28] = 32;
-  file[30] = 3;  // BI_BITFIELDS
+  file[30] = 3;                                                // BI_BITFIELDS
   AppendLe32(&file, {0x000000FFu, 0x0000FF00u, 0x001F0000u});  // masks: red low, blue in 5 bits
   StoreLe32(&file[10], 66);
   AppendLe32(&file, {0x001F3412u, 0x00005678u});
@@ -533,7 +541,8 @@ TEST_F(ImageTest, SizeChecksCannotOverflow) {
       {0, 10, 4, false},
       {10, -1, 4, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(ImageSizeFits(c.width, c.height, c.bytes), c.fits) << c.width << "x" << c.height;
+  for (const auto& c : cases)
+    EXPECT_EQ(ImageSizeFits(c.width, c.height, c.bytes), c.fits) << c.width << "x" << c.height;
   Bytes huge = BuildBmp24(8, 8, Pattern(8, 8));
   StoreLe32(&huge[18], 0x7FFFFFFF);
   StoreLe32(&huge[22], 0x7FFFFFFF);

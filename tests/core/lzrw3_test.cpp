@@ -33,7 +33,8 @@ bool Decode(const Bytes& packed, size_t length, Bytes* out) {
 }
 
 Bytes Text(size_t n) {
-  static const char* words[] = {"the ", "show ", "engine ", "draws ", "a ", "frame\n", "while ", "music ", "plays. "};
+  static const char* words[] = {"the ",    "show ",  "engine ", "draws ", "a ",
+                                "frame\n", "while ", "music ",  "plays. "};
   std::mt19937 rng(7);
   Bytes out;
   while (out.size() < n) {
@@ -92,7 +93,8 @@ TEST(Lzrw3, RoundTrips) {
   };
   Bytes start(LZRW3_START_TEXT, LZRW3_START_TEXT + LZRW3_MAX_COPY);  // matches the initial table
   Bytes overlap = Bytes{'a', 'b'};
-  for (int i = 0; i < 50; ++i) overlap.push_back(overlap[overlap.size() - 2]);  // copies that overlap their source
+  for (int i = 0; i < 50; ++i)
+    overlap.push_back(overlap[overlap.size() - 2]);  // copies that overlap their source
   const Case cases[] = {
       {"empty", {}, false},
       {"one byte", {'A'}, false},
@@ -114,7 +116,8 @@ TEST(Lzrw3, RoundTrips) {
       EXPECT_EQ(packed[0], LZRW3_FLAG_COMPRESS) << c.what;
       EXPECT_LT(packed.size(), c.data.size()) << c.what;
     }
-    EXPECT_LE(static_cast<int64_t>(c.data.size()), Lzrw3MaxUnpacked(static_cast<int32_t>(packed.size()))) << c.what;
+    EXPECT_LE(static_cast<int64_t>(c.data.size()), Lzrw3MaxUnpacked(static_cast<int32_t>(packed.size())))
+        << c.what;
     Bytes out;
     EXPECT_TRUE(Decode(packed, c.data.size(), &out)) << c.what;
     EXPECT_EQ(out, c.data) << c.what;
@@ -144,7 +147,8 @@ TEST(Lzrw3, CorruptStreamsFailInsideTheirBuffers) {
   const Case cases[] = {
       {"wants more output than the stream gives", good, plain.size() + 1},
       {"gives more output than wanted", good, plain.size() - 1},
-      {"truncated stream", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)), plain.size()},
+      {"truncated stream", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)),
+       plain.size()},
       {"shorter than the flag word", Bytes{0, 0}, 0},
       {"unknown flag byte", Bytes{7, 0, 0, 0, 'a'}, 1},
       {"verbatim block of the wrong length", Bytes{1, 0, 0, 0, 'a', 'b'}, 1},

@@ -31,8 +31,8 @@ class StackHeapTest : public ::testing::Test {
     return -1;
   }
   static std::string Report(const char* message) {
-    return "Stackheap exception: [" + std::string(message) + "]\nn_elements = " +
-           std::to_string(stackHeap.n_elements);
+    return "Stackheap exception: [" + std::string(message) +
+           "]\nn_elements = " + std::to_string(stackHeap.n_elements);
   }
 
   FatalExitHandler previous_ = nullptr;
@@ -61,7 +61,8 @@ TEST_F(StackHeapTest, QuietStartWritesNothingButReportsAWrongSize) {
   StackHeapInit(1000, /*quiet=*/true);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ASSERT_EQ(reports.size(), 1u);  // quiet hides the greeting, never an error
-  EXPECT_EQ(reports[0], "Stackheap exception: [Please define stack-size as STACK_HEAP_SIZE!]\nn_elements = 1");
+  EXPECT_EQ(reports[0],
+            "Stackheap exception: [Please define stack-size as STACK_HEAP_SIZE!]\nn_elements = 1");
 }
 
 TEST_F(StackHeapTest, WrongSizeIsReportedAndTheStandardSizeKept) {
@@ -70,12 +71,15 @@ TEST_F(StackHeapTest, WrongSizeIsReportedAndTheStandardSizeKept) {
   EXPECT_EQ(StackHeapInit(1000), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "+ 0 MB heap allocated.\n");  // the size asked for
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], "Stackheap exception: [Please define stack-size as STACK_HEAP_SIZE!]\nn_elements = 1");
+  EXPECT_EQ(reports[0],
+            "Stackheap exception: [Please define stack-size as STACK_HEAP_SIZE!]\nn_elements = 1");
   EXPECT_EQ(stackHeap.heapSize + stackHeap.skip, STACK_HEAP_SIZE);
 }
 
 TEST_F(StackHeapTest, BlockSizesCarrySixteenBytesRoundedToEight) {
-  struct Case { int32_t request, block; };
+  struct Case {
+    int32_t request, block;
+  };
   for (Case c : {Case{1, 24}, Case{8, 24}, Case{9, 32}, Case{16, 32}, Case{17, 40}, Case{1000, 1016}}) {
     void* p = pmalloc(c.request);
     ASSERT_NE(p, nullptr);
@@ -167,7 +171,8 @@ TEST_F(StackHeapTest, FullHeapReportsRoundedSizeAndHighWaterMark) {
   ASSERT_EQ(reports.size(), 1u);
   const int32_t block = (STACK_HEAP_SIZE - 100 + 16 + 7) & ~7;
   EXPECT_EQ(reports[0], Report(("stackheap full! (" + std::to_string(block) + " bytes needed, filled up to " +
-                                std::to_string(fill) + ")").c_str()));
+                                std::to_string(fill) + ")")
+                                   .c_str()));
   // Sizes beyond the area, even those whose rounding would overflow, are refused
   // the same way with their rounded size, never wrapped.
   EXPECT_EQ(pmalloc(STACK_HEAP_SIZE + 1), nullptr);
@@ -227,7 +232,8 @@ TEST_F(StackHeapTest, CloseReportsLeftoverBlocks) {
   testing::internal::CaptureStdout();
   StackHeapClose();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "+ pstack max size: " + std::to_string(stackHeap.skip + 64) + " bytes\n- still 1 elements in stackheap!\n");
+            "+ pstack max size: " + std::to_string(stackHeap.skip + 64) +
+                " bytes\n- still 1 elements in stackheap!\n");
 }
 
 }  // namespace

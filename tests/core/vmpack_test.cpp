@@ -102,8 +102,9 @@ TEST_F(VmpackTest, BadInputNamesTheFileAndTheProblem) {
   WriteFile(name56, TextBytes("x"));
   const ToolRun warned = Vmpack("create w.vm " + name56);
   EXPECT_EQ(warned.status, 0) << warned.output;
-  EXPECT_NE(warned.output.find("'" + name56 + "': warning: the show opens names of at most 55 characters only"),
-            std::string::npos)
+  EXPECT_NE(
+      warned.output.find("'" + name56 + "': warning: the show opens names of at most 55 characters only"),
+      std::string::npos)
       << warned.output;
   const ToolRun help = Vmpack("--help");
   EXPECT_EQ(help.status, 0);
@@ -113,10 +114,12 @@ TEST_F(VmpackTest, BadInputNamesTheFileAndTheProblem) {
 TEST_F(VmpackTest, DamageAndEscapingNamesAreRefused) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i % 10) + " of a text\n";
-  WriteArchive({{"good.txt", TextBytes(text)}, {"../evil.txt", TextBytes("evil")}, {"/abs.txt", TextBytes("abs")}});
+  WriteArchive(
+      {{"good.txt", TextBytes(text)}, {"../evil.txt", TextBytes("evil")}, {"/abs.txt", TextBytes("abs")}});
   ToolRun run = Vmpack(std::string("extract ") + ARCHIVE_FILE_NAME + " out");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("'../evil.txt': member name with '..' would escape the target folder"), std::string::npos)
+  EXPECT_NE(run.output.find("'../evil.txt': member name with '..' would escape the target folder"),
+            std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("'/abs.txt': absolute member name"), std::string::npos) << run.output;
   EXPECT_FALSE(std::filesystem::exists("evil.txt"));
@@ -129,14 +132,18 @@ TEST_F(VmpackTest, DamageAndEscapingNamesAreRefused) {
   std::filesystem::create_symlink("../outside/file.txt", "linked/file.txt");
   const std::string links = "links.vm";
   std::string error;
-  ASSERT_TRUE(WriteArchiveFile(links, {{"dir/x.txt", TextBytes("x")}, {"dir/new/y.txt", TextBytes("y")},
-                                       {"file.txt", TextBytes("f")}, {"plain.txt", TextBytes("p")}},
+  ASSERT_TRUE(WriteArchiveFile(links,
+                               {{"dir/x.txt", TextBytes("x")},
+                                {"dir/new/y.txt", TextBytes("y")},
+                                {"file.txt", TextBytes("f")},
+                                {"plain.txt", TextBytes("p")}},
                                &error))
       << error;
   run = Vmpack("extract " + links + " linked");
   EXPECT_EQ(run.status, 1);
   for (const char* name : {"'dir/x.txt'", "'dir/new/y.txt'", "'file.txt'"})
-    EXPECT_NE(run.output.find(std::string(name) + ": member path runs through a symbolic link"), std::string::npos)
+    EXPECT_NE(run.output.find(std::string(name) + ": member path runs through a symbolic link"),
+              std::string::npos)
         << name << ": " << run.output;
   EXPECT_TRUE(std::filesystem::is_empty("outside"));
   EXPECT_EQ(Slurp("linked/plain.txt"), "p");

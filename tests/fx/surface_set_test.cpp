@@ -70,9 +70,11 @@ TEST_F(SurfaceSetTest, GridFacesInCellOrder) {
   }
   // Cell (row 1, column 0): rows from the column steps, columns from the row steps.
   EXPECT_EQ(std::vector<float>(mesh.faces[4].row, mesh.faces[4].row + 3), (std::vector<float>{0, 2, 0}));
-  EXPECT_EQ(std::vector<float>(mesh.faces[4].column, mesh.faces[4].column + 3), (std::vector<float>{3, 3, 6}));
+  EXPECT_EQ(std::vector<float>(mesh.faces[4].column, mesh.faces[4].column + 3),
+            (std::vector<float>{3, 3, 6}));
   EXPECT_EQ(std::vector<float>(mesh.faces[5].row, mesh.faces[5].row + 3), (std::vector<float>{0, 2, 2}));
-  EXPECT_EQ(std::vector<float>(mesh.faces[5].column, mesh.faces[5].column + 3), (std::vector<float>{6, 3, 6}));
+  EXPECT_EQ(std::vector<float>(mesh.faces[5].column, mesh.faces[5].column + 3),
+            (std::vector<float>{6, 3, 6}));
   FreeSurfaceSet(&set);
 }
 

@@ -21,11 +21,14 @@ class SurfaceTest : public FxTest {
   void SetUp() override {
     FxTest::SetUp();
     Start(320, 240);
-    WriteBmp("sea.bmp", 64, 64, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 4 | (y * 4) << 8 | 0x400000); });
+    WriteBmp("sea.bmp", 64, 64,
+             [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 4 | (y * 4) << 8 | 0x400000); });
     WriteMap("depth.bmp", 128, 128, 90);
   }
 
-  static const Mesh& MeshOfSet(const pd3d_object* set) { return *static_cast<const Mesh*>(set->objects[0].data); }
+  static const Mesh& MeshOfSet(const pd3d_object* set) {
+    return *static_cast<const Mesh*>(set->objects[0].data);
+  }
 
   // Expects the commands to raise exactly these messages, one run each.
   void ExpectRefusals(const std::vector<std::pair<std::string, std::string>>& cases) {
@@ -54,8 +57,10 @@ TEST_F(SurfaceTest, WaterGridTexturesAndModes) {
   const Face& f1 = mesh.faces[2 * (2 * 19 + 5)];
   const Face& f2 = mesh.faces[2 * (2 * 19 + 5) + 1];
   const int32_t w = 2 * 20 + 5;
-  EXPECT_EQ(std::vector<int32_t>(f1.vertexIndex, f1.vertexIndex + 3), (std::vector<int32_t>{w, w + 1, w + 20}));
-  EXPECT_EQ(std::vector<int32_t>(f2.vertexIndex, f2.vertexIndex + 3), (std::vector<int32_t>{w + 20, w + 1, w + 21}));
+  EXPECT_EQ(std::vector<int32_t>(f1.vertexIndex, f1.vertexIndex + 3),
+            (std::vector<int32_t>{w, w + 1, w + 20}));
+  EXPECT_EQ(std::vector<int32_t>(f2.vertexIndex, f2.vertexIndex + 3),
+            (std::vector<int32_t>{w + 20, w + 1, w + 21}));
   EXPECT_EQ(std::vector<float>(f2.row, f2.row + 3), (std::vector<float>{50, 60, 60}));
   EXPECT_EQ(std::vector<float>(f2.column, f2.column + 3), (std::vector<float>{30, 20, 30}));
   EXPECT_EQ(f1.flags, 13u);
@@ -75,10 +80,11 @@ TEST_F(SurfaceTest, WaterGridTexturesAndModes) {
   EXPECT_EQ(MeshOfSet(WaterSurface()).faces[0].flags, 5u);
   Do("FxOff(water3d)");
   EXPECT_EQ(pd3dState.textureCount, slots + 2);  // the second surface took the first one's slots
-  ExpectRefusals({{"FxOn(water3d,0,0,10,10,0,sea.bmp,depth.bmp,2)", "Unknown mode in fx 'water3d'"},
-                  {"FxOn(water3d,0,0,10,10,0,sea.bmp,depth.bmp,-1)", "Unknown mode in fx 'water3d'"},
-                  {"FxOn(water3d,0,0,10,10,0,sea.bmp,depth.bmp)", "Wrong number of arguments in FX 'water3d'"},
-                  {"FxOn(water3dtouch,1,2)", "Wrong number of arguments in FX 'water3dtouch'"}});
+  ExpectRefusals(
+      {{"FxOn(water3d,0,0,10,10,0,sea.bmp,depth.bmp,2)", "Unknown mode in fx 'water3d'"},
+       {"FxOn(water3d,0,0,10,10,0,sea.bmp,depth.bmp,-1)", "Unknown mode in fx 'water3d'"},
+       {"FxOn(water3d,0,0,10,10,0,sea.bmp,depth.bmp)", "Wrong number of arguments in FX 'water3d'"},
+       {"FxOn(water3dtouch,1,2)", "Wrong number of arguments in FX 'water3dtouch'"}});
 }
 
 // The drop falls while 50 t stays below 2 pi (125 steps of the effect's
@@ -99,7 +105,8 @@ TEST_F(SurfaceTest, WaterDropAndSettledSurface) {
   Step(10000);
   float most = 0;
   for (int i = 0; i < 400; ++i) {
-    if (i != 210) most = std::max(most, std::fabs(WaterWaves()[i].velocity));  // the held centre's is never used
+    if (i != 210)
+      most = std::max(most, std::fabs(WaterWaves()[i].velocity));  // the held centre's is never used
     EXPECT_NEAR(mesh.vertices[3 * i + 1], -20.0f, 0.05f) << i;
   }
   EXPECT_LT(most, 0.01f);
@@ -113,18 +120,19 @@ TEST_F(SurfaceTest, WaterDropAndSettledSurface) {
 
 TEST_F(SurfaceTest, WaterTouchPushesTheVertexBelowAndItsNeighbours) {
   struct Case {
-    const char* at;  // x, z
+    const char* at;                             // x, z
     std::vector<std::pair<int, float>> pushed;  // vertex index, velocity per unit of strength
   };
   // Steps of 10 along x from -95 and along z from 40.
   const Case cases[] = {
       {"-40,95", {{5 * 20 + 5, 10}, {5 * 20 + 6, 5}, {5 * 20 + 4, 5}, {6 * 20 + 5, 5}, {4 * 20 + 5, 5}}},
-      {"-95,40", {{0, 10}, {1, 5}, {20, 5}}},                         // corner: two neighbours inside
-      {"95,230", {{399, 10}, {398, 5}, {379, 5}}},                    // the far corner
-      {"-104,45", {{0, 10}, {1, 5}, {20, 5}}},                        // less than a step outside rounds to 0
-      {"-106,45", {}},                                                 // more than a step outside
+      {"-95,40", {{0, 10}, {1, 5}, {20, 5}}},       // corner: two neighbours inside
+      {"95,230", {{399, 10}, {398, 5}, {379, 5}}},  // the far corner
+      {"-104,45", {{0, 10}, {1, 5}, {20, 5}}},      // less than a step outside rounds to 0
+      {"-106,45", {}},                              // more than a step outside
       {"50,300", {}},
-      {"96,100", {{6 * 20 + 19, 10}, {6 * 20 + 18, 5}, {7 * 20 + 19, 5}, {5 * 20 + 19, 5}}},  // truncated to 19
+      {"96,100",
+       {{6 * 20 + 19, 10}, {6 * 20 + 18, 5}, {7 * 20 + 19, 5}, {5 * 20 + 19, 5}}},  // truncated to 19
       {"106,100", {}},
   };
   for (const Case& c : cases) {
@@ -132,7 +140,8 @@ TEST_F(SurfaceTest, WaterTouchPushesTheVertexBelowAndItsNeighbours) {
     Do(std::string("FxOn(water3dtouch,") + c.at + ",2)");
     std::vector<float> expected(400, 0.0f);
     for (const auto& [i, v] : c.pushed) expected[static_cast<size_t>(i)] = 2 * v;
-    for (int i = 0; i < 400; ++i) ASSERT_EQ(WaterWaves()[i].velocity, expected[static_cast<size_t>(i)]) << c.at << " vertex " << i;
+    for (int i = 0; i < 400; ++i)
+      ASSERT_EQ(WaterWaves()[i].velocity, expected[static_cast<size_t>(i)]) << c.at << " vertex " << i;
     Do("FxOff(water3dtouch)");
     Do("FxOff(water3d)");
   }
@@ -194,7 +203,8 @@ TEST_F(SurfaceTest, TuchPlanesKindsAndRefusals) {
     int axis;  // the plane's normal axis
     float base;
   };
-  const Case cases[] = {{"0,0,100,320,240,100", 2, 100}, {"0,5,0,100,5,100", 1, 5}, {"5,0,0,5,100,100", 0, 5}};
+  const Case cases[] = {
+      {"0,0,100,320,240,100", 2, 100}, {"0,5,0,100,5,100", 1, 5}, {"5,0,0,5,100,100", 0, 5}};
   int32_t slot = 0;
   for (const Case& c : cases) {
     Do(std::string("FxOn(tuch3d,") + c.corners + ",sea.bmp,0)");
@@ -229,7 +239,8 @@ TEST_F(SurfaceTest, TuchPlanesKindsAndRefusals) {
   Do("FxOff(tuch3d)");
 
   // Refused set-ups say so on the standard output only; the sheet is then absent.
-  for (const char* on : {"FxOn(tuch3d,0,0,0,10,10,10,sea.bmp,0)", "FxOn(tuch3d,0,0,100,320,240,100,sea.bmp,3)"}) {
+  for (const char* on :
+       {"FxOn(tuch3d,0,0,0,10,10,10,sea.bmp,0)", "FxOn(tuch3d,0,0,100,320,240,100,sea.bmp,3)"}) {
     testing::internal::CaptureStdout();
     Do(on);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "- can't init tuch in fx 'tuch3d'!\n") << on;
@@ -254,8 +265,10 @@ TEST_F(SurfaceTest, TuchBorderHoldsAndTheCentreFollowsThePhase) {
     for (int r = 0; r < 10; ++r)
       for (int c = 0; c < 10; ++c) {
         const float z = mesh.vertices[3 * (r * 10 + c) + 2];
-        if (r == 0 || c == 0 || r == 9 || c == 9) ASSERT_EQ(z, 100.0f) << r << "," << c;
-        else far = std::max(far, std::fabs(z - 100.0f));
+        if (r == 0 || c == 0 || r == 9 || c == 9)
+          ASSERT_EQ(z, 100.0f) << r << "," << c;
+        else
+          far = std::max(far, std::fabs(z - 100.0f));
       }
   }
   EXPECT_GT(far, 0.5f);  // the ripples reach beyond the centre
@@ -299,8 +312,10 @@ TEST_F(TextureFxTest, FlowWaterAndTheTextureGivenBack) {
   const uint32_t after = pd3dState.randomState;
   pd3dState.randomState = random;
   for (int i = 0; i < 1024; ++i)
-    t[static_cast<size_t>(i)] = (t[static_cast<size_t>(i)] + t[static_cast<size_t>((i + 1) % 1024)] +
-                                 t[static_cast<size_t>((i + 32) % 1024)] + t[static_cast<size_t>((i + 992) % 1024)]) / 4;
+    t[static_cast<size_t>(i)] =
+        (t[static_cast<size_t>(i)] + t[static_cast<size_t>((i + 1) % 1024)] +
+         t[static_cast<size_t>((i + 32) % 1024)] + t[static_cast<size_t>((i + 992) % 1024)]) /
+        4;
   for (int n = 0; n < 100; ++n) {
     uint32_t& k = t[static_cast<size_t>(RandomBelow(1024))];
     k = n % 2 ? (k < 10 ? 0 : k - 10) : std::min(255u, k + 20);
@@ -362,7 +377,8 @@ TEST_F(SurfaceTest, CheckModeNamesMissingFilesAndBadSettings) {
   std::vector<std::string> lines;
   for (const std::string& line : all) {
     const size_t colon = line.find("): ");
-    lines.push_back(colon == std::string::npos ? line : line.substr(0, line.find("FxOn")) + line.substr(colon + 3));
+    lines.push_back(colon == std::string::npos ? line
+                                               : line.substr(0, line.find("FxOn")) + line.substr(colon + 3));
   }
   const std::vector<std::string> expected = {
       "test.scr:1: File 'nomap.bmp' not found on disk or in the archive!",
@@ -398,12 +414,11 @@ class SurfaceGoldenTest : public SurfaceTest {
   }
 };
 
-TEST_F(SurfaceGoldenTest, Water) {
-  Capture("water3d_mode0", {WATER, "FxOn(water3dtouch,30,150,3)"}, 60);
-}
+TEST_F(SurfaceGoldenTest, Water) { Capture("water3d_mode0", {WATER, "FxOn(water3dtouch,30,150,3)"}, 60); }
 
 TEST_F(SurfaceGoldenTest, WaterMode1) {
-  Capture("water3d_mode1", {"FxOn(water3d,-95,40,95,230,-20,sea.bmp,depth.bmp,1)", "FxOn(water3dtouch,-30,90,4)"}, 40);
+  Capture("water3d_mode1",
+          {"FxOn(water3d,-95,40,95,230,-20,sea.bmp,depth.bmp,1)", "FxOn(water3dtouch,-30,90,4)"}, 40);
 }
 
 TEST_F(SurfaceGoldenTest, Tuch) {
@@ -412,12 +427,14 @@ TEST_F(SurfaceGoldenTest, Tuch) {
 
 TEST_F(SurfaceGoldenTest, TuchKind1) {
   // The added texture is read as 128 x 128 texels.
-  WriteBmp("glow.bmp", 128, 128, [](int32_t x, int32_t y) { return static_cast<uint32_t>(((x / 8 + y / 8) % 2) * 0x303030u); });
+  WriteBmp("glow.bmp", 128, 128,
+           [](int32_t x, int32_t y) { return static_cast<uint32_t>(((x / 8 + y / 8) % 2) * 0x303030u); });
   Capture("tuch3d_kind1", {"FxOn(tuch3d,-60,-30,50,60,-30,150,glow.bmp,1)"}, 50);
 }
 
 TEST_F(SurfaceGoldenTest, Blob) {
-  WriteBmp("skin.bmp", 128, 128, [](int32_t x, int32_t y) { return static_cast<uint32_t>((x ^ y) * 0x010203u); });
+  WriteBmp("skin.bmp", 128, 128,
+           [](int32_t x, int32_t y) { return static_cast<uint32_t>((x ^ y) * 0x010203u); });
   Capture("blob_kind0", {"FxOn(blob,0,0,80,skin.bmp,depth.bmp,0,3,1)"}, 30);
 }
 

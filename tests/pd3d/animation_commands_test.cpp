@@ -85,7 +85,7 @@ TEST_F(AnimationCommandTest, FeedSpeedAndStopActOnTheSelectedUniversesPath) {
   Run("LoadPKF(fly.pkf) StartPKF(fly.pkf, 1) FeedPKF(5) SpeedPKF(10)");
   ASSERT_TRUE(seen.empty()) << seen.front();
   EXPECT_FLOAT_EQ(Named("global").camera[0], -50.0f);  // fed: evaluated at once
-  Steps(1);                                          // time 7
+  Steps(1);                                            // time 7
   Run("StopPKF()");
   ASSERT_TRUE(seen.empty()) << seen.front();
   EXPECT_EQ(PathElement(Named("global")), nullptr);
@@ -110,7 +110,8 @@ TEST_F(AnimationCommandTest, StartingAnotherPathRestartsTheElement) {
 }
 
 TEST_F(AnimationCommandTest, UndrawnUniversesStepTheirPathsToo) {
-  Run("LoadPKF(fly.pkf) CreateUniverse(side) SelectUniverse(side) StartPKF(fly.pkf, 1) SelectUniverse(global)");
+  Run("LoadPKF(fly.pkf) CreateUniverse(side) SelectUniverse(side) StartPKF(fly.pkf, 1) "
+      "SelectUniverse(global)");
   Steps(10);
   EXPECT_FLOAT_EQ(PathElement(Named("side"))->time, 2.0f);
   EXPECT_EQ(PathElement(Named("global")), nullptr);
@@ -153,16 +154,19 @@ struct ErrorCase {
   const char* message;
 };
 
-class AnimationCommandErrorTest : public AnimationCommandTest, public ::testing::WithParamInterface<ErrorCase> {};
+class AnimationCommandErrorTest : public AnimationCommandTest,
+                                  public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(AnimationCommandErrorTest, ReportsTheMistake) {
   WriteFile("bad.pkf", {'P', 'D', 'K', '3', 1, 0, 0, 0});
   WriteFile("walk.p3d", BuildP3d(FileOf({Moving(10.0f)})));
   P3dOutObject stalled = Moving(10.0f);
   stalled.keyCount = 3;
-  stalled.keyArrays = {0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0};  // key 2 at key 1's time
+  stalled.keyArrays = {0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+                       0, 0, 0, 0, 0, 0, 0, 0, 5, 0};  // key 2 at key 1's time
   WriteFile("stalled.p3d", BuildP3d(FileOf({stalled})));
-  for (const char* name : {"a", "b", "c", "d", "e", "f"}) WriteFile(std::string(name) + ".pkf", BuildPkf(Flight()));
+  for (const char* name : {"a", "b", "c", "d", "e", "f"})
+    WriteFile(std::string(name) + ".pkf", BuildPkf(Flight()));
   Run(GetParam().commands);
   EXPECT_TRUE(Reported(GetParam().message)) << (seen.empty() ? "no report" : seen.front());
 }
@@ -183,14 +187,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"KillPKF(fly.pkf)", "PKF not loaded in KillPKF!"},
         ErrorCase{"LoadP3D(stalled.p3d)", "File 'stalled.p3d' not found!"},
         ErrorCase{"StartP3D(walk.p3d, 1)", "pd3d_object 'walk.p3d' to start not found!"},
-        ErrorCase{"LoadP3D(walk.p3d) StartP3D(walk.p3d, 1)", "pd3d_object 'walk.p3d' to play not shown in universe!"},
+        ErrorCase{"LoadP3D(walk.p3d) StartP3D(walk.p3d, 1)",
+                  "pd3d_object 'walk.p3d' to play not shown in universe!"},
         ErrorCase{"StopP3D(walk.p3d)", "pd3d_object 'walk.p3d' to stop not found!"},
-        ErrorCase{"LoadP3D(walk.p3d) StopP3D(walk.p3d)", "pd3d_object 'walk.p3d' to stop not shown in universe!"},
+        ErrorCase{"LoadP3D(walk.p3d) StopP3D(walk.p3d)",
+                  "pd3d_object 'walk.p3d' to stop not shown in universe!"},
         ErrorCase{"LoadP3D(walk.p3d) ShowP3D(walk.p3d) StopP3D(walk.p3d)",
                   "(StopP3D) pd3d_object 'walk.p3d' not playing!"},
         ErrorCase{"FeedP3D(walk.p3d, 1)", "pd3d_object 'walk.p3d' to feed not found!"},
-        ErrorCase{"LoadP3D(walk.p3d) ShowP3D(walk.p3d) CreateUniverse(u) SelectUniverse(u) FeedP3D(walk.p3d, 1)",
-                  "pd3d_object 'walk.p3d' to feed not shown in universe!"}));
+        ErrorCase{
+            "LoadP3D(walk.p3d) ShowP3D(walk.p3d) CreateUniverse(u) SelectUniverse(u) FeedP3D(walk.p3d, 1)",
+            "pd3d_object 'walk.p3d' to feed not shown in universe!"}));
 
 }  // namespace
 

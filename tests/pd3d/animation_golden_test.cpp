@@ -46,7 +46,8 @@ P3dOutFile Hierarchy() {
   P3dOutFile file;
   file.objects.resize(4);
   AddShape(file.objects[0], MakeCube(16), SquareMaterial("checker", 64));
-  SetTracks(file.objects[0], {{0, 0, 0, 0, 0, 0, 0}, {0, 6, 0, 0, kTurn / 2, 0, 15}, {0, 0, 0, 0, kTurn, 0, 15}}, -1);
+  SetTracks(file.objects[0],
+            {{0, 0, 0, 0, 0, 0, 0}, {0, 6, 0, 0, kTurn / 2, 0, 15}, {0, 0, 0, 0, kTurn, 0, 15}}, -1);
   AddShape(file.objects[1], MakeSphere(7, 16, 8), SquareMaterial("ramp", 128));
   SetTracks(file.objects[1], {{28, 0, 0, 0, 0, 0, 0}, {28, 8, 0, 0, 0, kTurn, 30}}, 0);
   AddShape(file.objects[2], MakeCube(5), SquareMaterial("checker", 64));
@@ -78,7 +79,8 @@ class AnimationGoldenTest : public ScriptFixture {};
 
 TEST_F(AnimationGoldenTest, FlightAroundAHierarchyMatchesItsHashes) {
   constexpr int W = 320, H = 240;
-  WriteBmp("checker.bmp", 64, 64, [](int32_t x, int32_t y) { return ((x / 8 + y / 8) % 2) ? 0xE0C020u : 0x2040A0u; });
+  WriteBmp("checker.bmp", 64, 64,
+           [](int32_t x, int32_t y) { return ((x / 8 + y / 8) % 2) ? 0xE0C020u : 0x2040A0u; });
   WriteBmp("ramp.bmp", 128, 128, [](int32_t x, int32_t y) {
     return static_cast<uint32_t>((x * 2) | (y * 2) << 8 | ((x + y) & 0xFF) << 16);
   });
@@ -88,7 +90,8 @@ TEST_F(AnimationGoldenTest, FlightAroundAHierarchyMatchesItsHashes) {
   RegisterP3dPlayCommands();
   WriteFile("scene.p3d", BuildP3d(Hierarchy()));
   WriteFile("flight.pkf", BuildPkf(Flight()));
-  Run("LoadP3D(scene.p3d) ShowP3D(scene.p3d) StartP3D(scene.p3d, 1) LoadPKF(flight.pkf) StartPKF(flight.pkf, 1)");
+  Run("LoadP3D(scene.p3d) ShowP3D(scene.p3d) StartP3D(scene.p3d, 1) LoadPKF(flight.pkf) StartPKF(flight.pkf, "
+      "1)");
   ASSERT_TRUE(seen.empty()) << seen.front();
 
   std::map<std::string, std::string> golden;

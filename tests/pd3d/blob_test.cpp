@@ -79,7 +79,8 @@ TEST(BlobTables, KnownRows) {
       {0, {}}, {1, {0, 8, 3}}, {2, {0, 1, 9}}, {254, {0, 3, 8}}, {255, {}}};
   for (const auto& [config, expected] : rows) {
     std::vector<int> got;
-    for (int n = 0; BLOB_TABLES.triangles[config][n] >= 0; ++n) got.push_back(BLOB_TABLES.triangles[config][n]);
+    for (int n = 0; BLOB_TABLES.triangles[config][n] >= 0; ++n)
+      got.push_back(BLOB_TABLES.triangles[config][n]);
     EXPECT_EQ(got, expected) << config;
   }
 }
@@ -222,7 +223,7 @@ TEST_F(BlobTest, NearBallsMergeAndFarBallsStayApart) {
 TEST_F(BlobTest, BallsOnGridPointsAndAtTheGridsEdgeStayInside) {
   ASSERT_EQ(Create(), 1);
   const std::vector<std::vector<std::array<float, 3>>> cases = {
-      {{16.0f, 16.0f, 16.0f}},                      // on a grid point: the field is held finite
+      {{16.0f, 16.0f, 16.0f}},                        // on a grid point: the field is held finite
       {{0.5f, 16.0f, 16.0f}, {30.9f, 30.9f, 30.9f}},  // surfaces cut by the grid's sides
       {{22.5f, 0.2f, 30.9f}}};
   for (const auto& where : cases) {
@@ -380,7 +381,8 @@ TEST_F(BlobTest, FailedCreationGivesBackWhatItTook) {
     void* filler = pmalloc(low - leave);
     ASSERT_NE(filler, nullptr);
     const int32_t used = StackHeapUsedCount(), slots = pd3dState.textureCount;
-    EXPECT_EQ(CreateBlobMesh(&set, BlobSettings{{0, 0, 0}, "skin.bmp", "skin.bmp", 0, 1.0f, 1.0f}), 0) << leave;
+    EXPECT_EQ(CreateBlobMesh(&set, BlobSettings{{0, 0, 0}, "skin.bmp", "skin.bmp", 0, 1.0f, 1.0f}), 0)
+        << leave;
     EXPECT_EQ(StackHeapUsedCount(), used) << leave;
     EXPECT_EQ(pd3dState.textureCount, slots) << leave;
     EXPECT_EQ(blobState.fieldValues, nullptr);

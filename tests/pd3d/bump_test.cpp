@@ -53,7 +53,9 @@ class BumpTest : public Pd3dFixture {
 
   // Height h(x, y) = 100 + 7 (y mod 16) - 2 (x mod 16), as an 8-bit map and
   // as a grey colour image.
-  static unsigned char HeightAt(int32_t x, int32_t y) { return static_cast<unsigned char>(100 + 7 * (y % 16) - 2 * (x % 16)); }
+  static unsigned char HeightAt(int32_t x, int32_t y) {
+    return static_cast<unsigned char>(100 + 7 * (y % 16) - 2 * (x % 16));
+  }
   static void WriteHeightMaps() {
     std::vector<unsigned char> bytes(kSide * kSide);
     for (int y = 0; y < kSide; ++y)
@@ -85,7 +87,8 @@ TEST_F(BumpTest, PrepareBuildsOffsetsMarkerGradientsAndTwoSlots) {
   const struct {
     int x, y;
     int16_t low, high;
-  } offsets[] = {{0, 0, -166, -166}, {64, 64, 0, 0}, {127, 0, 163, -166}, {0, 127, -166, 163}, {96, 32, 83, -83}};
+  } offsets[] = {
+      {0, 0, -166, -166}, {64, 64, 0, 0}, {127, 0, 163, -166}, {0, 127, -166, 163}, {96, 32, 83, -83}};
   for (const auto& o : offsets) {
     const uint32_t e = b.offsets[o.y * kSide + o.x];
     EXPECT_EQ(static_cast<int16_t>(e & 0xFFFF), o.low) << o.x << "," << o.y;
@@ -123,7 +126,8 @@ TEST_F(BumpTest, HeightMapOfColourTexelsIsReadByItsGreyLevels) {
   const BumpData& a = BumpAt(bytes, 1);
   const BumpData& b = BumpAt(colour, 1);
   for (int y = 0; y < kSide - 1; ++y)
-    for (int x = 0; x < kSide - 1; ++x) ASSERT_EQ(a.gradientMap[y * kSide + x], b.gradientMap[y * kSide + x]) << x << "," << y;
+    for (int x = 0; x < kSide - 1; ++x)
+      ASSERT_EQ(a.gradientMap[y * kSide + x], b.gradientMap[y * kSide + x]) << x << "," << y;
   EXPECT_EQ(FreeSet(&colour), 1);
   EXPECT_EQ(FreeSet(&bytes), 1);
 }
@@ -218,7 +222,8 @@ TEST_F(BumpTest, LoadRefusesWhatTheDrawCannotUse) {
   pd3d_object set{};
   testing::internal::CaptureStdout();
   EXPECT_EQ(Load(set, FileOf({Plate("small", "hmap"), Bump(0)})), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "- bump texture 'small' is 64x64, its height map 'hmap' 128x128!\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "- bump texture 'small' is 64x64, its height map 'hmap' 128x128!\n");
   FreeSet(&set);
   EXPECT_EQ(StackHeapUsedCount(), heapBefore);
 

@@ -74,14 +74,14 @@ struct Size {
 class GoldenTest : public ScriptFixture, public ::testing::WithParamInterface<std::tuple<Scene, Size>> {
  protected:
   static void WriteTextures() {
-    WriteBmp("checker.bmp", 64, 64, [](int32_t x, int32_t y) {
-      return ((x / 8 + y / 8) % 2) ? 0xE0C020u : 0x2040A0u;
-    });
+    WriteBmp("checker.bmp", 64, 64,
+             [](int32_t x, int32_t y) { return ((x / 8 + y / 8) % 2) ? 0xE0C020u : 0x2040A0u; });
     WriteBmp("ramp.bmp", 128, 128, [](int32_t x, int32_t y) {
       return static_cast<uint32_t>((x * 2) | (y * 2) << 8 | ((x + y) & 0xFF) << 16);
     });
     std::vector<unsigned char> bumps(128 * 128);
-    for (int i = 0; i < 128 * 128; ++i) bumps[static_cast<size_t>(i)] = static_cast<unsigned char>((i % 128) ^ (i / 128));
+    for (int i = 0; i < 128 * 128; ++i)
+      bumps[static_cast<size_t>(i)] = static_cast<unsigned char>((i % 128) ^ (i / 128));
     std::vector<uint32_t> palette(256);
     for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
     WriteFile("bumps.bmp", BuildBmp8(128, 128, bumps, palette));
@@ -104,7 +104,8 @@ TEST_P(GoldenTest, FrameMatchesItsHash) {
   ASSERT_TRUE(seen.empty()) << seen.front();
   const std::vector<uint32_t> pixels(frame, frame + size.width * size.height);
 
-  const std::string key = std::string(scene.name) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height);
+  const std::string key =
+      std::string(scene.name) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height);
   ExpectGoldenFrame("pd3d_frames.txt", "pd3d_golden_", key, pixels, size.width, size.height);
 }
 
@@ -113,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GoldenTest,
                                             ::testing::Values(Size{320, 240}, Size{640, 480})),
                          [](const auto& info) {
                            const Size size = std::get<1>(info.param);
-                           return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.width);
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::to_string(size.width);
                          });
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST_F(InitTest, WithoutStandardBmpSlotZeroIsTheRamp) {
   ASSERT_EQ(s.width, 128);
   ASSERT_EQ(s.height, 128);
   EXPECT_EQ(s.pixels[0], 0u);
-  EXPECT_EQ(s.pixels[5], 10u);                   // blue = 2 x column
+  EXPECT_EQ(s.pixels[5], 10u);                    // blue = 2 x column
   EXPECT_EQ(s.pixels[3 * 128 + 1], 2u + 0x600u);  // green = 2 x row
   EXPECT_EQ(s.pixels[127 * 128 + 127], 254u + 254u * 256u);
   EXPECT_EQ(s.references, 1000000000);
@@ -83,14 +83,15 @@ TEST_P(LensSizeTest, ElementsScaleWithTheWidth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, LensSizeTest,
-                         ::testing::Values(LensCase{320, {80, 48, 38, 28, 7}}, LensCase{640, {160, 96, 76, 56, 14}}));
+                         ::testing::Values(LensCase{320, {80, 48, 38, 28, 7}},
+                                           LensCase{640, {160, 96, 76, 56, 14}}));
 
 TEST_F(InitTest, RingsHaveTheirColours) {
   StartEngine();
-  const LensElement& ring = pd3dState.lens[1];  // 48 texels: inner radius 20, outer 24
-  EXPECT_EQ(ring.pixels[24 * 48 + 24], 0x000010u);      // inside
+  const LensElement& ring = pd3dState.lens[1];           // 48 texels: inner radius 20, outer 24
+  EXPECT_EQ(ring.pixels[24 * 48 + 24], 0x000010u);       // inside
   EXPECT_EQ(ring.pixels[24 * 48 + 24 + 22], 0x080020u);  // on the ring
-  EXPECT_EQ(ring.pixels[0], 0u);                          // outside
+  EXPECT_EQ(ring.pixels[0], 0u);                         // outside
   Pd3dShutdown();
 }
 
@@ -111,7 +112,7 @@ TEST_F(InitTest, StartUpFailsWithoutLensOrMask) {
 TEST_F(InitTest, EnvTableLooksIntoTheFrame) {
   StartEngine(320, 240);
   const int32_t* table = pd3dState.envTable;
-  EXPECT_EQ(table[0], 0);                        // square root 0
+  EXPECT_EQ(table[0], 0);                              // square root 0
   EXPECT_EQ(table[128 * 256 + 128], 120 * 320 + 160);  // centre texel: centre pixel
   std::vector<uint32_t> frame(320 * 240);
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint32_t>(i) | 0x01000000u;

@@ -40,18 +40,20 @@ P3dOutObject Light(int32_t kind, float x, float y, float z) {
 
 P3dOutFile FlareScene() {
   P3dOutFile file;
-  file.objects.push_back(Model(Placed(MakeGrid(240, 240, 4, 4), -1.5708f, 0, 0, 0, 0, 160), SquareMaterial("checker", 64, 0)));
-  file.objects.push_back(Model(Placed(MakeCube(20), 0.5f, 0.7f, 0, 10, -10, 70), SquareMaterial("checker", 64, 0)));
+  file.objects.push_back(
+      Model(Placed(MakeGrid(240, 240, 4, 4), -1.5708f, 0, 0, 0, 0, 160), SquareMaterial("checker", 64, 0)));
+  file.objects.push_back(
+      Model(Placed(MakeCube(20), 0.5f, 0.7f, 0, 10, -10, 70), SquareMaterial("checker", 64, 0)));
   file.objects.push_back(Light(KIND_SUN, -60, 40, 140));
   return file;
 }
 
 P3dOutFile TextureShadowScene() {
   P3dOutFile file;
-  file.objects.push_back(
-      Model(Placed(MakeGrid(120, 120, 2, 2), -1.2f, 0, 0, 0, -10, 100), SquareMaterial("tiles", 128, FACE_SHADOW_RECEIVER)));
-  file.objects.push_back(
-      Model(Placed(MakeTorus(14, 5, 16, 8), 0.4f, 0.3f, 0, 0, 5, 70), SquareMaterial("checker", 64, FACE_SHADOW_CASTER)));
+  file.objects.push_back(Model(Placed(MakeGrid(120, 120, 2, 2), -1.2f, 0, 0, 0, -10, 100),
+                               SquareMaterial("tiles", 128, FACE_SHADOW_RECEIVER)));
+  file.objects.push_back(Model(Placed(MakeTorus(14, 5, 16, 8), 0.4f, 0.3f, 0, 0, 5, 70),
+                               SquareMaterial("checker", 64, FACE_SHADOW_CASTER)));
   file.objects.push_back(Light(KIND_SUN, 20, 60, 20));
   return file;
 }
@@ -71,8 +73,10 @@ P3dOutFile LightMapScene() {
 
 P3dOutFile ZShadowScene() {
   P3dOutFile file;
-  file.objects.push_back(Model(Placed(MakeGrid(160, 160, 4, 4), 0, 0, 0, 0, -25, 100), SquareMaterial("tiles", 128, FACE_ZSHADOW)));
-  file.objects.push_back(Model(Placed(MakeTorus(14, 5, 16, 8), 1.2f, 0.3f, 0, 0, 0, 90), SquareMaterial("checker", 64, FACE_ZSHADOW)));
+  file.objects.push_back(Model(Placed(MakeGrid(160, 160, 4, 4), 0, 0, 0, 0, -25, 100),
+                               SquareMaterial("tiles", 128, FACE_ZSHADOW)));
+  file.objects.push_back(Model(Placed(MakeTorus(14, 5, 16, 8), 1.2f, 0.3f, 0, 0, 0, 90),
+                               SquareMaterial("checker", 64, FACE_ZSHADOW)));
   // The scene moved by (10, -100, -90) and turned: the light 100 above the torus, looking down.
   P3dOutObject light = Light(KIND_ZSHADOW, 10, -100, -90);
   light.vectorB[0] = -1.5708f;
@@ -97,13 +101,15 @@ class LightsGoldenTest : public Pd3dFixture, public ::testing::WithParamInterfac
 
 TEST_P(LightsGoldenTest, FrameMatchesItsHash) {
   StartEngine(kWidth, kHeight);
-  WriteBmp("checker.bmp", 64, 64, [](int32_t x, int32_t y) { return ((x / 8 + y / 8) % 2) ? 0xC0A060u : 0x305080u; });
-  WriteBmp("tiles.bmp", 128, 128, [](int32_t x, int32_t y) {
-    return ((x / 16 + y / 16) % 2) ? 0xD0D0C0u : 0x8090A0u;
-  });
+  WriteBmp("checker.bmp", 64, 64,
+           [](int32_t x, int32_t y) { return ((x / 8 + y / 8) % 2) ? 0xC0A060u : 0x305080u; });
+  WriteBmp("tiles.bmp", 128, 128,
+           [](int32_t x, int32_t y) { return ((x / 16 + y / 16) % 2) ? 0xD0D0C0u : 0x8090A0u; });
   std::vector<unsigned char> glow(128 * 128);
   for (int r = 0; r < 128; ++r)
-    for (int c = 0; c < 128; ++c) glow[static_cast<size_t>(r * 128 + c)] = static_cast<unsigned char>(r + c > 255 ? 0 : (255 - (r + c)) / 2);
+    for (int c = 0; c < 128; ++c)
+      glow[static_cast<size_t>(r * 128 + c)] =
+          static_cast<unsigned char>(r + c > 255 ? 0 : (255 - (r + c)) / 2);
   std::vector<uint32_t> palette(256);
   for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
   WriteFile("glow.bmp", BuildBmp8(128, 128, glow, palette));

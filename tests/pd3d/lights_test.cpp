@@ -8,9 +8,9 @@
 #include "model_build.h"
 #include "pd3d/matrix.h"
 #include "pd3d/pd3d_state.h"
+#include "pd3d/transform_chain.h"
 #include "pd3d_fixture.h"
 #include "shapes.h"
-#include "pd3d/transform_chain.h"
 
 namespace {
 
@@ -79,7 +79,9 @@ TEST_P(FlareCentreTest, SunAtTheCentreCentresEveryElement) {
   int minX = width, maxX = -1, minY = height, maxY = -1;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      if (At(x, y)) minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      if (At(x, y))
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+        maxY = std::max(maxY, y);
   const int ring = pd3dState.lens[1].size;  // 48 at 320, 96 at 640
   EXPECT_EQ(minX + maxX, width);
   EXPECT_EQ(minY + maxY, height);
@@ -100,12 +102,12 @@ TEST_F(LightsTest, FlareElementsSitAtTheirPlacementFactors) {
     int x;
     uint32_t colour;
   } expected[] = {
-      {50, 0x000010},       // ring 1's inside, at 160 - 110
-      {50 + 22, 0x080020},  // ring 1's ring
-      {130, 0},             // ring 2's inside is black
-      {130 + 17, 0x381030}, // ring 2's ring, at 160 - 30
-      {80, 0x700038},       // the glow's centre, at 160 - 80
-      {220 + 13, 0x100030}, // ring 3's ring, at 160 + 60
+      {50, 0x000010},        // ring 1's inside, at 160 - 110
+      {50 + 22, 0x080020},   // ring 1's ring
+      {130, 0},              // ring 2's inside is black
+      {130 + 17, 0x381030},  // ring 2's ring, at 160 - 30
+      {80, 0x700038},        // the glow's centre, at 160 - 80
+      {220 + 13, 0x100030},  // ring 3's ring, at 160 + 60
   };
   for (const auto& e : expected) EXPECT_EQ(At(e.x, 120), e.colour) << e.x;
   Pd3dShutdown();
@@ -248,7 +250,8 @@ class LightMapTest : public LightsTest {
     WriteFlatBmp("black.bmp", 64, 64, 0);
     std::vector<unsigned char> cells(128 * 128);
     for (int r = 0; r < 128; ++r)
-      for (int c = 0; c < 128; ++c) cells[static_cast<size_t>(r * 128 + c)] = static_cast<unsigned char>((r / 8) * 16 + c / 8);
+      for (int c = 0; c < 128; ++c)
+        cells[static_cast<size_t>(r * 128 + c)] = static_cast<unsigned char>((r / 8) * 16 + c / 8);
     std::vector<uint32_t> palette(256);
     for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
     WriteFile("cells.bmp", BuildBmp8(128, 128, cells, palette));
@@ -282,19 +285,32 @@ float Clamped(float v) { return v < 0 ? 0 : (v >= 128 ? 127 : v); }
 
 TEST_F(LightMapTest, EachModeMapsTheLightOntoThePlate) {
   const PairRule rules[] = {
-      {"mode 0: x and z", {Shadow(0, 1, 0, -60, -60, 40)}, [](float x, float, float) { return x + 60; },
+      {"mode 0: x and z",
+       {Shadow(0, 1, 0, -60, -60, 40)},
+       [](float x, float, float) { return x + 60; },
        [](float, float, float z) { return z - 40; }},
-      {"mode 1: x and y", {Shadow(1, 1, 0, -60, -60, 40)}, [](float x, float, float) { return x + 60; },
+      {"mode 1: x and y",
+       {Shadow(1, 1, 0, -60, -60, 40)},
+       [](float x, float, float) { return x + 60; },
        [](float, float y, float) { return y + 60; }},
-      {"mode 2: y and z", {Shadow(2, 0.5f, 0, -60, -100, 0)}, [](float, float y, float) { return (y + 100) * 0.5f; },
+      {"mode 2: y and z",
+       {Shadow(2, 0.5f, 0, -60, -100, 0)},
+       [](float, float y, float) { return (y + 100) * 0.5f; },
        [](float, float, float z) { return z * 0.5f; }},
-      {"mode 3: distance", {Shadow(3, 1, 0, 0, 0, 40)}, [](float, float, float) { return 1.0f; },
+      {"mode 3: distance",
+       {Shadow(3, 1, 0, 0, 0, 40)},
+       [](float, float, float) { return 1.0f; },
        [](float x, float y, float z) { return std::sqrt(x * x + y * y + (z - 40) * (z - 40)); }},
-      {"mode 1 past the map's side", {Shadow(1, 3, 0, -60, -60, 40)},
-       [](float x, float, float) { return Clamped((x + 60) * 3); }, [](float, float y, float) { return Clamped((y + 60) * 3); }},
+      {"mode 1 past the map's side",
+       {Shadow(1, 3, 0, -60, -60, 40)},
+       [](float x, float, float) { return Clamped((x + 60) * 3); },
+       [](float, float y, float) { return Clamped((y + 60) * 3); }},
       // A second SHADOW aimed at the first makes the two-light map.
-      {"two lights", {Shadow(1, 1, 0, 0, 0, 40), Shadow(1, 0.5f, 1, 0, -50, 100)},
-       [](float x, float y, float z) { return 128 - 0.5f * std::sqrt(x * x + (y + 50) * (y + 50) + (z - 100) * (z - 100)); },
+      {"two lights",
+       {Shadow(1, 1, 0, 0, 0, 40), Shadow(1, 0.5f, 1, 0, -50, 100)},
+       [](float x, float y, float z) {
+         return 128 - 0.5f * std::sqrt(x * x + (y + 50) * (y + 50) + (z - 100) * (z - 100));
+       },
        [](float x, float y, float z) { return std::sqrt(x * x + y * y + (z - 40) * (z - 40)); }},
   };
   const float points[][2] = {{-30, -20}, {25, 10}, {0, 35}, {40, -40}, {-12, 3}};

@@ -44,9 +44,9 @@ struct LoaderCase {
   const char* name;
   std::function<P3dOutFile()> file;
   int result;
-  const char* output;                             // exactly what the loader prints
-  std::function<void(pd3d_object&)> check;        // may be empty
-  size_t cut = 0;                                 // bytes cut off the file's end
+  const char* output;                       // exactly what the loader prints
+  std::function<void(pd3d_object&)> check;  // may be empty
+  size_t cut = 0;                           // bytes cut off the file's end
 };
 
 P3dOutFile WithMagic(const char* magic) {
@@ -68,12 +68,14 @@ void ExpectZeroHeader(pd3d_object& set) {
 const LoaderCase kCases[] = {
     {"bad magic first byte", [] { return WithMagic("XD3D"); }, 0, "- no P3D-File!\n", ExpectZeroHeader},
     {"bad magic last byte", [] { return WithMagic("PD3d"); }, 0, "- no P3D-File!\n", ExpectZeroHeader},
-    {"version 0x180", [] { return WithVersion(0x180); }, 0, "- p3d-version not supported!\n", ExpectZeroHeader},
-    {"version 0x0FF", [] { return WithVersion(0x0FF); }, 0, "- p3d-version not supported!\n", ExpectZeroHeader},
-    {"version 1 with 30000 vertices", [] { return Pd3dFixture::FileOf({ModelWithVertices(30000)}, 0x100); }, 1, "",
-     [](pd3d_object& set) { EXPECT_EQ(Pd3dFixture::MeshAt(set, 0).vertexCount, 30000); }},
-    {"version 1 with 30001 vertices", [] { return Pd3dFixture::FileOf({ModelWithVertices(30001)}, 0x100); }, 0,
-     "- too many vertexes! (over 30000)\n", [](pd3d_object& set) { EXPECT_EQ(ObjectCount(set), 0); }},
+    {"version 0x180", [] { return WithVersion(0x180); }, 0, "- p3d-version not supported!\n",
+     ExpectZeroHeader},
+    {"version 0x0FF", [] { return WithVersion(0x0FF); }, 0, "- p3d-version not supported!\n",
+     ExpectZeroHeader},
+    {"version 1 with 30000 vertices", [] { return Pd3dFixture::FileOf({ModelWithVertices(30000)}, 0x100); },
+     1, "", [](pd3d_object& set) { EXPECT_EQ(Pd3dFixture::MeshAt(set, 0).vertexCount, 30000); }},
+    {"version 1 with 30001 vertices", [] { return Pd3dFixture::FileOf({ModelWithVertices(30001)}, 0x100); },
+     0, "- too many vertexes! (over 30000)\n", [](pd3d_object& set) { EXPECT_EQ(ObjectCount(set), 0); }},
     {"version 1 prefix 0x94",
      [] {
        P3dOutObject o = Pd3dFixture::Triangle("\x94wood");
@@ -94,16 +96,16 @@ const LoaderCase kCases[] = {
        }
        EXPECT_EQ(pd3dState.textures[wood].references, 2);
      }},
-    {"version 1 without prefix",
-     [] { return Pd3dFixture::FileOf({Pd3dFixture::Triangle("wood")}, 0x100); }, 1, "",
+    {"version 1 without prefix", [] { return Pd3dFixture::FileOf({Pd3dFixture::Triangle("wood")}, 0x100); },
+     1, "",
      [](pd3d_object& set) {
        EXPECT_EQ(Pd3dFixture::MeshAt(set, 0).faces[0].flags, 1u);
        EXPECT_EQ(HeaderWord(set, 12), 0x11223344u);
      }},
     {"link word 0x12340003 reads no key arrays",
      [] {
-       return Pd3dFixture::FileOf({WithTracks(Pd3dFixture::Triangle("wood"), 5, 0x12340003u, 0),
-                                   Pd3dFixture::Triangle("wood")});
+       return Pd3dFixture::FileOf(
+           {WithTracks(Pd3dFixture::Triangle("wood"), 5, 0x12340003u, 0), Pd3dFixture::Triangle("wood")});
      },
      1, "",
      [](pd3d_object& set) {
@@ -157,8 +159,8 @@ const LoaderCase kCases[] = {
      },
      0, "- count out of range!\n", nullptr},
     {"key count beyond the file",
-     [] { return Pd3dFixture::FileOf({WithTracks(Pd3dFixture::Triangle("wood"), 1000000, 0x42424242u, 0)}); }, 0,
-     "- count out of range!\n", nullptr},
+     [] { return Pd3dFixture::FileOf({WithTracks(Pd3dFixture::Triangle("wood"), 1000000, 0x42424242u, 0)}); },
+     0, "- count out of range!\n", nullptr},
     {"vertex index outside the mesh",
      [] {
        P3dOutObject o = Pd3dFixture::Triangle("wood");
@@ -227,8 +229,8 @@ const LoaderCase kCases[] = {
        return Pd3dFixture::FileOf(objects);
      },
      1, "", nullptr},
-    {"truncated sun record", [] { return Pd3dFixture::FileOf({OfKind(2)}); }, 0, "- unexpected end of file!\n",
-     nullptr, 4},
+    {"truncated sun record", [] { return Pd3dFixture::FileOf({OfKind(2)}); }, 0,
+     "- unexpected end of file!\n", nullptr, 4},
     {"bump before its model",
      [] {
        P3dOutObject bump = OfKind(6);

@@ -1,8 +1,8 @@
 // The object-set commands of the script: loading, showing, hiding and
 // killing sets, and the P3D element draw.
 
-#include "script_fixture.h"
 #include "script/universe.h"
+#include "script_fixture.h"
 
 namespace {
 

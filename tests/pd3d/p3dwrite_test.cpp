@@ -24,8 +24,10 @@ class P3dWriteTest : public Pd3dFixture {
     P3dOutFile file;
     std::string message;
     const bool ok = ReadDescription("d.txt", "", &file, &message);
-    if (error) *error = ok ? "" : message;
-    else EXPECT_TRUE(ok) << message;
+    if (error)
+      *error = ok ? "" : message;
+    else
+      EXPECT_TRUE(ok) << message;
     return file;
   }
 };
@@ -45,7 +47,8 @@ TEST_F(P3dWriteTest, EveryKindRoundTripsThroughTheLoader) {
   pd3d_object set{};
   ASSERT_EQ(Load(set, file), 1);
   ASSERT_EQ(ObjectCount(set), 7);
-  const int kinds[7] = {KIND_MODEL, KIND_SUN, KIND_PARTICLE, KIND_SHADOW, KIND_SHADOW_LINK, KIND_BUMP, KIND_ZSHADOW};
+  const int kinds[7] = {KIND_MODEL,       KIND_SUN,  KIND_PARTICLE, KIND_SHADOW,
+                        KIND_SHADOW_LINK, KIND_BUMP, KIND_ZSHADOW};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(set.objects[i].kind, kinds[i]);
   const Mesh& cube = MeshAt(set, 0);
   EXPECT_EQ(cube.vertexCount, 24);
@@ -84,9 +87,9 @@ TEST_F(P3dWriteTest, ObjFacesAreTriangulatedIntoTexels) {
   EXPECT_EQ(second.vertex[1], 2);
   EXPECT_EQ(second.vertex[2], 3);
   EXPECT_EQ(second.texture, "rock");
-  EXPECT_EQ(second.row[1], 0.0f);     // v = 1: top row
+  EXPECT_EQ(second.row[1], 0.0f);      // v = 1: top row
   EXPECT_EQ(second.column[1], 64.0f);  // u = 1: right edge
-  EXPECT_EQ(second.row[2], 24.0f);    // (1 - 0.25) x 32
+  EXPECT_EQ(second.row[2], 24.0f);     // (1 - 0.25) x 32
 }
 
 TEST_F(P3dWriteTest, MistakesNameTheLine) {
@@ -111,7 +114,8 @@ TEST_F(P3dWriteTest, MistakesNameTheLine) {
       {"\nobject shadow 0 0 0 1 1 1 0 1 5\n", "d.txt:2: shadow target 5 is no object of this file"},
       {"object shadowlink 0 0\n", "d.txt:1: shadow link 0 names no shadow object"},
       {"object sun 0 0 0 0 0\nobject shadow 0 0 0 0 0 0 5 1 0\n", "d.txt:2: shadow mode 5 is not 0 to 4"},
-      {"object shadow 0 0 0 0 0 0 1 1 1\nobject shadowlink 0 0\n", "d.txt:2: shadow link target 0 is no model"},
+      {"object shadow 0 0 0 0 0 0 1 1 1\nobject shadowlink 0 0\n",
+       "d.txt:2: shadow link target 0 is no model"},
       {"object sun 0 0 0 0 0\nobject bump 0\n", "d.txt:2: bump target 0 is no earlier model with faces"},
       {"texture hm 32 32\nmaterial m stone second hm\nobject model\n  cube 3 m\nend\nobject bump 0\n",
        "d.txt:6: bump target 0: texture 'stone' is 16x16, its height map 'hm' 32x32"},
@@ -139,7 +143,8 @@ TEST_F(P3dWriteTest, ObjMistakesNameTheFileAndLine) {
       {"usemtl long\nf 1/-2 2/1 3/1\n", "tri.obj:7: bad face corner '1/-2'"},
       {"usemtl long\nf 1/x 2/1 3/1\n", "tri.obj:7: bad face corner '1/x'"},
       {"f 1 2 3\n", "d.txt:2: tri.obj has faces before any usemtl: they have no material"},
-      {"usemtl long\nf 1 2 3\n", "d.txt:2: texture name 'averyverylongtexturename' is longer than 14 characters"},
+      {"usemtl long\nf 1 2 3\n",
+       "d.txt:2: texture name 'averyverylongtexturename' is longer than 14 characters"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faces);
@@ -153,17 +158,21 @@ TEST_F(P3dWriteTest, ObjMistakesNameTheFileAndLine) {
   EXPECT_EQ(error, "gone.obj: cannot open");
   Text("tri.mtl", "newmtl wood\nmap_Kd wood.jpg\n");
   Describe("object model\n  obj tri.obj\nend\n", &error);
-  EXPECT_EQ(error, "d.txt:2: tri.obj: map_Kd 'wood.jpg' of material 'wood': the engine loads textures named .bmp, .BMP or .JPG only");
+  EXPECT_EQ(error,
+            "d.txt:2: tri.obj: map_Kd 'wood.jpg' of material 'wood': the engine loads textures named .bmp, "
+            ".BMP or .JPG only");
 }
 
 // The engine loads a texture named wood from wood.bmp, wood.BMP or wood.JPG;
 // p3dwrite takes the size from the same files.
 TEST_F(P3dWriteTest, JpegTextureSizesAreRead) {
-  const std::filesystem::path jpeg = std::filesystem::path(VELMORA_TESTDATA_DIR) / "img" / "jpeg_baseline_64.jpg";
+  const std::filesystem::path jpeg =
+      std::filesystem::path(VELMORA_TESTDATA_DIR) / "img" / "jpeg_baseline_64.jpg";
   if (!std::filesystem::exists(jpeg)) GTEST_SKIP() << "no test data";
   std::filesystem::copy_file(jpeg, "wood.JPG");
   WriteFlatBmp("rock.BMP", 32, 16, 0x333333);
-  const P3dOutFile file = Describe("material w wood\nmaterial r rock\nobject model\n  grid 1 1 1 1 w\n  grid 1 1 1 1 r\nend\n");
+  const P3dOutFile file =
+      Describe("material w wood\nmaterial r rock\nobject model\n  grid 1 1 1 1 w\n  grid 1 1 1 1 r\nend\n");
   ASSERT_EQ(file.objects[0].faces.size(), 4u);
   EXPECT_EQ(file.objects[0].faces[0].row[0], 64.0f);     // v = 0: the bottom row of 64
   EXPECT_EQ(file.objects[0].faces[2].column[1], 32.0f);  // u = 1: the right edge of 32
@@ -173,11 +182,12 @@ TEST_F(P3dWriteTest, SidesTheEngineCannotDrawAreWarnedAbout) {
   WriteFlatBmp("odd.bmp", 100, 64, 0x333333);
   testing::internal::CaptureStderr();
   Describe("texture big 8192 8\nmaterial m odd\nobject model\n  cube 1 m\n  cube 2 m\nend\n");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "p3dwrite: warning: texture 'big' is 8192x8; the engine draws only sides that are powers of two from 4 "
-            "to 4096 and shows the standard texture instead\n"
-            "p3dwrite: warning: texture 'odd' is 100x64; the engine draws only sides that are powers of two from 4 "
-            "to 4096 and shows the standard texture instead\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "p3dwrite: warning: texture 'big' is 8192x8; the engine draws only sides that are powers of two from 4 "
+      "to 4096 and shows the standard texture instead\n"
+      "p3dwrite: warning: texture 'odd' is 100x64; the engine draws only sides that are powers of two from 4 "
+      "to 4096 and shows the standard texture instead\n");
 }
 
 TEST_F(P3dWriteTest, CommandLine) {
@@ -185,9 +195,11 @@ TEST_F(P3dWriteTest, CommandLine) {
   const auto help = run("--help");
   EXPECT_EQ(help.first, 0);
   EXPECT_NE(help.second.find("object shadowlink TARGET LINK"), std::string::npos);
-  EXPECT_EQ(run("--camera c.cam 1 2 x 4 5 6"), std::make_pair(1, std::string("p3dwrite: --camera: 'x' is not a number\n")));
+  EXPECT_EQ(run("--camera c.cam 1 2 x 4 5 6"),
+            std::make_pair(1, std::string("p3dwrite: --camera: 'x' is not a number\n")));
   EXPECT_FALSE(std::filesystem::exists("c.cam"));
-  EXPECT_EQ(run("--bogus a b"), std::make_pair(1, std::string("p3dwrite: unknown option '--bogus' (see --help)\n")));
+  EXPECT_EQ(run("--bogus a b"),
+            std::make_pair(1, std::string("p3dwrite: unknown option '--bogus' (see --help)\n")));
   EXPECT_EQ(run("").first, 1);
   EXPECT_EQ(run("--camera c.cam 1 2 3 0.5 -1e-1 .25").first, 0);
   EXPECT_EQ(std::filesystem::file_size("c.cam"), 24u);
@@ -203,7 +215,8 @@ namespace {
 TEST_F(P3dWriteTest, VersionOneCarriesFlagsAsANamePrefix) {
   StartEngine();
   WriteFlatBmp("stone.bmp", 16, 16, 0x333333);
-  const P3dOutFile file = Describe("version 0x100\nmaterial m stone flags 4\nobject model\n  grid 10 10 1 1 m\nend\n");
+  const P3dOutFile file =
+      Describe("version 0x100\nmaterial m stone flags 4\nobject model\n  grid 10 10 1 1 m\nend\n");
   EXPECT_EQ(file.objects[0].faces[0].texture, "\x94stone");
   pd3d_object set{};
   ASSERT_EQ(Load(set, file), 1);

@@ -19,7 +19,8 @@ class ParticleBumpGoldenTest : public Pd3dFixture {
  protected:
   std::vector<uint32_t> frame = std::vector<uint32_t>(kWidth * kHeight);
 
-  static FaceMaterial Material(const char* texture, int32_t size, const char* second = "", uint32_t flags = 0) {
+  static FaceMaterial Material(const char* texture, int32_t size, const char* second = "",
+                               uint32_t flags = 0) {
     return {.texture = texture, .second = second, .flags = flags, .width = size, .height = size};
   }
 
@@ -46,7 +47,8 @@ class ParticleBumpGoldenTest : public Pd3dFixture {
 
 TEST_F(ParticleBumpGoldenTest, ParticleScene) {
   StartEngine(kWidth, kHeight);
-  WriteBmp("checker.bmp", 64, 64, [](int32_t x, int32_t y) { return ((x / 8 + y / 8) % 2) ? 0x604830u : 0x203050u; });
+  WriteBmp("checker.bmp", 64, 64,
+           [](int32_t x, int32_t y) { return ((x / 8 + y / 8) % 2) ? 0x604830u : 0x203050u; });
   P3dOutFile file;
   // A wall facing the viewer (the grid turned upright) and a cube before it.
   const ShapeMesh wall = MakeUprightGrid(160, 120, 4, 4, 110.0f);
@@ -69,9 +71,8 @@ TEST_F(ParticleBumpGoldenTest, ParticleScene) {
 
 TEST_F(ParticleBumpGoldenTest, BumpMappedPlate) {
   StartEngine(kWidth, kHeight);
-  WriteBmp("tiles.bmp", 128, 128, [](int32_t x, int32_t y) {
-    return ((x / 32 + y / 32) % 2) ? 0xE0B070u : 0x70A0E0u;
-  });
+  WriteBmp("tiles.bmp", 128, 128,
+           [](int32_t x, int32_t y) { return ((x / 32 + y / 32) % 2) ? 0xE0B070u : 0x70A0E0u; });
   // Rings of height around the map's centre.
   std::vector<unsigned char> rings(128 * 128);
   for (int y = 0; y < 128; ++y)

@@ -48,8 +48,12 @@ class ParticlesTest : public Pd3dFixture {
   }
 
   // Camera-space x, y at depth z that project to pixel column sx, row sy.
-  static float XAt(int sx, float z) { return (static_cast<float>(sx - kWidth / 2) + 0.5f) * z / (kWidth / 2); }
-  static float YAt(int sy, float z) { return -(static_cast<float>(sy - kHeight / 2) + 0.5f) * z / (kWidth / 2); }
+  static float XAt(int sx, float z) {
+    return (static_cast<float>(sx - kWidth / 2) + 0.5f) * z / (kWidth / 2);
+  }
+  static float YAt(int sy, float z) {
+    return -(static_cast<float>(sy - kHeight / 2) + 0.5f) * z / (kWidth / 2);
+  }
 
   uint32_t& Pixel(int x, int y) { return frame[static_cast<size_t>(y) * kWidth + x]; }
   uint16_t& Depth(int x, int y) { return CurrentDepthBuffer()[y * kWidth + x]; }
@@ -103,13 +107,30 @@ TEST_F(ParticlesTest, ColourRampsAtAFewAges) {
     int entry;
     uint32_t colour;  // 0xRRGGBB
   } cases[] = {
-      {0, 0, 0x000000},   {0, 51, 0x323222},  {0, 255, 0xFAFAAA}, {2, 255, 0xDC7832}, {2, 0, 0},
-      {3, 99, 0xC8C8FF},  {3, 60, 0x6666FF},  {3, 59, 0x6464FF},  {3, 24, 0xA5879B},
+      {0, 0, 0x000000},
+      {0, 51, 0x323222},
+      {0, 255, 0xFAFAAA},
+      {2, 255, 0xDC7832},
+      {2, 0, 0},
+      {3, 99, 0xC8C8FF},
+      {3, 60, 0x6666FF},
+      {3, 59, 0x6464FF},
+      {3, 24, 0xA5879B},
       // Four ramps of 64 entries; each starts at its colour and stops one step short of the next.
-      {4, 0, 0xFF0000},   {4, 32, 0x7F7F00},  {4, 63, 0x03FB00},
-      {4, 64, 0x00FF00},  {4, 128, 0x0000FF}, {4, 192, 0xFF00FF}, {4, 255, 0x03FB03},
-      {5, 0, 0x000000},   {5, 128, 0x7F2020}, {5, 255, 0xFE3F3F}, {6, 255, 0x3FFE3F}, {7, 255, 0x3F3FFE},
-      {8, 0, 0x400000},   {8, 128, 0x9F6820},
+      {4, 0, 0xFF0000},
+      {4, 32, 0x7F7F00},
+      {4, 63, 0x03FB00},
+      {4, 64, 0x00FF00},
+      {4, 128, 0x0000FF},
+      {4, 192, 0xFF00FF},
+      {4, 255, 0x03FB03},
+      {5, 0, 0x000000},
+      {5, 128, 0x7F2020},
+      {5, 255, 0xFE3F3F},
+      {6, 255, 0x3FFE3F},
+      {7, 255, 0x3F3FFE},
+      {8, 0, 0x400000},
+      {8, 128, 0x9F6820},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " entry " << c.entry);
@@ -235,8 +256,14 @@ TEST_F(ParticlesTest, EachKindMovesThenChangesItsVelocityByItsRule) {
     float damping;  // of vx and vz
     float jitter;   // amplitude of the random term added to vx and vz: r x jitter, |r| <= 0.5
     float rise;     // added to vy
-  } cases[] = {{0, 0.9f, 0.3f, -0.01f}, {1, 0.98f, 0, -0.06f}, {2, 0.96f, 0.2f, -0.01f}, {3, 0.99f, 0, 0.001f},
-               {4, 1, 0, 0},         {5, 1, 0, 0},          {6, 1, 0, 0},           {7, 1, 0, 0},
+  } cases[] = {{0, 0.9f, 0.3f, -0.01f},
+               {1, 0.98f, 0, -0.06f},
+               {2, 0.96f, 0.2f, -0.01f},
+               {3, 0.99f, 0, 0.001f},
+               {4, 1, 0, 0},
+               {5, 1, 0, 0},
+               {6, 1, 0, 0},
+               {7, 1, 0, 0},
                {8, 1, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -393,8 +420,9 @@ TEST_F(ParticlesTest, AnimatedSourceBirthsFollowTheChainAndTheSourceIsKept) {
   StepSet(&set, 5.0f, false);
   for (int32_t i = 0; i < s.count; ++i)
     if (before[static_cast<size_t>(i)].life > 1)
-      EXPECT_NEAR(s.particles[i].position[0], before[static_cast<size_t>(i)].position[0] +
-                                                  before[static_cast<size_t>(i)].velocity[0], 1e-4);
+      EXPECT_NEAR(s.particles[i].position[0],
+                  before[static_cast<size_t>(i)].position[0] + before[static_cast<size_t>(i)].velocity[0],
+                  1e-4);
   EXPECT_EQ(FreeSet(&set), 1);
 }
 

@@ -49,7 +49,6 @@ class Pd3dFixture : public ::testing::Test {
     FileLayerReset();
   }
 
-
  public:
   // Runs the tool tools/NAME/NAME of the build with arguments: its exit status and all it wrote.
   static std::pair<int, std::string> RunTool(const std::string& name, const std::string& arguments) {
@@ -85,7 +84,8 @@ class Pd3dFixture : public ::testing::Test {
   }
 
   static void WriteEngineFiles() {
-    WriteBmp("lens.bmp", 32, 32, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 8 + y * 2048); });
+    WriteBmp("lens.bmp", 32, 32,
+             [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 8 + y * 2048); });
     WriteMap("zs_mask.bmp", 256, 256, 7);
   }
 

@@ -86,8 +86,8 @@ TEST_F(PipelineTest, ViewMatrixTranslatesThenTurns) {
 // different places for each order of the factors.
 struct MatrixOrderCase {
   const char* name;
-  float view[6];    // BuildViewMatrix
-  bool object;      // then ObjectTransform with the six values below
+  float view[6];  // BuildViewMatrix
+  bool object;    // then ObjectTransform with the six values below
   float motion[6];
   float point[3], expected[3];
 };
@@ -96,16 +96,32 @@ constexpr float kQuarter = 1.5707964f;
 const MatrixOrderCase kMatrixOrderCases[] = {
     {"view_turns_about_y_before_x", {0, 0, 0, kQuarter, kQuarter, 0}, false, {}, {1, 0, 0}, {0, 1, 0}},
     {"view_turns_about_x_before_z", {0, 0, 0, kQuarter, 0, kQuarter}, false, {}, {0, 0, 1}, {1, 0, 0}},
-    {"object_turns_about_y_before_z", {0, 0, 0, 0, 0, 0}, true, {0, 0, 0, 0, kQuarter, kQuarter}, {0, 0, 1}, {0, 1, 0}},
-    {"object_turns_about_z_before_x", {0, 0, 0, 0, 0, 0}, true, {0, 0, 0, kQuarter, 0, kQuarter}, {1, 0, 0}, {0, 0, 1}},
+    {"object_turns_about_y_before_z",
+     {0, 0, 0, 0, 0, 0},
+     true,
+     {0, 0, 0, 0, kQuarter, kQuarter},
+     {0, 0, 1},
+     {0, 1, 0}},
+    {"object_turns_about_z_before_x",
+     {0, 0, 0, 0, 0, 0},
+     true,
+     {0, 0, 0, kQuarter, 0, kQuarter},
+     {1, 0, 0},
+     {0, 0, 1}},
     {"object_turns_then_moves", {0, 0, 0, 0, 0, 0}, true, {5, 0, 0, 0, kQuarter, 0}, {0, 0, 1}, {6, 0, 0}},
-    {"object_motion_before_the_view", {0, 0, 10, 0, 0, 0}, true, {0, 0, 0, 0, kQuarter, 0}, {0, 0, 1}, {1, 0, 10}},
+    {"object_motion_before_the_view",
+     {0, 0, 10, 0, 0, 0},
+     true,
+     {0, 0, 0, 0, kQuarter, 0},
+     {0, 0, 1},
+     {1, 0, 10}},
 };
 
 TEST_F(PipelineTest, MatrixFactorsApplyInTheirOrder) {
   for (const MatrixOrderCase& c : kMatrixOrderCases) {
     BuildViewMatrix(c.view[0], c.view[1], c.view[2], c.view[3], c.view[4], c.view[5]);
-    if (c.object) ObjectTransform(c.motion[0], c.motion[1], c.motion[2], c.motion[3], c.motion[4], c.motion[5]);
+    if (c.object)
+      ObjectTransform(c.motion[0], c.motion[1], c.motion[2], c.motion[3], c.motion[4], c.motion[5]);
     float q[3];
     TransformPoint(q, c.point);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(q[k], c.expected[k], 1e-5f) << c.name << " " << k;

@@ -83,7 +83,8 @@ TEST_F(PkfTest, ReadsBothVersionsAndTheTimes) {
 }
 
 TEST_F(PkfTest, PdkfAndPdk2WithoutRollGiveTheSameCamera) {
-  const PkfOutTrack position = TrackOf({{0, 0, 0, 0, 0}, {30, 10, 5, 7, 0}, {-20, 4, 40, 9, 0}, {0, 0, 0, 3, 0}});
+  const PkfOutTrack position =
+      TrackOf({{0, 0, 0, 0, 0}, {30, 10, 5, 7, 0}, {-20, 4, 40, 9, 0}, {0, 0, 0, 3, 0}});
   const PkfOutTrack target = TrackOf({{5, 5, 100, 0, 0}, {-50, 0, 20, 12, 0}, {0, 30, 0, 8, 0}});
   ASSERT_EQ(Read(PathOf(position, target, "PDKF")), 1);
   std::vector<std::vector<float>> first;
@@ -98,13 +99,13 @@ TEST_F(PkfTest, TheCameraSitsAtThePositionAndFacesTheTarget) {
     float p[3], q[3];
   };
   const Case cases[] = {
-      {{0, 0, 0}, {0, 0, 50}},      // straight ahead
-      {{0, 0, 0}, {0, 0, -50}},     // behind
-      {{10, 0, 0}, {60, 0, 0}},     // to the right
-      {{10, 0, 0}, {-60, 0, 0}},    // to the left
-      {{1, 2, 3}, {40, -30, 20}},   // below, right, ahead
-      {{-5, 8, 2}, {-30, 40, -70}}, // above, left, behind
-      {{0, 0, 0}, {0, 30, 0}},      // straight up
+      {{0, 0, 0}, {0, 0, 50}},       // straight ahead
+      {{0, 0, 0}, {0, 0, -50}},      // behind
+      {{10, 0, 0}, {60, 0, 0}},      // to the right
+      {{10, 0, 0}, {-60, 0, 0}},     // to the left
+      {{1, 2, 3}, {40, -30, 20}},    // below, right, ahead
+      {{-5, 8, 2}, {-30, 40, -70}},  // above, left, behind
+      {{0, 0, 0}, {0, 30, 0}},       // straight up
   };
   for (const Case& c : cases) {
     const PkfOutTrack position = TrackOf({{c.p[0], c.p[1], c.p[2], 0, 0}});
@@ -116,8 +117,9 @@ TEST_F(PkfTest, TheCameraSitsAtThePositionAndFacesTheTarget) {
     BuildViewMatrix(camera[0], camera[1], camera[2], camera[3], camera[4], camera[5]);
     float seen[3];
     TransformPoint(seen, c.q);
-    const float distance = std::sqrt((c.q[0] - c.p[0]) * (c.q[0] - c.p[0]) + (c.q[1] - c.p[1]) * (c.q[1] - c.p[1]) +
-                                     (c.q[2] - c.p[2]) * (c.q[2] - c.p[2]));
+    const float distance =
+        std::sqrt((c.q[0] - c.p[0]) * (c.q[0] - c.p[0]) + (c.q[1] - c.p[1]) * (c.q[1] - c.p[1]) +
+                  (c.q[2] - c.p[2]) * (c.q[2] - c.p[2]));
     EXPECT_NEAR(seen[0], 0.0f, 1e-3f * distance) << c.q[0] << " " << c.q[1] << " " << c.q[2];
     EXPECT_NEAR(seen[1], 0.0f, 1e-3f * distance) << c.q[0] << " " << c.q[1] << " " << c.q[2];
     EXPECT_NEAR(seen[2], distance, 1e-3f * distance) << c.q[0] << " " << c.q[1] << " " << c.q[2];
@@ -201,12 +203,15 @@ TEST_F(PkfTest, ShortFilesAreRefusedAndMissingOnesSilently) {
   std::vector<unsigned char> bytes =
       BuildPkf(PathOf(TrackOf({{0, 0, 0, 0, 0}, {1, 1, 1, 5, 0}}), TrackOf({{0, 0, 9, 0, 0.5f}})));
   for (size_t keep : {size_t{0}, size_t{2}, size_t{6}, size_t{20}, bytes.size() - 1}) {
-    WriteFile("short.pkf", std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(keep)));
+    WriteFile("short.pkf",
+              std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(keep)));
     testing::internal::CaptureStdout();
     EXPECT_EQ(ReadPkfFile(&path, "short.pkf"), 0) << keep;
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed, keep < 4 ? "bad type! [" + std::string(bytes.begin(), bytes.begin() + static_cast<long>(keep)) + "]\n"
-                                : "- unexpected end of file!\n");
+    EXPECT_EQ(printed, keep < 4
+                           ? "bad type! [" +
+                                 std::string(bytes.begin(), bytes.begin() + static_cast<long>(keep)) + "]\n"
+                           : "- unexpected end of file!\n");
   }
   testing::internal::CaptureStdout();
   EXPECT_EQ(ReadPkfFile(&path, "none.pkf"), 0);

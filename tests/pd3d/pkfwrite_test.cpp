@@ -62,7 +62,8 @@ TEST_F(PkfWriteTest, MistakesNameTheFileAndLine) {
       {"position 0 0 0 0\ntarget 0 0 x 0\n", "keys.txt:2: 'target' takes X Y Z DURATION [ROLL]"},
       {"format PDK3\n", "keys.txt:1: 'format' takes PDK2 or PDKF"},
       {"camera 0 0 0\n", "keys.txt:1: unknown statement 'camera'"},
-      {"format PDKF\nposition 0 0 0 0\n\ntarget 0 0 1 0 0.3\n", "keys.txt:4: a roll needs format PDK2 (PDKF files have none)"},
+      {"format PDKF\nposition 0 0 0 0\n\ntarget 0 0 1 0 0.3\n",
+       "keys.txt:4: a roll needs format PDK2 (PDKF files have none)"},
       {"target 0 0 1 0\n", "keys.txt: has 0 position keys; the engine reads 1 to 100"},
       {hundredAndOne + "target 0 0 1 0\n", "keys.txt: has 101 position keys; the engine reads 1 to 100"},
       {"position 0 0 0 0\ntarget 0 0 1 0\ntarget 0 0 2 5\ntarget 0 0 3 0\n",
@@ -81,14 +82,16 @@ TEST_F(PkfWriteTest, MistakesNameTheFileAndLine) {
 TEST_F(PkfWriteTest, CommandLine) {
   const auto run = [](const std::string& arguments) { return RunTool("pkfwrite", arguments); };
   EXPECT_EQ(run("--help").first, 0);
-  EXPECT_EQ(run("--bogus a b"), std::make_pair(1, std::string("pkfwrite: unknown option '--bogus' (see --help)\n")));
+  EXPECT_EQ(run("--bogus a b"),
+            std::make_pair(1, std::string("pkfwrite: unknown option '--bogus' (see --help)\n")));
   EXPECT_EQ(run("only-one").first, 1);
   std::ofstream("keys.txt") << "position 0 0 0 0\ntarget 0 0 1 0\n";
   EXPECT_EQ(run("keys.txt out.pkf"), std::make_pair(0, std::string()));
   EXPECT_EQ(std::filesystem::file_size("out.pkf"), 4u + 4 + 16 + 4 + 20);
   std::ofstream("bad.txt") << "target 0 0 1 0\n";
-  EXPECT_EQ(run("bad.txt out2.pkf"),
-            std::make_pair(1, std::string("pkfwrite: bad.txt: has 0 position keys; the engine reads 1 to 100\n")));
+  EXPECT_EQ(
+      run("bad.txt out2.pkf"),
+      std::make_pair(1, std::string("pkfwrite: bad.txt: has 0 position keys; the engine reads 1 to 100\n")));
   EXPECT_FALSE(std::filesystem::exists("out2.pkf"));
 }
 

@@ -20,7 +20,7 @@ class ScriptFixture : public Pd3dFixture {
 
   std::vector<std::string> seen;  // the fatal reports, in order
   FatalExitHandler previous = nullptr;
-  uint32_t* frame = nullptr;      // frame buffer 1, where "global" is drawn
+  uint32_t* frame = nullptr;  // frame buffer 1, where "global" is drawn
   int width = 0, height = 0;
   bool started = false;
 

@@ -14,7 +14,8 @@ struct Track {
   std::vector<float> times, values;
   std::vector<TrackSpline> splines;
 
-  Track(std::vector<float> t, std::vector<float> y) : times(std::move(t)), values(std::move(y)), splines(times.size()) {
+  Track(std::vector<float> t, std::vector<float> y)
+      : times(std::move(t)), values(std::move(y)), splines(times.size()) {
     PrepareSpline(N(), splines.data(), times.data(), values.data());
   }
   int32_t N() const { return static_cast<int32_t>(times.size()); }
@@ -32,8 +33,8 @@ TEST(SplineTest, TwoKeysAreLinearExtendedBeforeAndHeldAfter) {
   struct Case {
     float t, expected;
   };
-  const Case cases[] = {{0.0f, 2.0f}, {2.5f, 3.0f}, {5.0f, 4.0f}, {10.0f, 6.0f},
-                        {-5.0f, 0.0f},  // before the first key the first segment goes on
+  const Case cases[] = {{0.0f, 2.0f},  {2.5f, 3.0f},  {5.0f, 4.0f},
+                        {10.0f, 6.0f}, {-5.0f, 0.0f},  // before the first key the first segment goes on
                         {11.0f, 6.0f}, {1e9f, 6.0f}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(two.At(c.t), c.expected) << c.t;
 }
@@ -79,7 +80,8 @@ double Reference(const std::vector<float>& t, const std::vector<float>& y, doubl
   while (i + 2 < n && x > t[i + 1]) ++i;
   const double h = t[i + 1] - t[i], s = (x - t[i]) / h;
   const double m0 = a[i][n] / a[i][i], m1 = a[i + 1][n] / a[i + 1][i + 1];
-  return s * y[i + 1] + (1 - s) * y[i] + h * h * ((s * s * s - s) * m1 + ((1 - s) * (1 - s) * (1 - s) - (1 - s)) * m0) / 6;
+  return s * y[i + 1] + (1 - s) * y[i] +
+         h * h * ((s * s * s - s) * m1 + ((1 - s) * (1 - s) * (1 - s) - (1 - s)) * m0) / 6;
 }
 
 TEST(SplineTest, UnevenKeysMatchTheDenseSolution) {
@@ -87,7 +89,8 @@ TEST(SplineTest, UnevenKeysMatchTheDenseSolution) {
   const std::vector<float> values = {1.0f, -4.0f, 2.0f, 8.0f, 8.5f, -3.0f, 0.0f};
   const Track track(times, values);
   for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(track.At(times[i]), values[i], 1e-4) << "key " << i;
-  for (float x = 0.0f; x <= 20.0f; x += 0.37f) EXPECT_NEAR(track.At(x), Reference(times, values, x), 1e-3) << x;
+  for (float x = 0.0f; x <= 20.0f; x += 0.37f)
+    EXPECT_NEAR(track.At(x), Reference(times, values, x), 1e-3) << x;
 }
 
 TEST(SplineTest, DurationsOfThreeKeysOrMoreMustBePositive) {
@@ -97,8 +100,8 @@ TEST(SplineTest, DurationsOfThreeKeysOrMoreMustBePositive) {
   };
   const Case cases[] = {
       {{0.0f}, true},
-      {{5.0f, 0.0f}, true},       // two keys at one time: allowed
-      {{0.0f, -2.0f}, true},      // two keys: never divided by
+      {{5.0f, 0.0f}, true},         // two keys at one time: allowed
+      {{0.0f, -2.0f}, true},        // two keys: never divided by
       {{-9.0f, 1.0f, 2.0f}, true},  // entry 0 is unused
       {{0.0f, 1.0f, 0.0f}, false},
       {{0.0f, -1.0f, 3.0f}, false},

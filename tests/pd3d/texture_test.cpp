@@ -170,7 +170,8 @@ TEST_F(TextureTest, BackupCopyWithAFullTableEndsTheProgram) {
 namespace {
 
 TEST_F(TextureTest, FaceTextureFallsBackToTheJpeg) {
-  const std::filesystem::path jpeg = std::filesystem::path(VELMORA_TESTDATA_DIR) / "img" / "jpeg_baseline_64.jpg";
+  const std::filesystem::path jpeg =
+      std::filesystem::path(VELMORA_TESTDATA_DIR) / "img" / "jpeg_baseline_64.jpg";
   if (!std::filesystem::exists(jpeg)) GTEST_SKIP() << "no test data at " << VELMORA_TESTDATA_DIR;
   std::filesystem::copy_file(jpeg, "wood.JPG");
   pd3d_object set{};

@@ -58,8 +58,11 @@ void ExpectNear(const std::vector<float>& seen, std::initializer_list<float> exp
 }
 
 TEST_F(TransformChainTest, TracksGiveTheirKeysAtTheKeyTimes) {
-  LoadAndPrepare({Animated({{1, 2, 3, 0.1f, 0.2f, 0.3f, 0}, {4, 5, 6, 0.4f, 0.5f, 0.6f, 8}, {7, 8, 9, 0.7f, 0.8f, 0.9f, 2}}, -1),
-                  Triangle("t")});
+  LoadAndPrepare(
+      {Animated(
+           {{1, 2, 3, 0.1f, 0.2f, 0.3f, 0}, {4, 5, 6, 0.4f, 0.5f, 0.6f, 8}, {7, 8, 9, 0.7f, 0.8f, 0.9f, 2}},
+           -1),
+       Triangle("t")});
   const SceneObject& o = set.objects[0];
   EXPECT_EQ(o.keyTimes[1], 8.0f);
   EXPECT_EQ(o.keyTimes[2], 10.0f);

@@ -26,8 +26,8 @@ TEST(WorldLightTest, ModesPickTheLightAndStrengthGivesItsValue) {
     int type;
     float value;
   } cases[] = {
-      {1, 7, 1, 28.0f}, {1, 0, 1, 0.0f}, {2, 99, 2, 3.0f}, {2, 24, 2, 0.0f}, {2, 250, 2, 10.0f},
-      {0, 100, 0, 0.0f}, {3, 100, 0, 0.0f},
+      {1, 7, 1, 28.0f},   {1, 0, 1, 0.0f},   {2, 99, 2, 3.0f},  {2, 24, 2, 0.0f},
+      {2, 250, 2, 10.0f}, {0, 100, 0, 0.0f}, {3, 100, 0, 0.0f},
   };
   for (const auto& c : cases) {
     calls.clear();

@@ -33,7 +33,8 @@ TEST(CaptureVideo, EachPresentWritesTheNextNumberedFrame) {
   VideoLock lock{};
   ASSERT_EQ(b.lock(&lock), 1);
   const uint32_t pixels[6] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF, 0, 0x00123456};
-  for (int y = 0; y < 2; y++) std::memcpy(static_cast<uint8_t*>(lock.pixels) + y * lock.pitch, pixels + y * 3, 12);
+  for (int y = 0; y < 2; y++)
+    std::memcpy(static_cast<uint8_t*>(lock.pixels) + y * lock.pitch, pixels + y * 3, 12);
   b.unlock();
   EXPECT_EQ(b.blit(VideoRect{0, 0, 3, 2}), 0);
   EXPECT_EQ(b.flip(), 0);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -25,7 +25,8 @@ uint32_t Random(uint32_t* seed) {
   return *seed >> 8;
 }
 
-Picture Make(const std::string& name, int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& at) {
+Picture Make(const std::string& name, int32_t w, int32_t h,
+             const std::function<uint32_t(int32_t, int32_t)>& at) {
   Picture p{name, w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
   for (int32_t y = 0; y < h; y++)
     for (int32_t x = 0; x < w; x++) p.pixels[static_cast<size_t>(y) * w + x] = at(x, y);
@@ -43,25 +44,28 @@ std::vector<Picture> Pictures() {
     return static_cast<uint32_t>((x & 255) << 16 | (y & 255) << 8 | ((x + y) & 255));
   }));
   list.push_back(Make("1x1", 1, 1, [](int32_t, int32_t) { return 0x00ABCDEFu; }));
-  list.push_back(Make("width 1", 1, 300, [](int32_t, int32_t y) { return y < 150 ? 0x00102030u : y * 0x010101u; }));
-  list.push_back(Make("odd 7x5", 7, 5, [&](int32_t x, int32_t) { return x < 3 ? Random(&seed) : 0x00FFFFFFu; }));
+  list.push_back(
+      Make("width 1", 1, 300, [](int32_t, int32_t y) { return y < 150 ? 0x00102030u : y * 0x010101u; }));
+  list.push_back(
+      Make("odd 7x5", 7, 5, [&](int32_t x, int32_t) { return x < 3 ? Random(&seed) : 0x00FFFFFFu; }));
   // Runs of 258 bytes (the longest match) and one or two either side.
   for (int32_t w : {86, 87, 88, 173, 174})
-    list.push_back(Make("flat rows " + std::to_string(w), w, 3, [](int32_t x, int32_t y) {
-      return x == 0 ? 0x00FF00FFu : 0x00010101u * y;
-    }));
+    list.push_back(Make("flat rows " + std::to_string(w), w, 3,
+                        [](int32_t x, int32_t y) { return x == 0 ? 0x00FF00FFu : 0x00010101u * y; }));
   // Byte values with halving frequencies: the optimal code is longer than
   // DEFLATE's 15 bits, so the code lengths have to be limited.
   list.push_back(Make("skewed bytes", 640, 480, [&](int32_t, int32_t) {
     uint32_t v = 0;
-    for (int32_t b = 0; b < 24; b += 8) v |= static_cast<uint32_t>(std::countr_zero(Random(&seed) | 1u << 23)) << b;
+    for (int32_t b = 0; b < 24; b += 8)
+      v |= static_cast<uint32_t>(std::countr_zero(Random(&seed) | 1u << 23)) << b;
     return v;
   }));
   // Rows that repeat the one above (matches a row back), also where a row
   // is longer than DEFLATE's 32 KB window.
   std::vector<uint32_t> noiseRow(11000);
   for (uint32_t& v : noiseRow) v = Random(&seed);
-  list.push_back(Make("repeated rows", 640, 64, [&](int32_t x, int32_t y) { return noiseRow[x + (y / 8) % 3]; }));
+  list.push_back(
+      Make("repeated rows", 640, 64, [&](int32_t x, int32_t y) { return noiseRow[x + (y / 8) % 3]; }));
   list.push_back(Make("repeated wide rows", 11000, 3, [&](int32_t x, int32_t) { return noiseRow[x]; }));
   list.push_back(Make("scene", 640, 480, [](int32_t x, int32_t y) {
     const int32_t dx = x - 320, dy = y - 240;

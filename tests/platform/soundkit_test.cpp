@@ -26,8 +26,7 @@ struct Wav {
 };
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-         uint32_t(b[at + 3]) << 24;
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
@@ -130,8 +129,8 @@ class SoundKitTest : public ::testing::Test {
   SampleHandle Add(const std::vector<uint8_t>& data, int32_t type, int32_t frames, bool loop,
                    int32_t loopStart = 0, int32_t loopEnd = -1) {
     SampleHandle h = 0;
-    EXPECT_EQ(SoundKitAddSample(data.data(), type, frames, loop ? SAMPLE_LOOP : SAMPLE_NO_LOOP,
-                                loopStart, loopEnd < 0 ? frames : loopEnd, &h),
+    EXPECT_EQ(SoundKitAddSample(data.data(), type, frames, loop ? SAMPLE_LOOP : SAMPLE_NO_LOOP, loopStart,
+                                loopEnd < 0 ? frames : loopEnd, &h),
               0);
     return h;
   }
@@ -222,9 +221,14 @@ TEST_F(SoundKitTest, VolumeAndPanningScaleTheSides) {
     double left, right;  // RMS relative to volume 63, centre
   };
   const Case cases[] = {
-      {63, 0, 1.0, 1.0},          {32, 0, 32.0 / 63, 32.0 / 63}, {16, 0, 16.0 / 63, 16.0 / 63},
-      {0, 0, 0.0, 0.0},           {63, -64, 2.0, 0.0},            {63, 63, 0.0, 2.0},
-      {63, -32, 1.5, 0.5},        {63, 32, 0.5, 1.5},
+      {63, 0, 1.0, 1.0},
+      {32, 0, 32.0 / 63, 32.0 / 63},
+      {16, 0, 16.0 / 63, 16.0 / 63},
+      {0, 0, 0.0, 0.0},
+      {63, -64, 2.0, 0.0},
+      {63, 63, 0.0, 2.0},
+      {63, -32, 1.5, 0.5},
+      {63, 32, 0.5, 1.5},
   };
   SampleHandle h = Add(SineSample(SAMPLE_16BIT_MONO, 100, 0.5), SAMPLE_16BIT_MONO, 100, true);
   Play(0, h, 44100);
@@ -239,8 +243,7 @@ TEST_F(SoundKitTest, VolumeAndPanningScaleTheSides) {
   ASSERT_GT(reference, 1000.0);
   for (size_t i = 0; i < std::size(cases); ++i) {
     size_t from = i * BLOCK + 200, to = (i + 1) * BLOCK;  // the ramp is over after 64 frames
-    SCOPED_TRACE("volume " + std::to_string(cases[i].volume) + " pan " +
-                 std::to_string(cases[i].pan));
+    SCOPED_TRACE("volume " + std::to_string(cases[i].volume) + " pan " + std::to_string(cases[i].pan));
     EXPECT_NEAR(Rms(w.left, from, to) / reference, cases[i].left, 0.01);
     EXPECT_NEAR(Rms(w.right, from, to) / reference, cases[i].right, 0.01);
   }
@@ -440,7 +443,7 @@ TEST_F(SoundKitTest, ATickStartsAVoiceAtItsExactFrame) {
   SoundKitSetUpdateRate(20000);
   ASSERT_EQ(SoundKitOfflineMix(2000), 0);
   Wav w = Finish();
-  const int start = 662;  // ceil(3 * 220.5)
+  const int start = 662;                                          // ceil(3 * 220.5)
   for (int i = 0; i <= start; ++i) ASSERT_EQ(w.left[i], 0) << i;  // the ramp starts at 0
   EXPECT_NE(w.left[start + 1], 0);
 }
@@ -472,7 +475,7 @@ TEST_F(SoundKitTest, BadArgumentsAreRefused) {
     int32_t type, length, loopMode, loopStart, loopEnd;
   };
   const SampleCase badSamples[] = {
-      {0, 100, 0, 0, 0},  {5, 100, 0, 0, 0},     {2, 0, 0, 0, 0},     {2, 100, 2, 0, 100},
+      {0, 100, 0, 0, 0},   {5, 100, 0, 0, 0},    {2, 0, 0, 0, 0},     {2, 100, 2, 0, 100},
       {2, 100, 1, 50, 50}, {2, 100, 1, -1, 100}, {2, 100, 1, 0, 101},
   };
   for (const SampleCase& s : badSamples)
@@ -580,8 +583,7 @@ TEST_F(SoundKitDeviceTest, UploadAndRemovalBesideATickingPollThread) {
   });
   std::vector<uint8_t> data = Constant16(256, 1000);
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (int round = 0; round < 200 || (ticks < 50 && std::chrono::steady_clock::now() < giveUp);
-       ++round) {
+  for (int round = 0; round < 200 || (ticks < 50 && std::chrono::steady_clock::now() < giveUp); ++round) {
     SampleHandle h = 0;
     ASSERT_EQ(SoundKitAddSample(data.data(), SAMPLE_16BIT_MONO, 256, SAMPLE_LOOP, 0, 256, &h), 0);
     ASSERT_EQ(SoundKitRemoveSample(h), 0);

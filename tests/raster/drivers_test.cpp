@@ -124,13 +124,13 @@ TEST_F(DriverTest, DispatchFaceChoosesByFlags) {
   const uint32_t add = AddSatRGB(0x00804020u, kBackground);
   const uint32_t glow = AddSatRGB(kBackground, 0x808080u) & kRgbMask;
   const Case cases[] = {
-      {0x0, 0x00804020u, 0x00804020u},        // perspective copy
-      {0x40, kBackground, kBackground},       // mirror without bit 3: nothing
-      {0x48, half, half},                     // 50 % blend
-      {0x1000, 0x00804020u, 0x00804020u},     // affine copy
-      {0x40000, add, add},                    // saturating add
-      {0x2000, kBackground, glow},            // glowing edges only
-      {0x8008, kBackground, kBackground},     // hidden
+      {0x0, 0x00804020u, 0x00804020u},     // perspective copy
+      {0x40, kBackground, kBackground},    // mirror without bit 3: nothing
+      {0x48, half, half},                  // 50 % blend
+      {0x1000, 0x00804020u, 0x00804020u},  // affine copy
+      {0x40000, add, add},                 // saturating add
+      {0x2000, kBackground, glow},         // glowing edges only
+      {0x8008, kBackground, kBackground},  // hidden
   };
   for (const Case& c : cases) {
     SetUp();

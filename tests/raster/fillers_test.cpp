@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <random>
-#include <unistd.h>
 
 #include "raster/pixelops.h"
 #include "raster_fixture.h"
@@ -16,8 +16,7 @@ class FillerTest : public RasterTargetTest {
   // Axis-aligned quad in raster coordinates, in drawing order (top left,
   // bottom left, bottom right, top right).
   void Quad(float left, float top, float right, float bottom, float* xy) {
-    const float pts[8] = {Sx(left), Sy(top),     Sx(left),  Sy(bottom),
-                          Sx(right), Sy(bottom), Sx(right), Sy(top)};
+    const float pts[8] = {Sx(left), Sy(top), Sx(left), Sy(bottom), Sx(right), Sy(bottom), Sx(right), Sy(top)};
     for (int k = 0; k < 8; ++k) xy[k] = pts[k];
   }
   int RowCount(int row) {
@@ -43,8 +42,8 @@ TEST_F(FillerTest, FirstScanlineAndPrestepFollowTheTopVertex) {
     SetUp();
     const float bottom = c.top + 8.0f;
     const float xy[8] = {Sx(2), Sy(c.top), Sx(18), Sy(bottom), Sx(28), Sy(bottom), Sx(28), Sy(c.top)};
-    const float uv[8] = {(c.top + 0.5f) * TEX_SCALE, 0, (bottom + 0.5f) * TEX_SCALE, 0,
-                         (bottom + 0.5f) * TEX_SCALE, 0, (c.top + 0.5f) * TEX_SCALE, 0};
+    const float uv[8] = {(c.top + 0.5f) * TEX_SCALE,  0, (bottom + 0.5f) * TEX_SCALE, 0,
+                         (bottom + 0.5f) * TEX_SCALE, 0, (c.top + 0.5f) * TEX_SCALE,  0};
     PdDrawPolyNoZ(frame.data(), {4, xy, uv}, {texture, 4, 32});
     EXPECT_EQ(RowCount(c.firstRow - 1), 0) << c.top;
     EXPECT_EQ(At(c.firstColumn - 1, c.firstRow), 0u) << c.top;
@@ -102,9 +101,7 @@ TEST_F(CoverageTest, SharedEdgeJustLeftOfAColumnLeavesNoGap) {
   }
 }
 
-float Orientation(const float* t) {
-  return (t[2] - t[0]) * (t[5] - t[1]) - (t[3] - t[1]) * (t[4] - t[0]);
-}
+float Orientation(const float* t) { return (t[2] - t[0]) * (t[5] - t[1]) - (t[3] - t[1]) * (t[4] - t[0]); }
 
 TEST_F(CoverageTest, TriangleMeshCoversEveryPixelExactlyOnce) {
   UseTarget(128, 96);
@@ -128,11 +125,13 @@ TEST_F(CoverageTest, TriangleMeshCoversEveryPixelExactlyOnce) {
         // Alternate the diagonal; both triangles wound like a front face.
         float t1[6], t2[6];
         if ((i + j) % 2 == 0) {
-          const float p[6] = {a[0], a[1], c[0], c[1], d[0], d[1]}, q[6] = {a[0], a[1], d[0], d[1], b[0], b[1]};
+          const float p[6] = {a[0], a[1], c[0], c[1], d[0], d[1]},
+                      q[6] = {a[0], a[1], d[0], d[1], b[0], b[1]};
           std::copy(p, p + 6, t1);
           std::copy(q, q + 6, t2);
         } else {
-          const float p[6] = {a[0], a[1], c[0], c[1], b[0], b[1]}, q[6] = {b[0], b[1], c[0], c[1], d[0], d[1]};
+          const float p[6] = {a[0], a[1], c[0], c[1], b[0], b[1]},
+                      q[6] = {b[0], b[1], c[0], c[1], d[0], d[1]};
           std::copy(p, p + 6, t1);
           std::copy(q, q + 6, t2);
         }
@@ -149,7 +148,8 @@ TEST_F(CoverageTest, TriangleMeshCoversEveryPixelExactlyOnce) {
         const int sx = col - width / 2, sy = row - height / 2;
         const bool inside = sx >= -45 && sx <= 44 && sy >= -33 && sy <= 31;
         if (At(col, row) != (inside ? 1u : 0u)) {
-          if (++wrong < 5) ADD_FAILURE() << "seed " << seed << " pixel " << sx << "," << sy << " hit " << At(col, row);
+          if (++wrong < 5)
+            ADD_FAILURE() << "seed " << seed << " pixel " << sx << "," << sy << " hit " << At(col, row);
         }
       }
     }
@@ -253,10 +253,8 @@ TEST_F(PixelOpTest, TwoMapOperations) {
                                       {m, 128, 128});
   };
   const Case cases[] = {
-      {"AddByte", 0x30, 0xABB0FF40u, addByte},
-      {"SubByte 255 gives black, A kept", 255, 0xAB000000u, subByte},
-      {"SubByte", 0x20, 0xAB60D000u, subByte},
-      {"AddMap", 0, 0xABFFFF15u, addMap},
+      {"AddByte", 0x30, 0xABB0FF40u, addByte}, {"SubByte 255 gives black, A kept", 255, 0xAB000000u, subByte},
+      {"SubByte", 0x20, 0xAB60D000u, subByte}, {"AddMap", 0, 0xABFFFF15u, addMap},
       {"SubMap", 0, 0xAB00E00Bu, subMap},
   };
   for (const Case& c : cases) {
@@ -419,7 +417,8 @@ TEST_F(FillerTest, PerspectiveRunsAndRemainderCoverTheSpan) {
   for (int len : {1, 2, 15, 16, 17, 23}) {
     SetUp();
     const float left = 7.5f, right = 7.5f + float(len);
-    const float xy[8] = {Sx(left), Sy(16.5f), Sx(left), Sy(17.5f), Sx(right), Sy(17.5f), Sx(right), Sy(16.5f)};
+    const float xy[8] = {Sx(left),  Sy(16.5f), Sx(left),  Sy(17.5f),
+                         Sx(right), Sy(17.5f), Sx(right), Sy(16.5f)};
     const float vl = 0.0f * TEX_SCALE / z, vr = float(len) * TEX_SCALE / z, u = 0.5f * TEX_SCALE / z;
     const float uv[8] = {u, vl, u, vl, u, vr, u, vr};
     const float depth[4] = {1 / z, 1 / z, 1 / z, 1 / z};
@@ -452,7 +451,8 @@ TEST_F(FillerTest, PerspectiveFollowsDepthAcrossTheSpan) {
       EXPECT_LT(column - std::floor(column), 0.99) << "test geometry too close to a texel edge";
       return uint32_t(std::floor(column)) + 1;
     };
-    const float xy[8] = {Sx(left), Sy(16.5f), Sx(left), Sy(17.5f), Sx(right), Sy(17.5f), Sx(right), Sy(16.5f)};
+    const float xy[8] = {Sx(left),  Sy(16.5f), Sx(left),  Sy(17.5f),
+                         Sx(right), Sy(17.5f), Sx(right), Sy(16.5f)};
     const float u = 0.5f * TEX_SCALE;
     const float ul = u / float(zl), ur = u / float(zr);
     const float vL = float(vl) * TEX_SCALE / float(zl), vR = float(vr) * TEX_SCALE / float(zr);
@@ -502,8 +502,8 @@ TEST_F(FillerTest, OtherTextureSizesUseOneBitPerAxis) {
   Quad(16.5f, 16.5f, 17.5f, 17.5f, xy);  // pixel (17, 17)
   float uv[8];
   for (int k = 0; k < 4; ++k) {
-    uv[2 * k] = 3.25f * TEX_SCALE;       // row 3 -> 1
-    uv[2 * k + 1] = 6.25f * TEX_SCALE;   // column 6 -> 0
+    uv[2 * k] = 3.25f * TEX_SCALE;      // row 3 -> 1
+    uv[2 * k + 1] = 6.25f * TEX_SCALE;  // column 6 -> 0
   }
   PdDrawPolyNoZ(frame.data(), {4, xy, uv}, {texture.data(), 100, 100});
   EXPECT_EQ(At(17, 17), texture[(1 << 1) + 0]);

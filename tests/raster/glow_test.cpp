@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "raster_fixture.h"
 
 namespace {
@@ -24,8 +23,8 @@ class GlowTest : public RasterTargetTest {
 TEST_F(GlowTest, HorizontalLineStaysFourPixelsInsideTheWindow) {
   WireLine(frame.data(), {-200, 0, 200, 0});
   EXPECT_EQ(At(1, 120), 0xFF000000u);
-  EXPECT_EQ(Blue(2, 120), 32u);    // neighbour of the first splat
-  EXPECT_EQ(Blue(3, 120), 160u);   // first splat: 128 + 32 from its right neighbour
+  EXPECT_EQ(Blue(2, 120), 32u);   // neighbour of the first splat
+  EXPECT_EQ(Blue(3, 120), 160u);  // first splat: 128 + 32 from its right neighbour
   for (int col = 4; col < 315; ++col) ASSERT_EQ(At(col, 120), 0x00C0C0C0u) << col;
   EXPECT_EQ(Blue(315, 120), 160u);  // last splat
   EXPECT_EQ(Blue(316, 120), 32u);

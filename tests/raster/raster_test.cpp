@@ -2,18 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <unistd.h>
+#include <cmath>
 
 #include "core/fixmath.h"
 
 TEST(FixMath, ConversionsRoundAsNamedAndMapOutOfRangeToMinInt) {
-  struct Case { float in; int32_t floor, trunc; };
+  struct Case {
+    float in;
+    int32_t floor, trunc;
+  };
   const Case cases[] = {
-      {2.5f, 2, 2},       {-2.5f, -3, -2},         {-0.0f, 0, 0},
-      {3.0f, 3, 3},       {-1e-7f, -1, 0},         {2147483648.0f, INT32_MIN, INT32_MIN},
-      {-2147483648.0f, INT32_MIN, INT32_MIN},      {-3e9f, INT32_MIN, INT32_MIN},
-      {NAN, INT32_MIN, INT32_MIN},                 {2147483520.0f, 2147483520, 2147483520},
+      {2.5f, 2, 2},
+      {-2.5f, -3, -2},
+      {-0.0f, 0, 0},
+      {3.0f, 3, 3},
+      {-1e-7f, -1, 0},
+      {2147483648.0f, INT32_MIN, INT32_MIN},
+      {-2147483648.0f, INT32_MIN, INT32_MIN},
+      {-3e9f, INT32_MIN, INT32_MIN},
+      {NAN, INT32_MIN, INT32_MIN},
+      {2147483520.0f, 2147483520, 2147483520},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FloorToInt(c.in), c.floor) << c.in;
@@ -25,9 +34,9 @@ TEST(FixMath, ConversionsRoundAsNamedAndMapOutOfRangeToMinInt) {
 }
 
 TEST(Raster, Log2SizeMapsPowersOfTwoAndEverythingElseToOne) {
-  const int sizes[][2] = {{4, 2},   {8, 3},   {16, 4},   {32, 5},    {64, 6},    {128, 7},
+  const int sizes[][2] = {{4, 2},   {8, 3},   {16, 4},    {32, 5},    {64, 6},    {128, 7},
                           {256, 8}, {512, 9}, {1024, 10}, {2048, 11}, {4096, 12}, {100, 1},
-                          {2, 1},   {1, 1},   {0, 1},    {8192, 1},  {-4, 1}};
+                          {2, 1},   {1, 1},   {0, 1},     {8192, 1},  {-4, 1}};
   for (const auto& s : sizes) EXPECT_EQ(Log2Size(s[0]), s[1]) << s[0];
 }
 

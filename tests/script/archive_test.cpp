@@ -31,8 +31,9 @@ class ArchiveScriptTest : public ScriptTest {
 };
 
 TEST_F(ArchiveScriptTest, ScriptAndIncludesFromTheArchive) {
-  WriteArchive({Member("test.scr", "CreateUniverse(a)\nInclude(part.scr) 1 Goto(end)", ArchiveMethodChoice::Lzrw3),
-                Member("part.scr", "[end] // last line comment", ArchiveMethodChoice::Stored)});
+  WriteArchive(
+      {Member("test.scr", "CreateUniverse(a)\nInclude(part.scr) 1 Goto(end)", ArchiveMethodChoice::Lzrw3),
+       Member("part.scr", "[end] // last line comment", ArchiveMethodChoice::Stored)});
   ASSERT_EQ(LoadScript("test.scr"), 1);
   ASSERT_EQ(scriptState.entries.size(), 3);
   EXPECT_STREQ(scriptState.entries[0].text, "CreateUniverse(a)");

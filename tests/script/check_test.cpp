@@ -2,14 +2,14 @@
 #include <string>
 #include <vector>
 
-#include "script/check.h"
-#include "script/command.h"
-#include "script/music_commands.h"
 #include "core/stackheap.h"
 #include "lib/bmp_writer.h"
 #include "lib/camera_writer.h"
 #include "lib/ins_writer.h"
 #include "lib/p3d_writer.h"
+#include "script/check.h"
+#include "script/command.h"
+#include "script/music_commands.h"
 #include "script/p3d_commands.h"
 #include "script/script.h"
 #include "script_fixture.h"
@@ -38,7 +38,8 @@ class CheckTest : public ScriptTest {
     const std::string call = std::string(command) + "(" + file + ")";
     std::string out;
     EXPECT_EQ(Check(call + " Terminate()", &out), problem[0] ? 1 : 0);
-    EXPECT_EQ(out, problem[0] ? "test.scr:1: " + call + ": " + command + ": '" + file + "' " + problem + "\n" : "");
+    EXPECT_EQ(
+        out, problem[0] ? "test.scr:1: " + call + ": " + command + ": '" + file + "' " + problem + "\n" : "");
   }
 };
 
@@ -46,7 +47,8 @@ TEST_F(CheckTest, CleanScriptPasses) {
   WriteFile("ship.p3d", "x");
   WriteFile("part.scr", "[loop] 1 Goto(loop)");
   std::string out;
-  EXPECT_EQ(Check("LoadP3D(ship.p3d) SyncMidi(3, loop) Slide(end) 2 Include(part.scr) [end] Terminate()", &out), 0);
+  EXPECT_EQ(
+      Check("LoadP3D(ship.p3d) SyncMidi(3, loop) Slide(end) 2 Include(part.scr) [end] Terminate()", &out), 0);
   EXPECT_EQ(out, "");
   EXPECT_TRUE(reports.empty());
   EXPECT_FALSE(ScriptTerminated());
@@ -78,7 +80,8 @@ TEST_F(CheckTest, ReportsEveryProblemWithFileAndLine) {
             "test.scr:6: Slide(back): Slide: [back] located before Jump(back)!\n"
             "test.scr:8: 0: Error GetCommand in RunTo!\n"
             "test.scr:8: Foo(a: Error GetCommand in RunTo!\n"
-            "test.scr: no Terminate(): after its last entry the show keeps drawing until Escape or the close box!\n");
+            "test.scr: no Terminate(): after its last entry the show keeps drawing until Escape or the close "
+            "box!\n");
   EXPECT_TRUE(reports.empty());  // no message box in check mode
 }
 
@@ -113,16 +116,18 @@ TEST_F(CheckTest, WhatTheShowWouldRefuseOrSkip) {
                   "[m] 1 Terminate()",
                   &out),
             1);
-  EXPECT_EQ(out,
-            "test.scr:4: 3Terminate(): Time stamp '3Terminate()': the show ignores the command glued to its number!\n"
-            "test.scr:6: [m]: Label 'm' is defined twice: Goto, Slide and SyncMidi go to the first one!\n"
-            "test.scr:1: FxOn(fade, white): Command 'FxOn' is not available in this build!\n"
-            "test.scr:2: SetFOV(0.5): Bad FOV range in SetFOV!\n"
-            "test.scr:2: SetFOV(180): Bad FOV range in SetFOV!\n"
-            "test.scr:3: SetFOV(-10): Bad FOV range in SetFOV!\n"
-            "test.scr:5: SyncMidi(0, m): SyncMidi: marker 0 can never arrive (song markers are 1 to 127)!\n"
-            "test.scr:5: SyncMidi(128, m): SyncMidi: marker 128 can never arrive (song markers are 1 to 127)!\n"
-            "test.scr:5: SyncMidi(x, m): SyncMidi: marker 0 can never arrive (song markers are 1 to 127)!\n");
+  EXPECT_EQ(
+      out,
+      "test.scr:4: 3Terminate(): Time stamp '3Terminate()': the show ignores the command glued to its "
+      "number!\n"
+      "test.scr:6: [m]: Label 'm' is defined twice: Goto, Slide and SyncMidi go to the first one!\n"
+      "test.scr:1: FxOn(fade, white): Command 'FxOn' is not available in this build!\n"
+      "test.scr:2: SetFOV(0.5): Bad FOV range in SetFOV!\n"
+      "test.scr:2: SetFOV(180): Bad FOV range in SetFOV!\n"
+      "test.scr:3: SetFOV(-10): Bad FOV range in SetFOV!\n"
+      "test.scr:5: SyncMidi(0, m): SyncMidi: marker 0 can never arrive (song markers are 1 to 127)!\n"
+      "test.scr:5: SyncMidi(128, m): SyncMidi: marker 128 can never arrive (song markers are 1 to 127)!\n"
+      "test.scr:5: SyncMidi(x, m): SyncMidi: marker 0 can never arrive (song markers are 1 to 127)!\n");
   EXPECT_TRUE(CommandLog().empty());  // nothing ran
 }
 
@@ -135,16 +140,19 @@ TEST_F(CheckTest, MusicFilesTheLoadersWouldRefuse) {
   WriteFile("bank.ins", "PDMidiins2" + std::string(250, '\0'));
   WriteFile("short.ins", "PDMidiins2");
   std::string out;
-  EXPECT_EQ(Check("LoadMidi(song.mid) LoadMidi(multi.mid)\nLoadMidi(text.mid) LoadIns(bank.ins) LoadIns(short.ins)\n"
-                  "LoadIns(gone.ins) Terminate()",
-                  &out),
-            1);
-  EXPECT_EQ(out,
-            "test.scr:1: LoadMidi(multi.mid): LoadMidi: 'multi.mid' is not a format 0 MIDI file with one track "
-            "(midiconv converts it)!\n"
-            "test.scr:2: LoadMidi(text.mid): LoadMidi: 'text.mid' is not a MIDI file!\n"
-            "test.scr:2: LoadIns(short.ins): LoadIns: 'short.ins' is not an INS bank!\n"
-            "test.scr:3: LoadIns(gone.ins): File 'gone.ins' not found on disk or in the archive!\n");
+  EXPECT_EQ(
+      Check(
+          "LoadMidi(song.mid) LoadMidi(multi.mid)\nLoadMidi(text.mid) LoadIns(bank.ins) LoadIns(short.ins)\n"
+          "LoadIns(gone.ins) Terminate()",
+          &out),
+      1);
+  EXPECT_EQ(
+      out,
+      "test.scr:1: LoadMidi(multi.mid): LoadMidi: 'multi.mid' is not a format 0 MIDI file with one track "
+      "(midiconv converts it)!\n"
+      "test.scr:2: LoadMidi(text.mid): LoadMidi: 'text.mid' is not a MIDI file!\n"
+      "test.scr:2: LoadIns(short.ins): LoadIns: 'short.ins' is not an INS bank!\n"
+      "test.scr:3: LoadIns(gone.ins): File 'gone.ins' not found on disk or in the archive!\n");
 }
 
 TEST_F(CheckTest, UnclosedCommentSwallowsTheRest) {
@@ -232,12 +240,15 @@ TEST_F(CheckTest, BanksAreReadWithTheirLoopsAndLengths) {
   } cases[] = {
       {"clean", good, ""},
       {"loop past the sample", InsEncodeBank({instrument(100, 0, 0), instrument(100, 10, 101)}),
-       "instrument 1 ('pad'): loop 10..101 lies outside its sample of 100 frames (the show says \"Error uploading "
+       "instrument 1 ('pad'): loop 10..101 lies outside its sample of 100 frames (the show says \"Error "
+       "uploading "
        "sample! Out of soundcard memory?\")"},
       {"loop backwards", InsEncodeBank({instrument(100, 50, 40)}),
-       "instrument 0 ('pad'): loop 50..40 lies outside its sample of 100 frames (the show says \"Error uploading "
+       "instrument 0 ('pad'): loop 50..40 lies outside its sample of 100 frames (the show says \"Error "
+       "uploading "
        "sample! Out of soundcard memory?\")"},
-      {"sample cut short", cutSample, "truncated: instrument 1 ('pad') needs 200 sample bytes, the file has 150 more"},
+      {"sample cut short", cutSample,
+       "truncated: instrument 1 ('pad') needs 200 sample bytes, the file has 150 more"},
       {"record missing", cutRecord, "truncated: instrument 1 of 2 has no complete record"},
   };
   for (const auto& c : cases) {
@@ -257,20 +268,22 @@ TEST_F(CheckTest, CameraFilesAreShortOrNotFinite) {
   WriteFile("nan.cam", std::string(nanBytes.begin(), nanBytes.end()));
   std::string out;
   EXPECT_EQ(Check("SetCam(good.cam) SetCam(short.cam)\nSetCam(nan.cam) Terminate()", &out), 1);
-  EXPECT_EQ(out,
-            "test.scr:1: SetCam(short.cam): SetCam: 'short.cam' holds 3 of the 6 values x, y, z, a, b, c (4 bytes "
-            "each); the rest keep theirs!\n"
-            "test.scr:2: SetCam(nan.cam): SetCam: 'nan.cam' value b is not a finite number!\n");
+  EXPECT_EQ(
+      out,
+      "test.scr:1: SetCam(short.cam): SetCam: 'short.cam' holds 3 of the 6 values x, y, z, a, b, c (4 bytes "
+      "each); the rest keep theirs!\n"
+      "test.scr:2: SetCam(nan.cam): SetCam: 'nan.cam' value b is not a finite number!\n");
 }
 
 TEST_F(CheckTest, CommandsWithoutParentheses) {
   std::string out;
   EXPECT_EQ(Check("[a] 1 Terminate 2 Goto(a)\nTerminate", &out), 1);
-  EXPECT_EQ(out,
-            "test.scr:1: Terminate 2 Goto(a): Command 'Terminate' has no parentheses of its own: the show reads "
-            "'Terminate 2 Goto(a)' as one 'Terminate' command!\n"
-            "test.scr:2: Terminate: Error GetCommand in RunTo! (command 'Terminate' has no parentheses: write "
-            "Terminate())\n");
+  EXPECT_EQ(
+      out,
+      "test.scr:1: Terminate 2 Goto(a): Command 'Terminate' has no parentheses of its own: the show reads "
+      "'Terminate 2 Goto(a)' as one 'Terminate' command!\n"
+      "test.scr:2: Terminate: Error GetCommand in RunTo! (command 'Terminate' has no parentheses: write "
+      "Terminate())\n");
   EXPECT_EQ(Check("SetFOV (60) Terminate()", &out), 0) << out;  // a space before '(' is allowed
 }
 
@@ -305,13 +318,14 @@ TEST_F(CheckTest, P3dSetsAreReadWithTheirTextures) {
   Check("Terminate()", &out);
   const int32_t blocks = StackHeapUsedCount();
   EXPECT_EQ(Check("LoadP3D(scene.p3d)\nLoadP3D(short.p3d) Terminate()", &out), 1);
-  EXPECT_EQ(out,
-            "test.scr:1: LoadP3D(scene.p3d): LoadP3D: 'scene.p3d' texture 'gone.bmp': not found; its faces are "
-            "drawn with the standard texture\n"
-            "test.scr:1: LoadP3D(scene.p3d): LoadP3D: 'scene.p3d' texture 'cut.bmp': truncated (the pixel data end "
-            "early); its faces are drawn with the standard texture\n"
-            "test.scr:2: LoadP3D(short.p3d): LoadP3D: 'short.p3d' is refused by the loader: file too short! (the "
-            "show says \"File 'short.p3d' not found!\")\n");
+  EXPECT_EQ(
+      out,
+      "test.scr:1: LoadP3D(scene.p3d): LoadP3D: 'scene.p3d' texture 'gone.bmp': not found; its faces are "
+      "drawn with the standard texture\n"
+      "test.scr:1: LoadP3D(scene.p3d): LoadP3D: 'scene.p3d' texture 'cut.bmp': truncated (the pixel data end "
+      "early); its faces are drawn with the standard texture\n"
+      "test.scr:2: LoadP3D(short.p3d): LoadP3D: 'short.p3d' is refused by the loader: file too short! (the "
+      "show says \"File 'short.p3d' not found!\")\n");
   EXPECT_EQ(StackHeapUsedCount(), blocks) << "the check gives everything back";
 }
 

@@ -33,7 +33,10 @@ TEST(SplitCommandTest, Cases) {
       {"Foo(a ", 0, "Foo", {}},
       {"(x)", 1, "", {"x"}},
       // An argument longer than its 63-character slot is cut.
-      {"Foo(aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,b)", 1, "Foo", {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "b"}},
+      {"Foo(aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa,b)",
+       1,
+       "Foo",
+       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "b"}},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -60,15 +63,16 @@ TEST(ReadNumberTest, Cases) {
 }
 
 TEST(CommandTableTest, OrderRulesAndTexts) {
-  const char* order[] = {"Terminate", "Goto", "Slide", "SyncMidi", "LoadP3D", "KillP3D", "ShowP3D",
-                         "HideP3D", "StartP3D", "StopP3D", "FeedP3D", "LoadBSP", "ShowBSP", "HideBSP",
-                         "KillBSP", "LoadPKF", "StartPKF", "StopPKF", "FeedPKF", "SpeedPKF", "KillPKF",
-                         "LoadBon", "KillBon", "LoadAnm", "KillAnm", "StartAnm", "StopAnm", "FeedAnm",
-                         "LoadMidi", "LoadIns", "KillIns", "StartMidi", "StopMidi", "KillMidi", "SetCam",
-                         "SetFOV", "FxInit", "FxOn", "FxOff", "FxKill", "CreateUniverse", "KillUniverse",
-                         "SelectUniverse", "CopyUniverse"};
-  const int exact[] = {-1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 2, 1, 0, 0, 0, 1, 2, 0, 1, 1, 1, 2,
-                       1, 2, 1, 2, 1, 2, 1, 1, 0, 0, 0, 0, 1, 1, -2, -2, -2, -2, -2, -2, -2, -3};
+  const char* order[] = {
+      "Terminate",      "Goto",        "Slide",    "SyncMidi",  "LoadP3D",  "KillP3D",        "ShowP3D",
+      "HideP3D",        "StartP3D",    "StopP3D",  "FeedP3D",   "LoadBSP",  "ShowBSP",        "HideBSP",
+      "KillBSP",        "LoadPKF",     "StartPKF", "StopPKF",   "FeedPKF",  "SpeedPKF",       "KillPKF",
+      "LoadBon",        "KillBon",     "LoadAnm",  "KillAnm",   "StartAnm", "StopAnm",        "FeedAnm",
+      "LoadMidi",       "LoadIns",     "KillIns",  "StartMidi", "StopMidi", "KillMidi",       "SetCam",
+      "SetFOV",         "FxInit",      "FxOn",     "FxOff",     "FxKill",   "CreateUniverse", "KillUniverse",
+      "SelectUniverse", "CopyUniverse"};
+  const int exact[] = {-1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 2, 1, 0, 0, 0,  1,  2,  0,  1,  1,  1,  2,
+                       1,  2, 1, 2, 1, 2, 1, 1, 0, 0, 0, 0, 1, 1, -2, -2, -2, -2, -2, -2, -2, -3};
   const CommandDef* table = CommandTable();
   for (int i = 0; i < COMMAND_COUNT; ++i) {
     SCOPED_TRACE(order[i]);
@@ -78,7 +82,8 @@ TEST(CommandTableTest, OrderRulesAndTexts) {
       EXPECT_EQ(table[i].wrongCountText, nullptr);
       continue;
     }
-    EXPECT_EQ(std::string(table[i].wrongCountText), "Wrong number of arguments in '" + std::string(order[i]) + "'");
+    EXPECT_EQ(std::string(table[i].wrongCountText),
+              "Wrong number of arguments in '" + std::string(order[i]) + "'");
     if (exact[i] >= 0) {
       EXPECT_EQ(table[i].rule, ARGS_EXACTLY);
       EXPECT_EQ(table[i].argCount, exact[i]);

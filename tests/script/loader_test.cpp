@@ -5,8 +5,8 @@
 
 #include "core/stackheap.h"
 #include "script/script.h"
-#include "script/universe.h"
 #include "script/script_state.h"
+#include "script/universe.h"
 #include "script_fixture.h"
 
 namespace {
@@ -30,8 +30,8 @@ std::vector<std::string> Entries() {
 std::vector<std::string> Labels() {
   std::vector<std::string> out;
   for (int32_t i = 0; i < scriptState.labels.size(); ++i)
-    out.push_back("[" + std::string(scriptState.labels[i].name) + "]=" +
-                  std::to_string(scriptState.labels[i].entryIndex));
+    out.push_back("[" + std::string(scriptState.labels[i].name) +
+                  "]=" + std::to_string(scriptState.labels[i].entryIndex));
   return out;
 }
 
@@ -59,7 +59,11 @@ const ParseCase kParseCases[] = {
     {"a word without parentheses runs to the next ')'", "hello 1 A()", {"hello 1 A()"}, {}},
     {"negative and exponent time stamps", "-1 1e1 .5", {"@-1", "@10", "@0.5"}, {}},
     {"inf and nan are not numbers", "Info() nan()", {"Info()", "nan()"}, {}},
-    {"byte 255 is a space", "A()\xff" "B()", {"A()", "B()"}, {}},
+    {"byte 255 is a space",
+     "A()\xff"
+     "B()",
+     {"A()", "B()"},
+     {}},
 };
 
 class LoaderTest : public ScriptTest {};
@@ -118,7 +122,9 @@ TEST_F(LoaderTest, ErrorCases) {
   const ErrorCase cases[] = {
       {"label not closed stops parsing", "A() [bad B()", "Syntax error in label!", {"A()"}},
       {"label name longer than 63", "[" + std::string(64, 'x') + "] A()", "Syntax error in label!", {}},
-      {"command longer than 126", "A() " + std::string(127, 'c') + ") B()", "Command not closed (GetEntries)!",
+      {"command longer than 126",
+       "A() " + std::string(127, 'c') + ") B()",
+       "Command not closed (GetEntries)!",
        {"A()"}},
       {"1001 entries", thousandAndOne, "Too many entries!", {}},
       {"101 labels", hundredAndOneLabels, "Too many labels!", {}},
@@ -161,9 +167,11 @@ namespace {
 // Scripts made of random pieces of the syntax load and run without reading or
 // writing outside their tables (the sanitizer builds catch what a crash does not).
 TEST_F(LoaderTest, RandomScriptsLoadAndRunCleanly) {
-  const char* pieces[] = {"(", ")", "[", "]", "/*", "*/", "//", "/", " ", "\n", "\r", "\t", ",", "\xff",
-                          "1.5", "-2", "0", "e7", "Goto", "Slide", "SyncMidi", "Terminate", "Include",
-                          "CreateUniverse", "SetFOV", "x", "loop", "test.scr", "(long word)"};
+  const char* pieces[] = {"(",      ")",     "[",        "]",         "/*",         "*/",
+                          "//",     "/",     " ",        "\n",        "\r",         "\t",
+                          ",",      "\xff",  "1.5",      "-2",        "0",          "e7",
+                          "Goto",   "Slide", "SyncMidi", "Terminate", "Include",    "CreateUniverse",
+                          "SetFOV", "x",     "loop",     "test.scr",  "(long word)"};
   const std::string longWord(70, 'w');
   uint32_t seed = 12345;
   auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
@@ -213,7 +221,8 @@ TEST_F(LoaderTest, NoMemoryForTheText) {
     reports.clear();
     EXPECT_EQ(LoadScript("test.scr"), c.loads ? 1 : 0);
     EXPECT_EQ(scriptState.entries.size(), c.loads ? 1 : 0);
-    EXPECT_EQ(Exceptions(), c.loads ? std::vector<std::string>{} : std::vector<std::string>{"Out of mem (LoadScript)!"});
+    EXPECT_EQ(Exceptions(),
+              c.loads ? std::vector<std::string>{} : std::vector<std::string>{"Out of mem (LoadScript)!"});
     pfree(filler);
   }
 }

@@ -27,7 +27,8 @@ class MusicCommandsTest : public ScriptTest {
     SoundStateReset();
     SoundKitReset();
     MidiStateReset();
-    std::vector<uint8_t> song = MidiEncodeFormat0(96, {{0, {0x90, 60, 100}}, {0, {0xB0, 13, 4}}, {96, {0x80, 60, 0}}});
+    std::vector<uint8_t> song =
+        MidiEncodeFormat0(96, {{0, {0x90, 60, 100}}, {0, {0xB0, 13, 4}}, {96, {0x80, 60, 0}}});
     WriteFile("song.mid", Text(song));
     song[9] = 1;
     WriteFile("format1.mid", Text(song));
@@ -96,7 +97,8 @@ TEST_F(MusicCommandsTest, Messages) {
       {"StopMidi()", "StopMidi: Midi not playing!", false},
       {"KillMidi()", "KillMidi: No midi file loaded!", false},
       {"LoadMidi(song.mid) LoadIns(bank.ins) StartMidi() KillMidi()", "KillMidi: Stop midi first!", false},
-      {"LoadMidi(song.mid) LoadIns(bank.ins) StartMidi() KillIns()", "KillIns: Stop midi before killing INS!", false},
+      {"LoadMidi(song.mid) LoadIns(bank.ins) StartMidi() KillIns()", "KillIns: Stop midi before killing INS!",
+       false},
       {"LoadMidi(missing.mid)", "Error loading 'missing.mid'!", false},
       {"LoadMidi(format1.mid)", "Error loading 'format1.mid'!", false},
       {"LoadIns(missing.ins)", "Error loading 'missing.ins'!", false},
@@ -135,7 +137,8 @@ TEST_F(MusicCommandsTest, FailedLoadsNameTheFileAndTheReason) {
        "velmora: format1.mid: not a format 0 MIDI file with one track (midiconv converts it)\n"},
       {"LoadIns(song.mid)", "Error loading 'song.mid'!", "velmora: song.mid: not an INS bank\n"},
       {"LoadIns(loop.ins)", "Error uploading sample! Out of soundcard memory?",
-       "velmora: loop.ins: instrument 0 ('pad'): loop 10..300 lies outside its sample of 200 frames (the show says "
+       "velmora: loop.ins: instrument 0 ('pad'): loop 10..300 lies outside its sample of 200 frames (the "
+       "show says "
        "\"Error uploading sample! Out of soundcard memory?\")\n"},
   };
   for (const auto& c : cases) {

@@ -116,7 +116,8 @@ TEST_F(UniverseTest, KillUniverseRefusesLiveElements) {
   Run("CreateUniverse(a) SelectUniverse(a)");
   int32_t e = Add(ELEMENT_FX, "x");
   Run("KillUniverse(a)");
-  EXPECT_EQ(Exceptions(), std::vector<std::string>{"Still Elements of type 'FX' in Universe 'a' in KillUniverse!"});
+  EXPECT_EQ(Exceptions(),
+            std::vector<std::string>{"Still Elements of type 'FX' in Universe 'a' in KillUniverse!"});
   EXPECT_GE(FindUniverse("a"), 0);
   reports.clear();
   KillElementUniverse(FindUniverse("a"), e);
@@ -236,8 +237,9 @@ TEST_F(UniverseTest, SetCamReadsSixLittleEndianFloats) {
   EXPECT_EQ(std::vector<float>(cam, cam + 6), (std::vector<float>{1, 2, 3, 0.5f, 0.25f, -1}));
   testing::internal::CaptureStderr();
   Run("SetCam(short.cam)");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "velmora: short.cam: holds 2 of the 6 values x, y, z, a, b, c (4 bytes each); the rest keep theirs\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "velmora: short.cam: holds 2 of the 6 values x, y, z, a, b, c (4 bytes each); the rest keep theirs\n");
   EXPECT_EQ(std::vector<float>(cam, cam + 6), (std::vector<float>{1, 10, 3, 0.5f, 0.25f, -1}));
   Run("SetCam(none.cam)");
   EXPECT_EQ(Exceptions(), std::vector<std::string>{"Error loading 'none.cam'!"});

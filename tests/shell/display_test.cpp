@@ -85,7 +85,8 @@ TEST_F(DisplayTest, TheWindowIsAskedForWithTheVsyncSetting) {
 TEST_F(DisplayTest, UnsupportedDesktopDepthFailsTheWindow) {
   headlessVideo.format = VideoPixelFormat{24, 0xFF0000, 0xFF00, 0xFF};
   EXPECT_EQ(DisplayInit(NO_ICON, 320, 240, 32, 1), 0);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Videomode not supported!\nPlease switch to a 16 or 32 BPP mode."});
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{"Videomode not supported!\nPlease switch to a 16 or 32 BPP mode."});
 }
 
 struct StepFailure {

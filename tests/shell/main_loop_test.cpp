@@ -14,7 +14,7 @@ struct FakeShow {
   int32_t drawCost = 0;           // how far the clock moves while a frame is drawn
   int32_t framesToRun = 10;
   int32_t terminateAtStep = -1;
-  int32_t runToWaitsEvery = 1;    // RunTo returns 1 on every n-th call
+  int32_t runToWaitsEvery = 1;  // RunTo returns 1 on every n-th call
   int32_t runToCalls = 0;
   int32_t steps = 0;
   int32_t waits = 0;
@@ -164,7 +164,8 @@ TEST_F(MainLoopTest, ShowGoesOnWhereTheClockWraps) {
   EXPECT_LT(show.clockAtFrame.back(), 0);  // the clock did wrap
   ASSERT_EQ(show.scriptTimes.size(), 10u);
   for (size_t i = 0; i < show.scriptTimes.size(); i++) {
-    EXPECT_EQ(show.scriptTimes[i], StepScriptTime(0.0f, (stepsBefore + 1 + static_cast<int64_t>(i)) * STEP_TICKS));
+    EXPECT_EQ(show.scriptTimes[i],
+              StepScriptTime(0.0f, (stepsBefore + 1 + static_cast<int64_t>(i)) * STEP_TICKS));
     EXPECT_GT(show.scriptTimes[i], 2047.0f) << i;
   }
 }

@@ -64,7 +64,8 @@ TEST(MapFlightTest, KeysMoveAlongTheViewAndTurnIt) {
 
 TEST(MapFlightTest, TurningLeftBringsWhatWasOnTheLeftTowardTheMiddle) {
   MapCamera camera{{0, 0, 0}, -1.0f, 0.0f};
-  const float point[3] = {-std::sin(-1.0f) * 100 - std::cos(-1.0f) * 20, 0, std::cos(-1.0f) * 100 - std::sin(-1.0f) * 20};
+  const float point[3] = {-std::sin(-1.0f) * 100 - std::cos(-1.0f) * 20, 0,
+                          std::cos(-1.0f) * 100 - std::sin(-1.0f) * 20};
   float before[3], after[3];
   CameraSpace(camera, point, before);
   ASSERT_LT(before[0], -10.0f) << "the point lies left of the view";
@@ -127,9 +128,10 @@ TEST_F(MapViewerRunTest, CaptureWritesAFullTurnFromTheStartWithThePaletteBesideT
 TEST_F(MapViewerRunTest, MapAndPaletteAreReadFromTheArchive) {
   fs::create_directories(dir / "packed");
   std::string error;
-  ASSERT_TRUE(WriteArchiveFile((dir / "packed/data.vm").string(),
-                               {{"cube.bsp", Bytes(TestData("q1_cube.bsp"))}, {"palette.lmp", Bytes(TestData("palette.lmp"))}},
-                               &error))
+  ASSERT_TRUE(WriteArchiveFile(
+      (dir / "packed/data.vm").string(),
+      {{"cube.bsp", Bytes(TestData("q1_cube.bsp"))}, {"palette.lmp", Bytes(TestData("palette.lmp"))}},
+      &error))
       << error;
   const ProgramResult r = RunProgram(dir / "packed", "--view-map cube.bsp --capture turn");
   ASSERT_EQ(r.status, 0) << r.output;
@@ -138,7 +140,8 @@ TEST_F(MapViewerRunTest, MapAndPaletteAreReadFromTheArchive) {
 }
 
 TEST_F(MapViewerRunTest, AFlightInAWindowEndsAfterItsSeconds) {
-  const ProgramResult r = RunProgram(dir, "--view-map maps/greenwood.bsp --window --size 320x240 --seconds 0.3");
+  const ProgramResult r =
+      RunProgram(dir, "--view-map maps/greenwood.bsp --window --size 320x240 --seconds 0.3");
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
@@ -147,7 +150,8 @@ TEST_F(MapViewerRunTest, WhatCannotBeShownIsNamedWithTheReason) {
   fs::copy_file(TestData("LQ_greenwood.bsp"), dir / "bare/greenwood.bsp");
   std::vector<unsigned char> cut = Bytes(TestData("q1_cube.bsp"));
   cut.resize(60);
-  std::ofstream(dir / "maps/cut.bsp", std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), cut.size());
+  std::ofstream(dir / "maps/cut.bsp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(cut.data()), cut.size());
   const struct {
     const char* args;
     int status;
@@ -156,7 +160,8 @@ TEST_F(MapViewerRunTest, WhatCannotBeShownIsNamedWithTheReason) {
       {"--view-map maps/absent.bsp --capture out", 1, "absent.bsp: not found"},
       {"--view-map maps/cut.bsp --capture out", 1, "cut.bsp: shorter than a map's header"},
       {"--view-map bare/greenwood.bsp --capture out", 1, "Pal-file not found"},
-      {"--view-map maps/greenwood.bsp --check", 2, "--view-map goes with --capture, --size, --window and --fullscreen only"},
+      {"--view-map maps/greenwood.bsp --check", 2,
+       "--view-map goes with --capture, --size, --window and --fullscreen only"},
       {"--view-map maps/greenwood.bsp --bench", 2, "--view-map goes with"},
   };
   for (const auto& c : cases) {

@@ -17,7 +17,8 @@ ParseResult Parse(std::vector<const char*> args) {
   args.insert(args.begin(), "velmora");
   ParseResult r;
   char error[256] = "";
-  r.ok = ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), &r.options, error, sizeof error);
+  r.ok = ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), &r.options, error,
+                      sizeof error);
   r.error = error;
   return r;
 }
@@ -72,12 +73,25 @@ TEST(Options, DisplayAndModeOptions) {
 
 TEST(Options, BadCommandLinesAreRefusedWithAReason) {
   const std::vector<std::vector<const char*>> cases = {
-      {"--size", "800x600"}, {"--size"},          {"--bpp", "24"},      {"--seconds", "0"},
-      {"--seconds", "-1"},   {"--seconds", "2x"}, {"--frobnicate"},     {"--headless", "--capture", "x"},
-      {"--check", "--headless"}, {"test.scr"},     {"--capture", ""},
-      {"--json"},            {"--headless", "--json"}, {"--bench", "--capture", "x"},
-      {"--video", ""},       {"--video", "a.mp4", "--capture", "b"}, {"--video"},
-      {"--vsync", "yes"},    {"--vsync"},
+      {"--size", "800x600"},
+      {"--size"},
+      {"--bpp", "24"},
+      {"--seconds", "0"},
+      {"--seconds", "-1"},
+      {"--seconds", "2x"},
+      {"--frobnicate"},
+      {"--headless", "--capture", "x"},
+      {"--check", "--headless"},
+      {"test.scr"},
+      {"--capture", ""},
+      {"--json"},
+      {"--headless", "--json"},
+      {"--bench", "--capture", "x"},
+      {"--video", ""},
+      {"--video", "a.mp4", "--capture", "b"},
+      {"--video"},
+      {"--vsync", "yes"},
+      {"--vsync"},
   };
   for (const auto& args : cases) {
     ParseResult r = Parse(args);
@@ -86,7 +100,8 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
   }
   // A second mode is named as a clash, not as a bad folder.
   EXPECT_NE(Parse({"--headless", "--capture", "x"}).error.find("cannot be combined"), std::string::npos);
-  EXPECT_NE(Parse({"--capture", "x", "--video", "v.mp4"}).error.find("cannot be combined"), std::string::npos);
+  EXPECT_NE(Parse({"--capture", "x", "--video", "v.mp4"}).error.find("cannot be combined"),
+            std::string::npos);
   // So are a window and full screen, and either with a mode that shows no window, in any order.
   for (const auto& args : std::vector<std::vector<const char*>>{{"--window", "--fullscreen"},
                                                                 {"--fullscreen", "--window"},
@@ -102,8 +117,8 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
   EXPECT_TRUE(Parse({"--window", "--window", "--size", "320x240"}).ok);
   // Music time needs a window or the screen to show its frames on.
   EXPECT_TRUE(Parse({"--music-time", "--window"}).ok);
-  for (const auto& args : std::vector<std::vector<const char*>>{{"--music-time"}, {"--bench", "--music-time"},
-                                                                {"--window", "--music-time", "--headless"}})
+  for (const auto& args : std::vector<std::vector<const char*>>{
+           {"--music-time"}, {"--bench", "--music-time"}, {"--window", "--music-time", "--headless"}})
     EXPECT_FALSE(Parse(args).ok) << args[0];
   EXPECT_NE(Parse({"--music-time"}).error.find("--music-time only goes with --window"), std::string::npos);
 }

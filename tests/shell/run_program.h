@@ -15,7 +15,8 @@ struct ProgramResult {
 };
 
 inline ProgramResult RunProgram(const std::filesystem::path& dir, const std::string& args) {
-  const std::string command = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+  const std::string command = "cd '" + dir.string() +
+                              "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                               std::string(VELMORA_BINARY_DIR) + "/velmora' " + args + " >output.txt 2>&1";
   int raw = std::system(command.c_str());
   std::ifstream in(dir / "output.txt");
@@ -25,9 +26,11 @@ inline ProgramResult RunProgram(const std::filesystem::path& dir, const std::str
 }
 
 // The same with standard output apart: output holds standard error only.
-inline ProgramResult RunProgramSplit(const std::filesystem::path& dir, const std::string& args, std::string* standardOutput) {
-  const std::string command = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                              std::string(VELMORA_BINARY_DIR) + "/velmora' " + args + " >stdout.txt 2>stderr.txt";
+inline ProgramResult RunProgramSplit(const std::filesystem::path& dir, const std::string& args,
+                                     std::string* standardOutput) {
+  const std::string command =
+      "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+      std::string(VELMORA_BINARY_DIR) + "/velmora' " + args + " >stdout.txt 2>stderr.txt";
   int raw = std::system(command.c_str());
   auto read = [&](const char* name) {
     std::ifstream in(dir / name);

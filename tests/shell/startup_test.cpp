@@ -16,9 +16,9 @@
 #include "platform/soundkit.h"
 #include "platform/soundkit_testing.h"
 #include "raster/raster.h"
+#include "run_program.h"
 #include "shell/shell_state.h"
 #include "sound/sound.h"
-#include "run_program.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ TEST_F(StartupTest, CancelInTheDialogEndsWithZeroBeforeAnythingStarts) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   StackHeapReset();
   SoundKitReset();
-  for (const DialogEvent& cancel : {DialogEvent{DIALOG_EVENT_CLOSE, 0, 0, 0},
-                                    DialogEvent{DIALOG_EVENT_KEY, 0, 0, DIALOG_KEY_ESCAPE}}) {
+  for (const DialogEvent& cancel :
+       {DialogEvent{DIALOG_EVENT_CLOSE, 0, 0, 0}, DialogEvent{DIALOG_EVENT_KEY, 0, 0, DIALOG_KEY_ESCAPE}}) {
     DialogWindowInjectEvent(cancel);
     ShellOptions options;  // no arguments: the dialog first
     EXPECT_EQ(RunShow(options), 0);

@@ -25,7 +25,6 @@ void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-
 int CountFrames(const fs::path& dir) {
   int n = 0;
   for (const auto& entry : fs::directory_iterator(dir)) n += entry.path().extension() == ".png";
@@ -113,14 +112,15 @@ TEST_F(WholeRunTest, BenchReportsEveryStepAndWritesNothing) {
   EXPECT_EQ(json.front(), '{') << json;
   EXPECT_EQ(json.substr(json.size() - 2), "}\n") << json;
   EXPECT_EQ(json.find('\n'), json.size() - 1) << json;  // one object on one line
-  for (const char* field : {"\"width\":400,\"height\":300,\"showSeconds\":1.50,\"frames\":75,", "\"second\":2,\"frames\":25,",
-                            "\"exitStatus\":0}", "\"stackHeapHighWater\":"}) {
+  for (const char* field : {"\"width\":400,\"height\":300,\"showSeconds\":1.50,\"frames\":75,",
+                            "\"second\":2,\"frames\":25,", "\"exitStatus\":0}", "\"stackHeapHighWater\":"}) {
     EXPECT_NE(json.find(field), std::string::npos) << field << " in " << json;
   }
   EXPECT_EQ(json.find("\"second\":3"), std::string::npos) << json;
   const size_t heap = json.find("\"stackHeapHighWater\":");
   ASSERT_NE(heap, std::string::npos);
-  EXPECT_GT(std::atoi(json.c_str() + heap + 21), 400 * 300 * 4 * 2) << json;  // at least the two frame buffers
+  EXPECT_GT(std::atoi(json.c_str() + heap + 21), 400 * 300 * 4 * 2)
+      << json;  // at least the two frame buffers
   EXPECT_EQ(CountFrames(dir), 0);
   EXPECT_FALSE(fs::exists(dir / "audio.wav"));
 
@@ -146,7 +146,9 @@ std::string CommandOutput(const std::string& command) {
   return text;
 }
 
-bool FfmpegInstalled() { return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0; }
+bool FfmpegInstalled() {
+  return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0;
+}
 
 // --video sends the frames and the sound into ffmpeg: the file holds a frame
 // for every step and a sound track, and nothing else is written.
@@ -159,10 +161,13 @@ TEST_F(WholeRunTest, VideoGoesStraightIntoOneFile) {
   EXPECT_NE(r.output.find("frames/s"), std::string::npos) << r.output;
   const std::string file = (dir / "show.mp4").string();
   EXPECT_EQ(CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                          "stream=nb_read_frames,width,height -of csv=p=0 '" + file + "'"),
+                          "stream=nb_read_frames,width,height -of csv=p=0 '" +
+                          file + "'"),
             "320,240,25\n");
-  EXPECT_EQ(CommandOutput("ffprobe -v error -select_streams a:0 -show_entries stream=codec_type,sample_rate,channels "
-                          "-of csv=p=0 '" + file + "'"),
+  EXPECT_EQ(CommandOutput(
+                "ffprobe -v error -select_streams a:0 -show_entries stream=codec_type,sample_rate,channels "
+                "-of csv=p=0 '" +
+                file + "'"),
             "audio,44100,2\n");
   EXPECT_EQ(CountFrames(dir), 0);
   EXPECT_FALSE(fs::exists(dir / "audio.wav"));
@@ -178,21 +183,25 @@ TEST_F(WholeRunTest, VideoGoesStraightIntoOneFile) {
 TEST_F(WholeRunTest, AnInterruptedVideoIsCompleted) {
   if (!FfmpegInstalled()) GTEST_SKIP() << "ffmpeg is not installed";
   Script("1000.0\nTerminate()\n");
-  const std::string command = "cd '" + dir.string() + "' && (SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+  const std::string command = "cd '" + dir.string() +
+                              "' && (SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                               std::string(VELMORA_BINARY_DIR) +
                               "/velmora' --video show.mp4 --seconds 900 >output.txt 2>&1 & pid=$!; sleep 1; "
                               "kill -TERM $pid; wait $pid; echo $? >status.txt)";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::vector<unsigned char> status = ReadFile(dir / "status.txt");
   EXPECT_EQ(std::string(status.begin(), status.end()), "0\n");
-  const std::string frames = CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                           "stream=nb_read_frames -of csv=p=0 '" + (dir / "show.mp4").string() + "'");
+  const std::string frames = CommandOutput(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=nb_read_frames -of csv=p=0 '" +
+      (dir / "show.mp4").string() + "'");
   EXPECT_GT(std::atoi(frames.c_str()), 0) << frames;
 }
 
 TEST_F(WholeRunTest, VideoWithoutFfmpegSaysSo) {
   Script("10.0\nTerminate()\n");
-  const std::string command = "cd '" + dir.string() + "' && PATH=/nonexistent '" + std::string(VELMORA_BINARY_DIR) +
+  const std::string command = "cd '" + dir.string() + "' && PATH=/nonexistent '" +
+                              std::string(VELMORA_BINARY_DIR) +
                               "/velmora' --video show.mp4 --seconds 0.5 >output.txt 2>&1";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
@@ -254,7 +263,8 @@ TEST_F(WholeRunTest, WithoutADisplayTheLauncherAndTheWindowSaySo) {
     const std::string command = "cd '" + dir.string() +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11,offscreen "
                                 "SDL_AUDIODRIVER=dummy timeout 20 '" +
-                                std::string(VELMORA_BINARY_DIR) + "/velmora' " + c.options + " >output.txt 2>&1";
+                                std::string(VELMORA_BINARY_DIR) + "/velmora' " + c.options +
+                                " >output.txt 2>&1";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << c.options;
     EXPECT_EQ(WEXITSTATUS(raw), 1) << c.options;
@@ -270,9 +280,10 @@ TEST_F(WholeRunTest, CheckModeNamesMissingStartUpFiles) {
   WriteFile(dir / "zs_mask.bmp", {'B', 'M'});
   ProgramResult r = RunProgram(dir, "--check");
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("lens.bmp: not found (the 3D engine needs this BMP at start-up)\n"
-                          "zs_mask.bmp: shorter than a BMP header (the 3D engine needs this BMP at start-up)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.output.find("lens.bmp: not found (the 3D engine needs this BMP at start-up)\n"
+                    "zs_mask.bmp: shorter than a BMP header (the 3D engine needs this BMP at start-up)\n"),
+      std::string::npos)
       << r.output;
 }
 
@@ -288,8 +299,9 @@ class VirtualDesktop {
     // left by an earlier server could otherwise be read as this one's.
     const std::string numberFile = "display" + std::to_string(depth) + ".txt";
     fs::remove(dir / numberFile);
-    const std::string start = "cd '" + dir.string() + "' && (Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x" +
-                              std::to_string(depth) + " 3>" + numberFile + " >xvfb.log 2>&1 & echo $! > xvfb.pid)";
+    const std::string start =
+        "cd '" + dir.string() + "' && (Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x" +
+        std::to_string(depth) + " 3>" + numberFile + " >xvfb.log 2>&1 & echo $! > xvfb.pid)";
     if (std::system(start.c_str()) != 0) return;
     for (int i = 0; i < 100 && display_.empty(); ++i) {  // up to 5 s until it says its number
       std::ifstream in(dir / numberFile);
@@ -324,14 +336,16 @@ TEST_F(WholeRunTest, AWindowOnAnEightBitDesktopSaysTheModeIsNotSupported) {
     VirtualDesktop desktop(dir, c.depth);
     if (!desktop.ok()) GTEST_SKIP() << "no virtual X server (Xvfb) to be had";
     const std::string command = "cd '" + dir.string() + "' && DISPLAY=:" + desktop.display() +
-                                " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy '" + std::string(VELMORA_BINARY_DIR) +
+                                " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy '" +
+                                std::string(VELMORA_BINARY_DIR) +
                                 "/velmora' --window --size 320x240 > run.txt 2>&1";
     const int raw = std::system(command.c_str());
     std::ifstream in(dir / "run.txt");
     const std::string output((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << output;
-    EXPECT_EQ(output.find("Videomode not supported!\nPlease switch to a 16 or 32 BPP mode.") != std::string::npos,
-              c.refused)
+    EXPECT_EQ(
+        output.find("Videomode not supported!\nPlease switch to a 16 or 32 BPP mode.") != std::string::npos,
+        c.refused)
         << output;
     EXPECT_EQ(output.find("Direct Draw Init Failed"), std::string::npos) << output;
   }

@@ -100,7 +100,8 @@ TEST(ShowPlainFolderTest, PlaysToItsEndAt640x480) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::string json;
-  const ProgramResult run = RunProgramSplit(dir, "-C '" + demo.string() + "' --bench --size 640x480 --json", &json);
+  const ProgramResult run =
+      RunProgramSplit(dir, "-C '" + demo.string() + "' --bench --size 640x480 --json", &json);
   ASSERT_EQ(run.status, 0) << run.output;
   const size_t at = json.find("\"showSeconds\":");
   ASSERT_NE(at, std::string::npos) << json;

@@ -33,7 +33,8 @@ std::vector<LoopLine> ReadLoops(const fs::path& log) {
     double skip;
     fields >> what >> l.loop;
     if (what != "loop") continue;
-    for (int i = 0; i < 8; ++i) fields >> skip;  // wall, script, clock, picture, lead min and max, frames, memory
+    for (int i = 0; i < 8; ++i)
+      fields >> skip;  // wall, script, clock, picture, lead min and max, frames, memory
     fields >> l.elements >> l.used >> l.maxFill;
     if (fields) loops.push_back(l);
   }

@@ -35,8 +35,9 @@ TEST_F(ClockTest, WaitingForTheClockEndsAtTheTickThatReachesIt) {
     int32_t clock, position;
     bool reached;
   };
-  for (const Case& c : {Case{1000, 1000, true}, Case{1001, 1000, true}, Case{999, 1000, false},
-                        Case{INT32_MIN + 5, INT32_MAX - 5, true}, Case{INT32_MAX - 5, INT32_MIN + 5, false}}) {
+  for (const Case& c :
+       {Case{1000, 1000, true}, Case{1001, 1000, true}, Case{999, 1000, false},
+        Case{INT32_MIN + 5, INT32_MAX - 5, true}, Case{INT32_MAX - 5, INT32_MIN + 5, false}}) {
     SetTimerTicks(c.clock);
     EXPECT_EQ(WaitForTimerTicks(c.position, 1), c.reached) << c.clock << " " << c.position;
   }
@@ -45,7 +46,8 @@ TEST_F(ClockTest, WaitingForTheClockEndsAtTheTickThatReachesIt) {
   soundState.tickIncrement = 100;
   const int32_t position = 250;  // reached by the third tick
   // A long timeout: coming back in time means the tick woke the waiter.
-  std::future<bool> waiter = std::async(std::launch::async, [&] { return WaitForTimerTicks(position, 600000); });
+  std::future<bool> waiter =
+      std::async(std::launch::async, [&] { return WaitForTimerTicks(position, 600000); });
   for (int tick = 0; tick < 3; tick++) {
     EXPECT_NE(waiter.wait_for(std::chrono::milliseconds(20)), std::future_status::ready) << tick;
     RunSoundTick();

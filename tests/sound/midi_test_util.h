@@ -79,7 +79,8 @@ inline MidiOutEvent NoteOff(uint32_t tick, int channel, int note) {
   return {tick, {uint8_t(0x80 | channel), uint8_t(note), 0}};
 }
 inline MidiOutEvent Tempo(uint32_t tick, uint32_t microseconds) {
-  return {tick, MidiMetaBytes(0x51, {uint8_t(microseconds >> 16), uint8_t(microseconds >> 8), uint8_t(microseconds)})};
+  return {tick, MidiMetaBytes(
+                    0x51, {uint8_t(microseconds >> 16), uint8_t(microseconds >> 8), uint8_t(microseconds)})};
 }
 inline MidiOutEvent Controller(uint32_t tick, int channel, int controller, int value) {
   return {tick, MidiControllerBytes(channel, controller, value)};
@@ -138,8 +139,9 @@ inline const MidiEventSink EventRecorder::sink = {
     .pitch = [](int c, int b) { Add(4, c, b, 0); },
     .pan = [](int c, int p) { Add(5, c, p, 0); },
     .update = [] { ++updates(); },
-    .silenceAll = [] {
-      ++silences();
-      return true;
-    },
+    .silenceAll =
+        [] {
+          ++silences();
+          return true;
+        },
 };

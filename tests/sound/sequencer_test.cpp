@@ -43,8 +43,8 @@ class SequencerTest : public ::testing::Test {
   }
   // A song of one raw track, exactly the bytes given (running status kept).
   void LoadTrack(const char* name, const std::vector<uint8_t>& track) {
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
-                                 uint8_t(track.size())};
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+                                 1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
     file.insert(file.end(), track.begin(), track.end());
     ASSERT_EQ(LoadMidiSong(&song_, WriteBytes(name, file).c_str()), MIDI_LOAD_OK);
   }
@@ -172,9 +172,9 @@ TEST_F(SequencerTest, FormatOneIsRejectedAndPlaysAfterConversion) {
 TEST_F(SequencerTest, RunningStatusPlaysEveryNote) {
   // Note ons without repeated status bytes, velocity-0 note offs, and a
   // running status that goes on after a text meta event.
-  std::vector<uint8_t> track = {0x00, 0x90, 60, 100, 0x10, 60, 0, 0x00, 62, 100, 0x10, 62, 0,
-                                0x00, 0xFF, 0x01, 0x02, 'h', 'i', 0x00, 64, 100, 0x10, 64, 0,
-                                0x00, 0xC0, 5, 0x00, 7, 0x00, 0xFF, 0x2F, 0x00};
+  std::vector<uint8_t> track = {0x00, 0x90, 60,   100,  0x10, 60,  0,    0x00, 62,   100, 0x10, 62,
+                                0,    0x00, 0xFF, 0x01, 0x02, 'h', 'i',  0x00, 64,   100, 0x10, 64,
+                                0,    0x00, 0xC0, 5,    0x00, 7,   0x00, 0xFF, 0x2F, 0x00};
   LoadTrack("running.mid", track);
   StartMidiSong(&song_);
   Tick(200);
@@ -203,26 +203,34 @@ TEST_F(SequencerTest, RunningStatusAcrossAMetaEventInARealFile) {
 }
 
 TEST_F(SequencerTest, ChannelEventsReachTheirOperations) {
-  Load({Controller(0, 2, 10, 100), Controller(0, 2, 64, 127), Controller(1, 2, 64, 64),
-        {2, {0xE3, 0x00, 0x40}}, {2, {0xE3, 0x7F, 0x7F}}, {3, {0xA0, 60, 1}}, {3, {0xD0, 5}},
-        NoteOn(4, 9, 36), {4, {0x99, 38, 0}}, NoteOn(4, 1, 61, 1)});
+  Load({Controller(0, 2, 10, 100),
+        Controller(0, 2, 64, 127),
+        Controller(1, 2, 64, 64),
+        {2, {0xE3, 0x00, 0x40}},
+        {2, {0xE3, 0x7F, 0x7F}},
+        {3, {0xA0, 60, 1}},
+        {3, {0xD0, 5}},
+        NoteOn(4, 9, 36),
+        {4, {0x99, 38, 0}},
+        NoteOn(4, 1, 61, 1)});
   StartMidiSong(&song_);
   Tick(10);
   std::vector<std::vector<int>> seen;
   for (const RecordedEvent& e : EventRecorder::events()) seen.push_back({e.kind, e.channel, e.a});
   const std::vector<std::vector<int>> expected = {
-      {5, 2, 100},    // pan
-      {2, 2, 0},      // pedal up (64 and below) releases the held notes
-      {4, 3, 8192},   {4, 3, 16383},
-      {1, 9, 38},     // a drum note off with velocity 0 still goes out; its note on does not
-      {1, 1, 61},     // velocity 1 halves to 0: a note off
+      {5, 2, 100},  // pan
+      {2, 2, 0},    // pedal up (64 and below) releases the held notes
+      {4, 3, 8192}, {4, 3, 16383},
+      {1, 9, 38},  // a drum note off with velocity 0 still goes out; its note on does not
+      {1, 1, 61},  // velocity 1 halves to 0: a note off
   };
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(midiState.channels[2].pedal, 0);
 }
 
 TEST_F(SequencerTest, SyncMarkersQueueInOrderAndTheQueueFills) {
-  std::vector<MidiOutEvent> events = {Controller(0, 0, 13, 5), Controller(0, 0, 13, 0), Controller(1, 3, 13, 7)};
+  std::vector<MidiOutEvent> events = {Controller(0, 0, 13, 5), Controller(0, 0, 13, 0),
+                                      Controller(1, 3, 13, 7)};
   for (int i = 0; i < 98; i++) events.push_back(Controller(2, 0, 13, 9));
   events.push_back(NoteOn(3, 0, 60));
   Load(events);
@@ -264,7 +272,7 @@ TEST_F(SequencerTest, VoicesAreUpdatedAndSilencedOnlyThroughTheSink) {
   StartMidiSong(&song_);
   Tick(3);
   EXPECT_EQ(EventRecorder::updates(), 3);  // once per tick
-  Tick(100);                                // past the end of the track
+  Tick(100);                               // past the end of the track
   EXPECT_EQ(midiState.playing.load(), 0);
   EXPECT_EQ(EventRecorder::updates(), 103);  // the voices still decay after the song
   EXPECT_EQ(EventRecorder::silences(), 0);

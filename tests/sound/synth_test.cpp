@@ -109,8 +109,8 @@ TEST_F(SynthTest, PedalHoldsTheNoteOffUntilReleased) {
 
 TEST_F(SynthTest, DecayRateFromDecayStep) {
   InsInstrumentData slow = ConstantInstrument(0, 22050), fast = ConstantInstrument(1, 22050);
-  slow.record.decayStep = 1.5f;  // above a second: no decay
-  fast.record.decayStep = 0.05f; // 20 steps a second
+  slow.record.decayStep = 1.5f;   // above a second: no decay
+  fast.record.decayStep = 0.05f;  // 20 steps a second
   LoadBank({slow, fast});
   EXPECT_EQ(midiState.instruments[0].decayRate, 0);
   EXPECT_EQ(midiState.instruments[1].decayRate, 20);
@@ -222,7 +222,7 @@ TEST_F(SynthTest, BankLoadFailuresAndRelease) {
   std::vector<uint8_t> badMagic = good, tooMany = good, cut(good.begin(), good.end() - 10);
   badMagic[0] = 'X';
   tooMany[16] = 1;
-  tooMany[17] = 1;  // 257
+  tooMany[17] = 1;                // 257
   InsInstrumentData endless = a;  // an envelope of more than 2^30 entries at 200 ticks a second
   SetEnvelope(endless.record, 2, {0, 1, 2, 3, 5.38e6f}, {1, 1, 1, 1, 0});
   std::vector<uint8_t> hugeEnvelope = InsEncodeBank({endless});
@@ -259,7 +259,8 @@ TEST_F(SynthTest, SampleFormatsAndPitchBendHeardOnTheOfflineOutput) {
     instrument.record.bits = c.bits;
     instrument.record.stereo = c.stereo;
     size_t bytes = 2205 * (c.bits / 8) * (c.stereo ? 2 : 1);
-    for (size_t i = 0; i < bytes; i++) instrument.sample.push_back(c.bits == 8 ? 0xC0 : (i % 2 ? 0x40 : 0x00));
+    for (size_t i = 0; i < bytes; i++)
+      instrument.sample.push_back(c.bits == 8 ? 0xC0 : (i % 2 ? 0x40 : 0x00));
     LoadBank({instrument});
     Locked([&c] {
       AddMidiIns(0, 69, 63);
@@ -321,7 +322,13 @@ TEST_F(SynthTest, NoteOperationErrorTexts) {
       {[] { PanChange(16, 0); }, "wrong chan in PanChange!"},
       {[] { PanChange(0, 128); }, "wrong pan in PanChange!"},
       // A held note whose channel has since changed to a program with a note-on envelope.
-      {[] { SetProgram(3, 0); AddMidiIns(3, 60, 10); SetProgram(3, 1); StopMidiIns(3, 60); }, "impossible case!"},
+      {[] {
+         SetProgram(3, 0);
+         AddMidiIns(3, 60, 10);
+         SetProgram(3, 1);
+         StopMidiIns(3, 60);
+       },
+       "impossible case!"},
   };
   for (const Case& c : cases) {
     midiState.errorText[0] = '\0';
@@ -332,7 +339,7 @@ TEST_F(SynthTest, NoteOperationErrorTexts) {
   }
   midiState.errorText[0] = '\0';
   Locked([] {
-    PanChange(9, 200);     // the drum channel is never looked at
+    PanChange(9, 200);  // the drum channel is never looked at
     PitchChange(9, 0);
     AddMidiIns(9, 60, 10);
   });

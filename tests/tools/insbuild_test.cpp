@@ -41,10 +41,14 @@ std::string WriteText(const char* name, const std::string& text) {
 TEST(InsBuildTest, DescriptionToBank) {
   InTempDir inTemp;
   std::string wav = WriteBytes("tone.wav", Wav(22050, 2000));
-  std::string text = "# two instruments from one sample\n"
-                     "instrument lead\n  sample " + wav + "\n  program 80\n  root 57   # an A an octave down\n"
-                     "  loop 100 1900\n  envelope note-off 0 0.1 0.2 0.3 0.4 1 1 0.5 0.5 0\n  decay 0.05\nend\n"
-                     "instrument plain\n  sample " + wav + "\n  rate 11025\nend\n";
+  std::string text =
+      "# two instruments from one sample\n"
+      "instrument lead\n  sample " +
+      wav +
+      "\n  program 80\n  root 57   # an A an octave down\n"
+      "  loop 100 1900\n  envelope note-off 0 0.1 0.2 0.3 0.4 1 1 0.5 0.5 0\n  decay 0.05\nend\n"
+      "instrument plain\n  sample " +
+      wav + "\n  rate 11025\nend\n";
   std::vector<InsInstrumentData> bank;
   std::string error;
   ASSERT_TRUE(BuildFromDescription(WriteText("bank.txt", text), &bank, &error)) << error;
@@ -85,13 +89,15 @@ TEST(InsBuildTest, DescriptionErrorsNameTheLine) {
   };
   const Case cases[] = {
       {"instrument a\n  sample " + wav + "\n", "line 2: the last instrument has no end"},
-      {"instrument a\n  sample " + wav + "\n  loop 50 500\nend\n", "line 4: loop end beyond the sample's 100 frames"},
+      {"instrument a\n  sample " + wav + "\n  loop 50 500\nend\n",
+       "line 4: loop end beyond the sample's 100 frames"},
       {"instrument a\n  program 200\nend\n", "line 2: cannot read"},
       {"instrument a\nend\n", "line 2: instrument without a sample"},
       {"instrument a\n  sample " + silent + "\nend\n", "line 3: the sample has no frames"},
       {"\nprogram 3\n", "line 2: 'program' outside an instrument"},
       {"instrument a\n  sample " + TempFile("notwav.wav") + "\nend\n", "not a WAV file"},
-      {"instrument a\n  envelope note-off 0 0.3 0.2 0.3 0.4 1 1 1 1 0\nend\n", "line 2: envelope times must not decrease"},
+      {"instrument a\n  envelope note-off 0 0.3 0.2 0.3 0.4 1 1 1 1 0\nend\n",
+       "line 2: envelope times must not decrease"},
       {"soundfont " + wav + "\n", "line 1: " + wav + ": not a SoundFont 2 file"},
   };
   for (const Case& c : cases) {
@@ -145,7 +151,8 @@ TEST(InsBuildTest, BrokenSoundFontsAreRefusedWithTheirFault) {
   const Case cases[] = {
       {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 's', 'f', 'b', 'k'}, "RIFF size"},
       {{'R', 'I', 'F', 'F', 2, 0, 0, 0, 's', 'f', 'b', 'k', 'L', 'I', 'S', 'T', 0, 0, 0, 0}, "RIFF size"},
-      {{'R', 'I', 'F', 'F', 4, 0, 0, 0, 's', 'f', 'b', 'k'}, "chunk of the sample data or the preset data is missing"},
+      {{'R', 'I', 'F', 'F', 4, 0, 0, 0, 's', 'f', 'b', 'k'},
+       "chunk of the sample data or the preset data is missing"},
   };
   for (const Case& c : cases) {
     std::vector<InsInstrumentData> bank;
@@ -166,8 +173,10 @@ TEST(InsBuildTest, CommandLine) {
   EXPECT_NE(std::string(text.begin(), text.end()).find(bad + ": line 1: the last instrument has no end"),
             std::string::npos);
   for (const char* key : {"200", "-1", "6x"}) {
-    EXPECT_NE(std::system((tool + " --soundfont any.sf2 --key " + key + " " + TempFile("out.ins") + " 2> " + log).c_str()),
-              0);
+    EXPECT_NE(
+        std::system(
+            (tool + " --soundfont any.sf2 --key " + key + " " + TempFile("out.ins") + " 2> " + log).c_str()),
+        0);
     text = ReadBytes(log);
     EXPECT_EQ(std::string(text.begin(), text.end()),
               std::string("insbuild: --key: expected a note 0..127, got '") + key + "'\n");

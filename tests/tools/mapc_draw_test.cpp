@@ -74,7 +74,9 @@ namespace {
 // with nothing uncovered, and shown by the map viewer.
 class DemoMapTest : public MapcFixture {
  protected:
-  static std::filesystem::path Demo(const char* name) { return std::filesystem::path(VELMORA_BINARY_DIR) / "demo" / name; }
+  static std::filesystem::path Demo(const char* name) {
+    return std::filesystem::path(VELMORA_BINARY_DIR) / "demo" / name;
+  }
 };
 
 TEST_F(DemoMapTest, LoadsAndCoversEveryDirectionFromItsStart) {
@@ -100,7 +102,8 @@ TEST_F(DemoMapTest, TheMapViewerShowsIt) {
   const ProgramResult r = RunProgram(folder, "--view-map maps/halls.bsp --capture turn --size 320x240");
   ASSERT_EQ(r.status, 0) << r.output;
   int frames = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("turn")) frames += entry.path().extension() == ".png";
+  for (const auto& entry : std::filesystem::directory_iterator("turn"))
+    frames += entry.path().extension() == ".png";
   EXPECT_EQ(frames, MAP_VIEWER_TURN_FRAMES);
 }
 

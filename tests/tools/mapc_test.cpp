@@ -24,7 +24,8 @@ struct Case {
 const std::string kAlcoves = [] {
   std::string text = "room 0 0 448 256 0 128 floor roof wall\n";
   for (int k = 0; k < 28; ++k)
-    text += "corridor " + std::to_string(8 * k) + " 256 " + std::to_string(8 * k + 4) + " 264 0 64 floor roof wall\n";
+    text += "corridor " + std::to_string(8 * k) + " 256 " + std::to_string(8 * k + 4) +
+            " 264 0 64 floor roof wall\n";
   return text + "info_player_start 64 64 24 0\n";
 }();
 
@@ -265,7 +266,8 @@ TEST_P(MapcStructureTest, FacesAndPortalsCloseEveryLeaf) {
         const int64_t sideArea = static_cast<int64_t>(l.hi[u] - l.lo[u]) * (l.hi[v] - l.lo[v]);
         int64_t covered = 0;
         auto cover = [&](const int32_t* lo, const int32_t* hi) {
-          EXPECT_TRUE(lo[u] >= l.lo[u] && hi[u] <= l.hi[u] && lo[v] >= l.lo[v] && hi[v] <= l.hi[v]) << "leaf " << i;
+          EXPECT_TRUE(lo[u] >= l.lo[u] && hi[u] <= l.hi[u] && lo[v] >= l.lo[v] && hi[v] <= l.hi[v])
+              << "leaf " << i;
           covered += static_cast<int64_t>(hi[u] - lo[u]) * (hi[v] - lo[v]);
         };
         for (int32_t f : l.faces) {
@@ -279,7 +281,8 @@ TEST_P(MapcStructureTest, FacesAndPortalsCloseEveryLeaf) {
         for (int32_t pi : l.portals) {
           const MapPortal& p = map.portals[static_cast<size_t>(pi)];
           if (p.axis != a || p.dist != dist) continue;
-          EXPECT_EQ(p.leaf[side ? 0 : 1] == static_cast<int32_t>(i), true) << "portal " << pi << " on the wrong side";
+          EXPECT_EQ(p.leaf[side ? 0 : 1] == static_cast<int32_t>(i), true)
+              << "portal " << pi << " on the wrong side";
           cover(p.lo, p.hi);
         }
         EXPECT_EQ(covered, sideArea) << "leaf " << i << " axis " << a << " side " << side;
@@ -288,7 +291,8 @@ TEST_P(MapcStructureTest, FacesAndPortalsCloseEveryLeaf) {
   // The tree finds each leaf's own centre in it.
   for (size_t i = 1; i < map.leaves.size(); ++i) {
     const MapLeaf& l = map.leaves[i];
-    const float centre[3] = {(l.lo[0] + l.hi[0]) / 2.0f, (l.lo[1] + l.hi[1]) / 2.0f, (l.lo[2] + l.hi[2]) / 2.0f};
+    const float centre[3] = {(l.lo[0] + l.hi[0]) / 2.0f, (l.lo[1] + l.hi[1]) / 2.0f,
+                             (l.lo[2] + l.hi[2]) / 2.0f};
     EXPECT_EQ(FindLeaf(map, centre), static_cast<int32_t>(i));
   }
 }
@@ -339,7 +343,8 @@ TEST_F(MapcTest, TexturesAreQuantisedToThePaletteWrittenBeside) {
   EXPECT_EQ(wall.mips[3][1], NearestColour(colours, 0x993322));
   // Drawn at the plain level, a palette colour shows as itself.
   const unsigned char index = wall.mips[0][0];
-  const uint32_t rgb = static_cast<uint32_t>(palette[3 * index]) << 16 | palette[3 * index + 1] << 8 | palette[3 * index + 2];
+  const uint32_t rgb =
+      static_cast<uint32_t>(palette[3 * index]) << 16 | palette[3 * index + 1] << 8 | palette[3 * index + 2];
   EXPECT_EQ(bspWorld.brightmap[195 * 256 + index], rgb);
 }
 
@@ -347,10 +352,9 @@ TEST_F(MapcTest, TexturesAreQuantisedToThePaletteWrittenBeside) {
 // textures; a description with CRLF line ends reads as one with LF.
 TEST_F(MapcTest, OverlapsTakeTheTexturesOfTheLaterBox) {
   std::string error;
-  ASSERT_TRUE(Compile(std::string(kTextures) +
-                          "room 0 0 256 128 0 128 floor roof wall\r\n"
-                          "room 128 0 384 128 0 128 wall wall roof\r\n"
-                          "info_player_start 64 64 24 0\r\n",
+  ASSERT_TRUE(Compile(std::string(kTextures) + "room 0 0 256 128 0 128 floor roof wall\r\n"
+                                               "room 128 0 384 128 0 128 wall wall roof\r\n"
+                                               "info_player_start 64 64 24 0\r\n",
                       &error))
       << error;
   int checked = 0;
@@ -374,11 +378,13 @@ TEST_F(MapcTest, MalformedDescriptionsAreRefusedWithFileAndLine) {
   const Refusal cases[] = {
       {"room 0 0 128 128 0 128 floor roof wall\n", "level.txt:1: texture 'floor' is not defined"},
       {"texture +water wall.bmp\n", "level.txt:1: texture name '+water' starts with '+'"},
-      {"texture averyveryverylongname wall.bmp\n", "level.txt:1: texture name 'averyveryverylongname' is longer than 15"},
+      {"texture averyveryverylongname wall.bmp\n",
+       "level.txt:1: texture name 'averyveryverylongname' is longer than 15"},
       {"texture wall wall.bmp\ntexture wall floor.bmp\n", "level.txt:2: texture 'wall' is defined twice"},
       {"\n\nroom 0 0 128 x 0 128 floor roof wall\n", "level.txt:3: 'x' is not a number"},
       {"room 0 0 128 128 0 128 floor roof\n", "level.txt:1: room needs X0 Y0 X1 Y1"},
-      {"room 0 0 128 128.5 0 128 floor roof wall\n", "level.txt:1: box coordinate '128.5' is not a whole number"},
+      {"room 0 0 128 128.5 0 128 floor roof wall\n",
+       "level.txt:1: box coordinate '128.5' is not a whole number"},
       {"room 0 0 128 99999 0 128 floor roof wall\n", "level.txt:1: box coordinate 99999 lies beyond"},
       {"room 128 0 0 128 0 128 floor roof wall\n", "level.txt:1: box is empty across"},
       {"room 0 0 128 128 64 64 floor roof wall\n", "level.txt:1: box floor 64 is not below its ceiling 64"},
@@ -386,14 +392,17 @@ TEST_F(MapcTest, MalformedDescriptionsAreRefusedWithFileAndLine) {
       {"light 1 2 3 10 -5\n", "level.txt:1: light brightness -5 is negative"},
       {"spawn 1 2 3\n", "level.txt:1: unknown statement 'spawn'"},
       {"info_player_start 1 2 3\n", "level.txt:1: info_player_start needs X Y Z ANGLE"},
-      {"@ROOM@@START@info_player_start 64 64 24 0\n", "level.txt:6: a second info_player_start (the first is on line 5)"},
+      {"@ROOM@@START@info_player_start 64 64 24 0\n",
+       "level.txt:6: a second info_player_start (the first is on line 5)"},
       {"@ROOM@", "level.txt: no info_player_start"},
       {"", "level.txt: no room or corridor"},
       {"@ROOM@info_player_start 500 64 24 0\n", "level.txt:5: info_player_start lies outside every room"},
       {"@ROOM@@START@light 64 64 400 100 100\n", "level.txt:6: light lies outside every room"},
-      {"texture odd odd.bmp\n@ROOM@@START@", "level.txt:4: texture 'odd': odd.bmp is 48 x 32 (each side must be a power of two"},
+      {"texture odd odd.bmp\n@ROOM@@START@",
+       "level.txt:4: texture 'odd': odd.bmp is 48 x 32 (each side must be a power of two"},
       {"texture big big.bmp\n@ROOM@@START@", "level.txt:4: texture 'big': big.bmp is 1024 x 16"},
-      {"texture gone gone.bmp\n@ROOM@@START@", "level.txt:4: texture 'gone': gone.bmp is missing or not a readable BMP"},
+      {"texture gone gone.bmp\n@ROOM@@START@",
+       "level.txt:4: texture 'gone': gone.bmp is missing or not a readable BMP"},
   };
   WriteTexture("odd.bmp", 48, 32, 0, 0xFFFFFF);
   WriteTexture("big.bmp", 1024, 16, 0, 0xFFFFFF);

@@ -109,11 +109,13 @@ TEST(MidiConvTest, MergesATypeOneSongInTimeOrder) {
 TEST(MidiConvTest, MarkersAtBeatsAndTimes) {
   InTempDir inTemp;
   // Division 96: one beat per second until the tempo event at beat 2, then two a second.
-  std::vector<uint8_t> song = MidiEncodeFormat0(96, {NoteOn(0, 0, 60), Tempo(192, 500000), NoteOn(960, 0, 62)});
+  std::vector<uint8_t> song =
+      MidiEncodeFormat0(96, {NoteOn(0, 0, 60), Tempo(192, 500000), NoteOn(960, 0, 62)});
   std::vector<uint8_t> converted;
   MidiMergeStats stats{};
   std::string error;
-  ASSERT_TRUE(MergeToFormat0(song, {{false, 1.5, 3}, {true, 4.0, 4}, {true, 1.0, 5}}, 2, &converted, &stats, &error))
+  ASSERT_TRUE(
+      MergeToFormat0(song, {{false, 1.5, 3}, {true, 4.0, 4}, {true, 1.0, 5}}, 2, &converted, &stats, &error))
       << error;
   std::vector<uint32_t> ticks;
   for (const Decoded& d : Decode(converted))
@@ -154,7 +156,8 @@ TEST(MidiConvTest, MarkersKeepTheirTimesInADenseSong) {
 
 TEST(MidiConvTest, BadInputIsNamed) {
   std::vector<uint8_t> good = MidiEncodeFormat0(96, {NoteOn(0, 0, 60)});
-  std::vector<uint8_t> format2 = good, smpte = good, cut(good.begin(), good.end() - 3), garbage = {'R', 'I', 'F', 'F'};
+  std::vector<uint8_t> format2 = good, smpte = good, cut(good.begin(), good.end() - 3),
+                       garbage = {'R', 'I', 'F', 'F'};
   format2[9] = 2;
   smpte[12] = 0xE7;
   struct Case {
@@ -181,15 +184,16 @@ TEST(MidiConvTest, BadInputIsNamed) {
 TEST(MidiConvTest, SongText) {
   std::vector<uint8_t> midi;
   std::string error;
-  ASSERT_TRUE(SongFromText("division 4\ntempo 0 120\nprogram 1 33\n"
-                           "notes 1 0 90 C4/1 C4+E4/0.5 r/0.5 x2  # a repeated line\nmarker 2 9\n",
-                           &midi, &error))
+  ASSERT_TRUE(
+      SongFromText("division 4\ntempo 0 120\nprogram 1 33\n"
+                   "notes 1 0 90 C4/1 C4+E4/0.5 r/0.5 x2  # a repeated line\nmarker 2 9\n",
+                   &midi, &error))
       << error;
   std::vector<std::vector<int>> seen;
   for (const Decoded& d : Decode(midi))
     if (d.event.status < 0xF0) seen.push_back({int(d.tick), d.event.status, d.event.data1});
   const std::vector<std::vector<int>> expected = {
-      {0, 0xC1, 33}, {0, 0x91, 60}, {4, 0x81, 60}, {4, 0x91, 60}, {4, 0x91, 64}, {6, 0x81, 60},
+      {0, 0xC1, 33}, {0, 0x91, 60},  {4, 0x81, 60},  {4, 0x91, 60},  {4, 0x91, 64},  {6, 0x81, 60},
       {6, 0x81, 64}, {8, 0xB0, 13},  // the marker comes before the note offs and ons of its tick
       {8, 0x91, 60}, {12, 0x81, 60}, {12, 0x91, 60}, {12, 0x91, 64}, {14, 0x81, 60}, {14, 0x81, 64},
   };
@@ -222,9 +226,16 @@ TEST(MidiConvTest, BundledSongHasItsMarkersWhereTheShowWaitsForThem) {
 // --info reports the song as the show plays it: one beat a second until the
 // tempo event at beat 2, then two; programs per channel; drums named.
 TEST(MidiConvTest, InfoDescribesTheSongAsTheShowPlaysIt) {
-  const std::vector<uint8_t> song = MidiEncodeFormat0(
-      96, {NoteOn(0, 0, 60), {0, {0xC0, 5}}, {10, {0xC1, 33}}, NoteOn(10, 1, 62), NoteOn(20, 9, 36),
-           Tempo(192, 500000), {200, {0xC0, 7}}, {200, {0xC0, 5}}, Controller(384, 0, 13, 4), NoteOff(480, 0, 60)});
+  const std::vector<uint8_t> song = MidiEncodeFormat0(96, {NoteOn(0, 0, 60),
+                                                           {0, {0xC0, 5}},
+                                                           {10, {0xC1, 33}},
+                                                           NoteOn(10, 1, 62),
+                                                           NoteOn(20, 9, 36),
+                                                           Tempo(192, 500000),
+                                                           {200, {0xC0, 7}},
+                                                           {200, {0xC0, 5}},
+                                                           Controller(384, 0, 13, 4),
+                                                           NoteOff(480, 0, 60)});
   SongInfo info;
   std::string error;
   ASSERT_TRUE(DescribeSong(song, &info, &error)) << error;
@@ -253,12 +264,14 @@ TEST(MidiConvTest, CommandLine) {
   std::vector<uint8_t> text = ReadBytes(log);
   EXPECT_NE(std::string(text.begin(), text.end()).find(bad + ": not a MIDI file"), std::string::npos);
   // A marker past the song's end is written, with a warning.
-  EXPECT_EQ(std::system((tool + " --marker-time 9=2 " + in + " " + out + " > /dev/null 2> " + log).c_str()), 0);
+  EXPECT_EQ(std::system((tool + " --marker-time 9=2 " + in + " " + out + " > /dev/null 2> " + log).c_str()),
+            0);
   text = ReadBytes(log);
-  EXPECT_NE(std::string(text.begin(), text.end())
-                .find("midiconv: warning: marker 2 at 9.00 s lies after the song's end at 0.00 s; the song is "
-                      "lengthened with silence to reach it"),
-            std::string::npos)
+  EXPECT_NE(
+      std::string(text.begin(), text.end())
+          .find("midiconv: warning: marker 2 at 9.00 s lies after the song's end at 0.00 s; the song is "
+                "lengthened with silence to reach it"),
+      std::string::npos)
       << std::string(text.begin(), text.end());
   EXPECT_EQ(std::system((tool + " --info " + out + " > " + log).c_str()), 0);
   text = ReadBytes(log);

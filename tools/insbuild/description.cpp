@@ -49,7 +49,8 @@ struct Pending {
 
 }  // namespace
 
-bool ParsePrograms(const std::vector<std::string>& words, size_t from, std::vector<int>* programs, size_t* next) {
+bool ParsePrograms(const std::vector<std::string>& words, size_t from, std::vector<int>* programs,
+                   size_t* next) {
   size_t i = from;
   for (; i < words.size(); i++) {
     int lo = 0, hi = 0;
@@ -138,7 +139,8 @@ bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData
       InsRecord& r = pending.data.record;
       r.envelopeMode = w[1] == "note-on" ? INS_ENVELOPE_FROM_NOTE_ON : INS_ENVELOPE_FROM_NOTE_OFF;
       for (int k = 0; k < 10; k++) {
-        if (!Number(w[2 + k], &x) || x < 0 || (k >= 5 && x > 1)) return fail("envelope values: five times >= 0, five levels 0..1");
+        if (!Number(w[2 + k], &x) || x < 0 || (k >= 5 && x > 1))
+          return fail("envelope values: five times >= 0, five levels 0..1");
         (k < 5 ? r.times[k] : r.levels[k - 5]) = float(x);
       }
       for (int k = 1; k < 5; k++)
@@ -155,7 +157,8 @@ bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData
       int32_t frameBytes = (r.bits == 8 ? 1 : 2) * (r.stereo ? 2 : 1);
       int32_t frames = int32_t(pending.data.sample.size()) / frameBytes;
       if (frames == 0) return fail("the sample has no frames");
-      if (r.loopMode && r.loopEnd > frames) return fail("loop end beyond the sample's " + std::to_string(frames) + " frames");
+      if (r.loopMode && r.loopEnd > frames)
+        return fail("loop end beyond the sample's " + std::to_string(frames) + " frames");
       instruments->push_back(std::move(pending.data));
       open = false;
     } else {

@@ -25,4 +25,5 @@ bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData
                           std::string* error);
 
 // "0 5 10-12" style program lists.
-bool ParsePrograms(const std::vector<std::string>& words, size_t from, std::vector<int>* programs, size_t* next);
+bool ParsePrograms(const std::vector<std::string>& words, size_t from, std::vector<int>* programs,
+                   size_t* next);

@@ -13,11 +13,26 @@ namespace {
 
 // Generator operators used here.
 enum Sf2Generator : int {
-  GEN_START_OFFSET = 0, GEN_END_OFFSET = 1, GEN_LOOP_START_OFFSET = 2, GEN_LOOP_END_OFFSET = 3,
-  GEN_START_COARSE = 4, GEN_END_COARSE = 12, GEN_DECAY_VOL = 36, GEN_SUSTAIN_VOL = 37,
-  GEN_RELEASE_VOL = 38, GEN_INSTRUMENT = 41, GEN_KEY_RANGE = 43, GEN_VELOCITY_RANGE = 44,
-  GEN_LOOP_START_COARSE = 45, GEN_ATTENUATION = 48, GEN_LOOP_END_COARSE = 50, GEN_COARSE_TUNE = 51,
-  GEN_FINE_TUNE = 52, GEN_SAMPLE_ID = 53, GEN_SAMPLE_MODES = 54, GEN_ROOT_KEY = 58,
+  GEN_START_OFFSET = 0,
+  GEN_END_OFFSET = 1,
+  GEN_LOOP_START_OFFSET = 2,
+  GEN_LOOP_END_OFFSET = 3,
+  GEN_START_COARSE = 4,
+  GEN_END_COARSE = 12,
+  GEN_DECAY_VOL = 36,
+  GEN_SUSTAIN_VOL = 37,
+  GEN_RELEASE_VOL = 38,
+  GEN_INSTRUMENT = 41,
+  GEN_KEY_RANGE = 43,
+  GEN_VELOCITY_RANGE = 44,
+  GEN_LOOP_START_COARSE = 45,
+  GEN_ATTENUATION = 48,
+  GEN_LOOP_END_COARSE = 50,
+  GEN_COARSE_TUNE = 51,
+  GEN_FINE_TUNE = 52,
+  GEN_SAMPLE_ID = 53,
+  GEN_SAMPLE_MODES = 54,
+  GEN_ROOT_KEY = 58,
 };
 constexpr int PHDR_SIZE = 38, BAG_SIZE = 4, GEN_SIZE = 4, INST_SIZE = 22, SHDR_SIZE = 46;
 constexpr int32_t TIMECENTS_DEFAULT = -12000;  // 1 ms
@@ -40,16 +55,20 @@ bool Walk(const uint8_t* data, uint32_t size, Font* font, std::string* error) {
     const uint8_t* id = data + at;
     uint32_t length = LoadLe32(data + at + 4);
     if (length > size - at - 8) {
-      *error = std::string("chunk '") + std::string(reinterpret_cast<const char*>(id), 4) + "' runs past the end of the file";
+      *error = std::string("chunk '") + std::string(reinterpret_cast<const char*>(id), 4) +
+               "' runs past the end of the file";
       return false;
     }
     const uint8_t* body = data + at + 8;
     if (std::memcmp(id, "LIST", 4) == 0 && length >= 4) {
       if (!Walk(body + 4, length - 4, font, error)) return false;
     } else {
-      struct { const char* name; Chunk* chunk; } names[] = {
-          {"smpl", &font->smpl}, {"phdr", &font->phdr}, {"pbag", &font->pbag}, {"pgen", &font->pgen},
-          {"inst", &font->inst}, {"ibag", &font->ibag}, {"igen", &font->igen}, {"shdr", &font->shdr}};
+      struct {
+        const char* name;
+        Chunk* chunk;
+      } names[] = {{"smpl", &font->smpl}, {"phdr", &font->phdr}, {"pbag", &font->pbag},
+                   {"pgen", &font->pgen}, {"inst", &font->inst}, {"ibag", &font->ibag},
+                   {"igen", &font->igen}, {"shdr", &font->shdr}};
       for (auto& n : names)
         if (std::memcmp(id, n.name, 4) == 0) *n.chunk = Chunk{body, length};
     }
@@ -133,9 +152,11 @@ struct Importer {
                   InsInstrumentData* out) {
     uint32_t instCount = font.inst.size / INST_SIZE;
     int index = Value(presetZone, presetGlobal, GEN_INSTRUMENT, -1);
-    if (index < 0 || uint32_t(index) + 1 >= instCount) return Fail(program, "names an instrument the file does not have");
+    if (index < 0 || uint32_t(index) + 1 >= instCount)
+      return Fail(program, "names an instrument the file does not have");
     const uint8_t* inst = font.inst.data + index * INST_SIZE;
-    Zones zones = ReadZones(font.ibag, font.igen, LoadLe16(inst + 20), LoadLe16(inst + 20 + INST_SIZE), GEN_SAMPLE_ID);
+    Zones zones =
+        ReadZones(font.ibag, font.igen, LoadLe16(inst + 20), LoadLe16(inst + 20 + INST_SIZE), GEN_SAMPLE_ID);
     const Generators* zone = PickZone(zones, options.key, options.velocity);
     if (!zone) return Fail(program, "has an instrument without samples");
     const Generators& g = zones.global;
@@ -143,24 +164,29 @@ struct Importer {
     auto presetAdd = [&](int op) { return Value(presetZone, presetGlobal, op, 0); };
 
     uint32_t sampleId = uint16_t(gen(GEN_SAMPLE_ID, 0));
-    if (sampleId + 1 >= font.shdr.size / SHDR_SIZE) return Fail(program, "names a sample the file does not have");
+    if (sampleId + 1 >= font.shdr.size / SHDR_SIZE)
+      return Fail(program, "names a sample the file does not have");
     const uint8_t* s = font.shdr.data + sampleId * SHDR_SIZE;
     int64_t frames = font.smpl.size / 2;
     int64_t start = int64_t(LoadLe32(s + 20)) + gen(GEN_START_OFFSET, 0) + 32768 * gen(GEN_START_COARSE, 0);
     int64_t end = int64_t(LoadLe32(s + 24)) + gen(GEN_END_OFFSET, 0) + 32768 * gen(GEN_END_COARSE, 0);
-    int64_t loopStart = int64_t(LoadLe32(s + 28)) + gen(GEN_LOOP_START_OFFSET, 0) + 32768 * gen(GEN_LOOP_START_COARSE, 0);
-    int64_t loopEnd = int64_t(LoadLe32(s + 32)) + gen(GEN_LOOP_END_OFFSET, 0) + 32768 * gen(GEN_LOOP_END_COARSE, 0);
+    int64_t loopStart =
+        int64_t(LoadLe32(s + 28)) + gen(GEN_LOOP_START_OFFSET, 0) + 32768 * gen(GEN_LOOP_START_COARSE, 0);
+    int64_t loopEnd =
+        int64_t(LoadLe32(s + 32)) + gen(GEN_LOOP_END_OFFSET, 0) + 32768 * gen(GEN_LOOP_END_COARSE, 0);
     uint32_t sampleRate = LoadLe32(s + 36);
     int originalPitch = s[40];
     int correction = int8_t(s[41]);
-    if (start < 0 || end > frames || end - start < 2 || sampleRate == 0) return Fail(program, "has a sample outside the sample data");
-    bool loops = (gen(GEN_SAMPLE_MODES, 0) & 1) && loopStart >= start && loopEnd <= end && loopEnd - loopStart >= 2;
+    if (start < 0 || end > frames || end - start < 2 || sampleRate == 0)
+      return Fail(program, "has a sample outside the sample data");
+    bool loops =
+        (gen(GEN_SAMPLE_MODES, 0) & 1) && loopStart >= start && loopEnd <= end && loopEnd - loopStart >= 2;
     if (loops) end = loopEnd;  // nothing after the loop is ever heard
 
     int root = gen(GEN_ROOT_KEY, -1);
     if (root < 0 || root > 127) root = originalPitch <= 127 ? originalPitch : 60;
-    int cents = correction + 100 * (gen(GEN_COARSE_TUNE, 0) + presetAdd(GEN_COARSE_TUNE)) + gen(GEN_FINE_TUNE, 0) +
-                presetAdd(GEN_FINE_TUNE);
+    int cents = correction + 100 * (gen(GEN_COARSE_TUNE, 0) + presetAdd(GEN_COARSE_TUNE)) +
+                gen(GEN_FINE_TUNE, 0) + presetAdd(GEN_FINE_TUNE);
     double attenuation = std::max(0, gen(GEN_ATTENUATION, 0) + presetAdd(GEN_ATTENUATION));
     double gain = std::pow(10.0, -ATTENUATION_SCALE * attenuation / 200.0);
 
@@ -203,7 +229,8 @@ bool ImportSoundFont(const std::string& path, const Sf2ImportOptions& options,
     *error = "cannot be read";
     return false;
   }
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "sfbk", 4) != 0) {
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "sfbk", 4) != 0) {
     *error = "not a SoundFont 2 file (no RIFF sfbk header)";
     return false;
   }
@@ -235,7 +262,8 @@ bool ImportSoundFont(const std::string& path, const Sf2ImportOptions& options,
     const uint8_t* h = font.phdr.data + it->second * PHDR_SIZE;
     char name[21] = {};
     std::memcpy(name, h, 20);
-    Zones zones = ReadZones(font.pbag, font.pgen, LoadLe16(h + 24), LoadLe16(h + 24 + PHDR_SIZE), GEN_INSTRUMENT);
+    Zones zones =
+        ReadZones(font.pbag, font.pgen, LoadLe16(h + 24), LoadLe16(h + 24 + PHDR_SIZE), GEN_INSTRUMENT);
     const Generators* zone = PickZone(zones, options.key, options.velocity);
     if (!zone) return importer.Fail(program, "has a preset without instruments");
     InsInstrumentData instrument;

@@ -43,7 +43,8 @@ bool ReadWav(const std::string& path, WavSound* sound, std::string* error) {
     *error = haveFormat ? "no data chunk" : "no fmt chunk";
     return false;
   }
-  if ((sound->bits != 8 && sound->bits != 16) || (sound->channels != 1 && sound->channels != 2) || sound->sampleRate <= 0) {
+  if ((sound->bits != 8 && sound->bits != 16) || (sound->channels != 1 && sound->channels != 2) ||
+      sound->sampleRate <= 0) {
     *error = "only 8- or 16-bit, mono or stereo PCM with a sample rate is taken";
     return false;
   }

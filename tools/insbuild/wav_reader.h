@@ -6,8 +6,8 @@
 #include <vector>
 
 struct WavSound {
-  int bits;          // 8 or 16
-  int channels;      // 1 or 2
+  int bits;      // 8 or 16
+  int channels;  // 1 or 2
   int32_t sampleRate;
   std::vector<uint8_t> data;  // as stored in the file
 };

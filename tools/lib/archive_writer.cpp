@@ -31,7 +31,8 @@ std::vector<unsigned char> PackedBytes(const ArchiveInput& member, int32_t* meth
 
 const char* ArchiveNameProblem(const std::string& name) {
   if (name.empty()) return "empty member name";
-  if (name.size() > static_cast<size_t>(ARCHIVE_NAME_FIELD - 1)) return "member name longer than 63 characters";
+  if (name.size() > static_cast<size_t>(ARCHIVE_NAME_FIELD - 1))
+    return "member name longer than 63 characters";
   if (name.find('\0') != std::string::npos) return "member name contains a zero byte";
   return nullptr;
 }

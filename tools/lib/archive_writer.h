@@ -2,15 +2,15 @@
 // Writing "data.vm"-format archives (core/archive_format.h). The member data
 // follow the 16-byte header in the given order; the directory comes last.
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 enum class ArchiveMethodChoice {
   Smallest,  // LZRW3 when that is smaller than the contents, else stored
   Stored,
-  Lzrw3,     // always method 3 (a verbatim flag block when nothing is gained)
+  Lzrw3,  // always method 3 (a verbatim flag block when nothing is gained)
 };
 
 struct ArchiveInput {

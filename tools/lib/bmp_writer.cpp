@@ -8,7 +8,8 @@ namespace {
 
 constexpr int32_t kHeaderBytes = 54;
 
-std::vector<unsigned char> Header(int32_t width, int32_t height, int32_t bits, int32_t paletteBytes, bool topDown) {
+std::vector<unsigned char> Header(int32_t width, int32_t height, int32_t bits, int32_t paletteBytes,
+                                  bool topDown) {
   const int32_t stride = (width * bits + 31) / 32 * 4;
   const int32_t dataOffset = kHeaderBytes + paletteBytes;
   std::vector<unsigned char> out(static_cast<size_t>(dataOffset), 0);
@@ -51,7 +52,8 @@ std::vector<unsigned char> BuildBmp24(int32_t width, int32_t height, const std::
 std::vector<unsigned char> BuildBmp8(int32_t width, int32_t height, const std::vector<unsigned char>& indices,
                                      const std::vector<uint32_t>& palette, bool topDown) {
   std::vector<unsigned char> out = Header(width, height, 8, 256 * 4, topDown);
-  for (size_t i = 0; i < 256; ++i) StoreLe32(&out[kHeaderBytes + 4 * i], i < palette.size() ? palette[i] & 0xFFFFFF : 0);
+  for (size_t i = 0; i < 256; ++i)
+    StoreLe32(&out[kHeaderBytes + 4 * i], i < palette.size() ? palette[i] & 0xFFFFFF : 0);
   const int32_t stride = (width + 3) / 4 * 4;
   for (int32_t i = 0; i < height; ++i) {
     const unsigned char* row = indices.data() + static_cast<size_t>(RowAt(i, height, topDown)) * width;

@@ -57,8 +57,7 @@ std::vector<uint8_t> InsEncodeBank(const std::vector<InsInstrumentData>& instrum
   return out;
 }
 
-bool InsWriteBank(const char* path, const std::vector<InsInstrumentData>& instruments,
-                  std::string* error) {
+bool InsWriteBank(const char* path, const std::vector<InsInstrumentData>& instruments, std::string* error) {
   if (instruments.size() > size_t(INS_MAX_INSTRUMENTS)) {
     *error = "more than 256 instruments";
     return false;

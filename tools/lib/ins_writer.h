@@ -8,8 +8,8 @@
 #include "sound/ins_format.h"
 
 struct InsInstrumentData {
-  InsRecord record;              // sampleLength is set from `sample` when written
-  std::vector<uint8_t> sample;   // 8-bit unsigned or 16-bit signed little-endian values
+  InsRecord record;             // sampleLength is set from `sample` when written
+  std::vector<uint8_t> sample;  // 8-bit unsigned or 16-bit signed little-endian values
 };
 
 // The 144 bytes of one record.
@@ -23,5 +23,4 @@ std::vector<uint8_t> InsEncodeBank(const std::vector<InsInstrumentData>& instrum
 
 // False with a message in *error when there are too many instruments or the
 // file cannot be written.
-bool InsWriteBank(const char* path, const std::vector<InsInstrumentData>& instruments,
-                  std::string* error);
+bool InsWriteBank(const char* path, const std::vector<InsInstrumentData>& instruments, std::string* error);

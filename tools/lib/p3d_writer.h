@@ -24,7 +24,7 @@ struct P3dOutObject {
   std::vector<float> keyArrays;  // written as given after the prefix (7 x K floats when tracks follow)
 
   // MODEL (also every object of version 0x100).
-  std::vector<float> vertices;   // 3 per vertex
+  std::vector<float> vertices;  // 3 per vertex
   std::vector<P3dOutFace> faces;
   int32_t vertexCountOverride = -1;  // >= 0: written instead of the real count
 
@@ -33,12 +33,12 @@ struct P3dOutObject {
   // SHADOW LINK target, link; BUMP target; ZSHADOW A, B, parameter.
   float vectorA[3] = {0, 0, 0};
   float vectorB[3] = {0, 0, 0};
-  int32_t mode = 0;       // SUN light mode, SHADOW mode, PARTICLE kind
-  int32_t strength = 0;   // SUN strength, PARTICLE count
-  float factor = 0;       // SHADOW factor, ZSHADOW parameter
+  int32_t mode = 0;      // SUN light mode, SHADOW mode, PARTICLE kind
+  int32_t strength = 0;  // SUN strength, PARTICLE count
+  float factor = 0;      // SHADOW factor, ZSHADOW parameter
   unsigned char parameters[16] = {};
-  int32_t target = 0;     // SHADOW, SHADOW LINK, BUMP
-  int32_t link = 0;       // SHADOW LINK
+  int32_t target = 0;  // SHADOW, SHADOW LINK, BUMP
+  int32_t link = 0;    // SHADOW LINK
 };
 
 struct P3dOutFile {

@@ -9,9 +9,9 @@
 #include <vector>
 
 struct PkfOutTrack {
-  std::vector<float> values[3];  // X, Y, Z or A, B, C
-  std::vector<float> durations;  // entry i = time from key i-1 to key i; entry 0 unused
-  std::vector<float> roll;       // target track of "PDK2" only
+  std::vector<float> values[3];          // X, Y, Z or A, B, C
+  std::vector<float> durations;          // entry i = time from key i-1 to key i; entry 0 unused
+  std::vector<float> roll;               // target track of "PDK2" only
   std::optional<int32_t> countOverride;  // written instead of the key count
 };
 

@@ -8,7 +8,8 @@ bool ReadBytes(const std::string& path, std::vector<unsigned char>* bytes) {
   bytes->clear();
   unsigned char buffer[65536];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes->insert(bytes->end(), buffer, buffer + got);
   bool ok = !std::ferror(file);
   std::fclose(file);
   return ok;

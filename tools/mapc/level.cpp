@@ -40,9 +40,11 @@ struct Parser {
     double v[6];
     if (!Numbers(words, first, count, v)) return false;
     for (size_t i = 0; i < count; ++i) {
-      if (v[i] != std::floor(v[i])) return Fail("box coordinate '" + words[first + i] + "' is not a whole number");
+      if (v[i] != std::floor(v[i]))
+        return Fail("box coordinate '" + words[first + i] + "' is not a whole number");
       if (std::fabs(v[i]) > kLevelCoordinateLimit)
-        return Fail("box coordinate " + words[first + i] + " lies beyond +-" + std::to_string(kLevelCoordinateLimit));
+        return Fail("box coordinate " + words[first + i] + " lies beyond +-" +
+                    std::to_string(kLevelCoordinateLimit));
       out[i] = static_cast<int32_t>(v[i]);
     }
     return true;
@@ -51,11 +53,13 @@ struct Parser {
   bool Texture(const std::vector<std::string>& w) {
     if (w.size() != 3) return Fail("texture needs NAME FILE");
     const std::string& name = w[1];
-    if (name[0] == '+') return Fail("texture name '" + name + "' starts with '+' (the engine never draws such faces)");
+    if (name[0] == '+')
+      return Fail("texture name '" + name + "' starts with '+' (the engine never draws such faces)");
     if (name.size() > 15) return Fail("texture name '" + name + "' is longer than 15 characters");
     if (textureIndex.count(name)) return Fail("texture '" + name + "' is defined twice");
     if (w[2].size() > static_cast<size_t>(FILE_NAME_MAX))
-      return Fail("texture file name '" + w[2] + "' is longer than " + std::to_string(FILE_NAME_MAX) + " characters");
+      return Fail("texture file name '" + w[2] + "' is longer than " + std::to_string(FILE_NAME_MAX) +
+                  " characters");
     textureIndex[name] = static_cast<int32_t>(level->textures.size());
     level->textures.push_back({name, w[2], line});
     return true;
@@ -63,22 +67,26 @@ struct Parser {
 
   bool TextureOf(const std::string& name, int32_t* index) {
     auto found = textureIndex.find(name);
-    if (found == textureIndex.end()) return Fail("texture '" + name + "' is not defined (a texture line must come first)");
+    if (found == textureIndex.end())
+      return Fail("texture '" + name + "' is not defined (a texture line must come first)");
     *index = found->second;
     return true;
   }
 
   // box X0 Y0 X1 Y1 FLOOR CEILING FLOOR_TEXTURE CEILING_TEXTURE WALL_TEXTURE
   bool Box(const std::vector<std::string>& w) {
-    if (w.size() != 10) return Fail(w[0] + " needs X0 Y0 X1 Y1 FLOOR CEILING FLOOR_TEXTURE CEILING_TEXTURE WALL_TEXTURE");
+    if (w.size() != 10)
+      return Fail(w[0] + " needs X0 Y0 X1 Y1 FLOOR CEILING FLOOR_TEXTURE CEILING_TEXTURE WALL_TEXTURE");
     int32_t c[6];
     if (!Coordinates(w, 1, 6, c)) return false;
     LevelBox b{};
     b.lo[0] = c[0], b.lo[1] = c[1], b.lo[2] = c[4];
     b.hi[0] = c[2], b.hi[1] = c[3], b.hi[2] = c[5];
-    if (b.lo[0] >= b.hi[0] || b.lo[1] >= b.hi[1]) return Fail("box is empty across (X0 < X1 and Y0 < Y1 needed)");
+    if (b.lo[0] >= b.hi[0] || b.lo[1] >= b.hi[1])
+      return Fail("box is empty across (X0 < X1 and Y0 < Y1 needed)");
     if (b.lo[2] >= b.hi[2]) return Fail("box floor " + w[5] + " is not below its ceiling " + w[6]);
-    if (!TextureOf(w[7], &b.floorTexture) || !TextureOf(w[8], &b.ceilingTexture) || !TextureOf(w[9], &b.wallTexture))
+    if (!TextureOf(w[7], &b.floorTexture) || !TextureOf(w[8], &b.ceilingTexture) ||
+        !TextureOf(w[9], &b.wallTexture))
       return false;
     b.line = line;
     level->boxes.push_back(b);
@@ -105,7 +113,8 @@ struct Parser {
   bool Start(const std::vector<std::string>& w) {
     if (w.size() != 5) return Fail("info_player_start needs X Y Z ANGLE");
     if (haveStart)
-      return Fail("a second info_player_start (the first is on line " + std::to_string(level->start.line) + ")");
+      return Fail("a second info_player_start (the first is on line " + std::to_string(level->start.line) +
+                  ")");
     double v[4];
     if (!Numbers(w, 1, 4, v)) return false;
     for (int i = 0; i < 3; ++i) level->start.origin[i] = static_cast<float>(v[i]);
@@ -133,7 +142,8 @@ struct Parser {
     if (level->boxes.empty()) return whole("no room or corridor");
     if (!haveStart) return whole("no info_player_start");
     line = level->start.line;
-    if (!InsideOpenSpace(*level, level->start.origin)) return Fail("info_player_start lies outside every room and corridor");
+    if (!InsideOpenSpace(*level, level->start.origin))
+      return Fail("info_player_start lies outside every room and corridor");
     for (const LevelLight& l : level->lights) {
       line = l.line;
       if (!InsideOpenSpace(*level, l.origin)) return Fail("light lies outside every room and corridor");

@@ -97,7 +97,8 @@ struct Builder {
   // The child value of a region: a new node, a new open leaf or solid leaf 0.
   bool Build(const Region& r, int32_t* child) {
     const int64_t open = OpenCount(r);
-    const int64_t volume = static_cast<int64_t>(r.hi[0] - r.lo[0]) * (r.hi[1] - r.lo[1]) * (r.hi[2] - r.lo[2]);
+    const int64_t volume =
+        static_cast<int64_t>(r.hi[0] - r.lo[0]) * (r.hi[1] - r.lo[1]) * (r.hi[2] - r.lo[2]);
     if (open == 0) {
       *child = ~0;
       return true;
@@ -109,7 +110,8 @@ struct Builder {
       l.open = true;
       WorldBox(r, l.lo, l.hi);
       map.leaves.push_back(l);
-      leafBounds.push_back({r.bound[0][0], r.bound[0][1], r.bound[1][0], r.bound[1][1], r.bound[2][0], r.bound[2][1]});
+      leafBounds.push_back(
+          {r.bound[0][0], r.bound[0][1], r.bound[1][0], r.bound[1][1], r.bound[2][0], r.bound[2][1]});
       int32_t c[3];
       for (c[2] = r.lo[2]; c[2] < r.hi[2]; ++c[2])
         for (c[1] = r.lo[1]; c[1] < r.hi[1]; ++c[1])
@@ -176,8 +178,9 @@ struct Builder {
               }
               const LevelBox& box = level.boxes[static_cast<size_t>(grid.owner[grid.Index(inside)])];
               const int32_t surface = a != 2 ? 2 : (side == 0 ? 0 : 1);
-              mask[static_cast<size_t>(cv - lo[v]) * nu + (cu - lo[u])] =
-                  surface == 0 ? box.floorTexture : surface == 1 ? box.ceilingTexture : box.wallTexture;
+              mask[static_cast<size_t>(cv - lo[v]) * nu + (cu - lo[u])] = surface == 0   ? box.floorTexture
+                                                                          : surface == 1 ? box.ceilingTexture
+                                                                                         : box.wallTexture;
             }
           // Cells of one texture merged into rectangles, each at most kMaxCellSize across and with at
           // most kMaxFaceEdges grid steps round its border (every grid point on it is a vertex).
@@ -186,9 +189,12 @@ struct Builder {
               const int32_t texture = mask[static_cast<size_t>(cv) * nu + cu];
               if (texture < 0) continue;
               auto span = [&](int32_t axis, int32_t from, int32_t to) {
-                return grid.lines[axis][static_cast<size_t>(to)] - grid.lines[axis][static_cast<size_t>(from)];
+                return grid.lines[axis][static_cast<size_t>(to)] -
+                       grid.lines[axis][static_cast<size_t>(from)];
               };
-              auto free = [&](int32_t i, int32_t j) { return mask[static_cast<size_t>(j) * nu + i] == texture; };
+              auto free = [&](int32_t i, int32_t j) {
+                return mask[static_cast<size_t>(j) * nu + i] == texture;
+              };
               int32_t eu = cu + 1;
               while (eu < nu && free(eu, cv) && span(u, lo[u] + cu, lo[u] + eu + 1) <= kMaxCellSize &&
                      2 * (eu + 1 - cu + 1) <= kMaxFaceEdges)
@@ -218,7 +224,8 @@ struct Builder {
               f.hi[v] = grid.lines[v][static_cast<size_t>(lo[v] + ev)];
               f.surface = a != 2 ? 2 : (f.facing > 0 ? 0 : 1);
               f.texture = texture;
-              if (map.faces.size() >= kMaxFaces) return Fail("more than " + std::to_string(kMaxFaces) + " faces");
+              if (map.faces.size() >= kMaxFaces)
+                return Fail("more than " + std::to_string(kMaxFaces) + " faces");
               const int32_t index = static_cast<int32_t>(map.faces.size());
               map.faces.push_back(f);
               map.leaves[static_cast<size_t>(leaf)].faces.push_back(index);
@@ -262,7 +269,8 @@ std::vector<int32_t> Lines(const Level& level, int axis) {
     if (!lines.empty()) {
       const int32_t from = lines.back(), gap = value - from;
       const int32_t parts = (gap + kMaxCellSize - 1) / kMaxCellSize;
-      for (int32_t p = 1; p < parts; ++p) lines.push_back(from + static_cast<int32_t>(static_cast<int64_t>(gap) * p / parts));
+      for (int32_t p = 1; p < parts; ++p)
+        lines.push_back(from + static_cast<int32_t>(static_cast<int64_t>(gap) * p / parts));
     }
     lines.push_back(value);
   }
@@ -287,9 +295,12 @@ bool BuildMap(const Level& level, CompiledMap* map, std::string* error) {
     for (int32_t j = 0; j < b.grid.n[1]; ++j)
       for (int32_t i = 0; i < b.grid.n[0]; ++i) {
         // Twice the centre, to stay in whole numbers.
-        const int64_t centre[3] = {static_cast<int64_t>(map->lines[0][static_cast<size_t>(i)]) + map->lines[0][static_cast<size_t>(i) + 1],
-                                   static_cast<int64_t>(map->lines[1][static_cast<size_t>(j)]) + map->lines[1][static_cast<size_t>(j) + 1],
-                                   static_cast<int64_t>(map->lines[2][static_cast<size_t>(k)]) + map->lines[2][static_cast<size_t>(k) + 1]};
+        const int64_t centre[3] = {static_cast<int64_t>(map->lines[0][static_cast<size_t>(i)]) +
+                                       map->lines[0][static_cast<size_t>(i) + 1],
+                                   static_cast<int64_t>(map->lines[1][static_cast<size_t>(j)]) +
+                                       map->lines[1][static_cast<size_t>(j) + 1],
+                                   static_cast<int64_t>(map->lines[2][static_cast<size_t>(k)]) +
+                                       map->lines[2][static_cast<size_t>(k) + 1]};
         for (size_t box = 0; box < level.boxes.size(); ++box) {
           const LevelBox& lb = level.boxes[box];
           bool inside = true;

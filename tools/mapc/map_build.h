@@ -70,8 +70,8 @@ struct MapLeaf {
 struct CompiledMap {
   std::vector<int32_t> lines[3];  // grid lines per axis
   std::vector<MapPlane> planes;
-  std::vector<MapNode> nodes;  // node 0 is the root
-  std::vector<MapLeaf> leaves; // leaf 0 is solid
+  std::vector<MapNode> nodes;   // node 0 is the root
+  std::vector<MapLeaf> leaves;  // leaf 0 is solid
   std::vector<MapFace> faces;
   std::vector<MapPortal> portals;
 };

@@ -31,7 +31,8 @@ struct Emitter {
   BspFileData& out;
   std::string* error;
   std::map<std::tuple<int32_t, int32_t, int32_t>, uint16_t> vertexIndex;
-  std::map<std::pair<uint16_t, uint16_t>, std::vector<int32_t>> openEdges;  // directed v0 -> v1: edges used once
+  std::map<std::pair<uint16_t, uint16_t>, std::vector<int32_t>>
+      openEdges;  // directed v0 -> v1: edges used once
   std::map<std::pair<int32_t, int32_t>, uint16_t> texinfoIndex;
 
   bool Fail(const std::string& what) {
@@ -144,9 +145,12 @@ struct Emitter {
     if (extentS > kMaxTextureExtent || extentT > kMaxTextureExtent)
       return Fail("a face's texture extent " + std::to_string(extentS) + " x " + std::to_string(extentT) +
                   " exceeds " + std::to_string(kMaxTextureExtent));
-    const LightGrid grid{{t.vecs[0][0], t.vecs[0][1], t.vecs[0][2]}, {t.vecs[1][0], t.vecs[1][1], t.vecs[1][2]},
-                         static_cast<int32_t>(std::floor(smin / 16)) * 16, static_cast<int32_t>(std::floor(tmin / 16)) * 16,
-                         extentS / 16 + 1, extentT / 16 + 2};
+    const LightGrid grid{{t.vecs[0][0], t.vecs[0][1], t.vecs[0][2]},
+                         {t.vecs[1][0], t.vecs[1][1], t.vecs[1][2]},
+                         static_cast<int32_t>(std::floor(smin / 16)) * 16,
+                         static_cast<int32_t>(std::floor(tmin / 16)) * 16,
+                         extentS / 16 + 1,
+                         extentT / 16 + 2};
     const std::vector<unsigned char> samples = LightFace(level, map, f, grid);
     face.lightofs = static_cast<int32_t>(out.lighting.size());
     out.lighting.insert(out.lighting.end(), samples.begin(), samples.end());
@@ -161,7 +165,8 @@ struct Emitter {
     for (int a = 0; a < 3; ++a) leaf.mins[a] = Short(l.lo[a]), leaf.maxs[a] = Short(l.hi[a]);
     leaf.firstmarksurface = static_cast<uint16_t>(out.marksurfaces.size());
     leaf.nummarksurfaces = static_cast<uint16_t>(l.faces.size());
-    for (int32_t f : l.faces) out.marksurfaces.push_back(static_cast<uint16_t>(faceOrder[static_cast<size_t>(f)]));
+    for (int32_t f : l.faces)
+      out.marksurfaces.push_back(static_cast<uint16_t>(faceOrder[static_cast<size_t>(f)]));
     out.leaves.push_back(leaf);
   }
 
@@ -236,8 +241,8 @@ std::vector<BspEntity> LevelEntities(const Level& level) {
   return entities;
 }
 
-bool EmitMap(const Level& level, const CompiledMap& map, std::vector<BspMipTexture> textures, BspFileData* out,
-             std::string* error) {
+bool EmitMap(const Level& level, const CompiledMap& map, std::vector<BspMipTexture> textures,
+             BspFileData* out, std::string* error) {
   *out = BspFileData{};
   out->textures = std::move(textures);
   out->edges.push_back({{0, 0}});  // edge 0 is never used: surfedge 0 could not be reversed

@@ -22,8 +22,8 @@ constexpr unsigned char kPlainStyle = 195;
 constexpr int32_t kMaxTextureExtent = 240;
 
 // False with *error when a face breaks a limit of the format or the engine.
-bool EmitMap(const Level& level, const CompiledMap& map, std::vector<BspMipTexture> textures, BspFileData* out,
-             std::string* error);
+bool EmitMap(const Level& level, const CompiledMap& map, std::vector<BspMipTexture> textures,
+             BspFileData* out, std::string* error);
 
 // The entities: worldspawn, the player start, the lights.
 std::vector<BspEntity> LevelEntities(const Level& level);

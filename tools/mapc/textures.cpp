@@ -10,8 +10,9 @@ std::vector<uint32_t> MapPalette() {
   std::vector<uint32_t> p;
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b) p.push_back(static_cast<uint32_t>(r * 51) << 16 | static_cast<uint32_t>(g * 51) << 8 |
-                                              static_cast<uint32_t>(b * 51));
+      for (int b = 0; b < 6; ++b)
+        p.push_back(static_cast<uint32_t>(r * 51) << 16 | static_cast<uint32_t>(g * 51) << 8 |
+                    static_cast<uint32_t>(b * 51));
   // Greys between the cube's steps.
   for (int i = 1; p.size() < 256; ++i) {
     const uint32_t v = static_cast<uint32_t>(i * 255 / 41);
@@ -24,7 +25,8 @@ unsigned char NearestColour(const std::vector<uint32_t>& palette, uint32_t colou
   const int r = colour >> 16 & 255, g = colour >> 8 & 255, b = colour & 255;
   int best = 0, bestDistance = 1 << 30;
   for (int i = 0; i < static_cast<int>(palette.size()); ++i) {
-    const int dr = (palette[i] >> 16 & 255) - r, dg = (palette[i] >> 8 & 255) - g, db = (palette[i] & 255) - b;
+    const int dr = (palette[i] >> 16 & 255) - r, dg = (palette[i] >> 8 & 255) - g,
+              db = (palette[i] & 255) - b;
     const int d = dr * dr + dg * dg + db * db;
     if (d < bestDistance) best = i, bestDistance = d;
   }
@@ -51,7 +53,8 @@ BspMipTexture BuildMipTexture(const std::string& name, int32_t width, int32_t he
               const uint32_t c = level[static_cast<size_t>(2 * y + dy) * w + 2 * x + dx];
               for (int ch = 0; ch < 3; ++ch) sum[ch] += c >> (8 * ch) & 255;
             }
-          half[static_cast<size_t>(y) * (w / 2) + x] = (sum[2] + 2) / 4 << 16 | (sum[1] + 2) / 4 << 8 | (sum[0] + 2) / 4;
+          half[static_cast<size_t>(y) * (w / 2) + x] =
+              (sum[2] + 2) / 4 << 16 | (sum[1] + 2) / 4 << 8 | (sum[0] + 2) / 4;
         }
       level.swap(half);
       w /= 2;

@@ -132,7 +132,8 @@ bool MergeToFormat0(const std::vector<uint8_t>& input, const std::vector<SyncMar
     }
     uint32_t tick = marker.atSeconds ? TickAtSeconds(events, stats->division, marker.position)
                                      : uint32_t(std::llround(marker.position * stats->division));
-    inserted.push_back(MidiOutEvent{tick, MidiControllerBytes(markerChannel, MIDI_CONTROLLER_SYNC, marker.value)});
+    inserted.push_back(
+        MidiOutEvent{tick, MidiControllerBytes(markerChannel, MIDI_CONTROLLER_SYNC, marker.value)});
     end = std::max(end, tick);
   }
   events.insert(events.end(), inserted.begin(), inserted.end());

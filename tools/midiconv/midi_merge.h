@@ -7,16 +7,16 @@
 #include <vector>
 
 struct SyncMarkerRequest {
-  bool atSeconds;   // position in seconds of played music, else in beats (quarter notes)
+  bool atSeconds;  // position in seconds of played music, else in beats (quarter notes)
   double position;
-  int value;        // 1..127
+  int value;  // 1..127
 };
 
 struct MidiMergeStats {
   int format;
   int tracks;
   int division;
-  size_t events;    // events written, end of track included
+  size_t events;         // events written, end of track included
   uint32_t songEndTick;  // where the input's tracks end, before any marker is inserted
 };
 

@@ -71,8 +71,8 @@ std::string SongInfoText(const SongInfo& info) {
                           int(info.division), info.seconds, int(info.endTick));
   if (info.tempos.empty()) text += "tempo: 60 beats per minute throughout (no tempo event)\n";
   for (const SongTempo& t : info.tempos)
-    text += Line("tempo at %.2f s (tick %d): %d beats per minute (%d us per quarter)\n", t.seconds, int(t.tick),
-                 int(60000000 / t.microsecondsPerQuarter), int(t.microsecondsPerQuarter));
+    text += Line("tempo at %.2f s (tick %d): %d beats per minute (%d us per quarter)\n", t.seconds,
+                 int(t.tick), int(60000000 / t.microsecondsPerQuarter), int(t.microsecondsPerQuarter));
   for (int c = 0; c < 16; ++c) {
     const SongChannel& ch = info.channels[c];
     if (ch.notes == 0 && ch.programs.empty()) continue;

@@ -63,9 +63,11 @@ bool SongFromText(const std::string& text, std::vector<uint8_t>* midi, std::stri
     } else if (w[0] == "tempo" && two && a >= 0 && b > 0) {
       // A tempo event holds 1 .. 2^24 - 1 microseconds per quarter note.
       double rounded = std::round(60000000.0 / b);
-      if (rounded < 1 || rounded > 0xFFFFFF) return fail("tempo " + w[2] + " does not fit a tempo event (3.6 to 60000000 beats per minute)");
+      if (rounded < 1 || rounded > 0xFFFFFF)
+        return fail("tempo " + w[2] + " does not fit a tempo event (3.6 to 60000000 beats per minute)");
       uint32_t us = uint32_t(rounded);
-      events.push_back({{tick(a), MidiMetaBytes(MIDI_META_TEMPO, {uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)})}, 0});
+      events.push_back(
+          {{tick(a), MidiMetaBytes(MIDI_META_TEMPO, {uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)})}, 0});
     } else if (w[0] == "program" && two && a >= 0 && a < 16 && b >= 0 && b < 128) {
       events.push_back({{0, {uint8_t(MIDI_PROGRAM | int(a)), uint8_t(b)}}, 1});
     } else if (w[0] == "pan" && two && a >= 0 && a < 16 && b >= 0 && b < 128) {
@@ -93,8 +95,10 @@ bool SongFromText(const std::string& text, std::vector<uint8_t>* midi, std::stri
             for (std::string name; std::getline(chord, name, '+');) {
               int note = 0;
               if (!NoteNumber(name, &note)) return fail("'" + name + "' is not a note");
-              events.push_back({{tick(beat), {uint8_t(MIDI_NOTE_ON | channel), uint8_t(note), uint8_t(c)}}, 3});
-              events.push_back({{tick(beat + length), {uint8_t(MIDI_NOTE_OFF | channel), uint8_t(note), 0}}, 2});
+              events.push_back(
+                  {{tick(beat), {uint8_t(MIDI_NOTE_ON | channel), uint8_t(note), uint8_t(c)}}, 3});
+              events.push_back(
+                  {{tick(beat + length), {uint8_t(MIDI_NOTE_OFF | channel), uint8_t(note), 0}}, 2});
             }
           }
           beat += length;

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <tuple>
 #include <sstream>
+#include <tuple>
 
 #include "core/image.h"
 #include "core/stackheap.h"
-#include "pd3d/texture.h"
 #include "model_build.h"
 #include "obj_import.h"
+#include "pd3d/texture.h"
 #include "shapes.h"
 
 namespace {
@@ -39,8 +39,10 @@ bool ParseUnsigned(const std::string& word, uint32_t* value) {
 
 void WarnIfUndrawable(const std::string& name, int32_t w, int32_t h) {
   if (TextureSideValid(w) && TextureSideValid(h)) return;
-  std::fprintf(stderr, "p3dwrite: warning: texture '%s' is %dx%d; the engine draws only sides that are powers "
-               "of two from 4 to 4096 and shows the standard texture instead\n", name.c_str(), int(w), int(h));
+  std::fprintf(stderr,
+               "p3dwrite: warning: texture '%s' is %dx%d; the engine draws only sides that are powers "
+               "of two from 4 to 4096 and shows the standard texture instead\n",
+               name.c_str(), int(w), int(h));
 }
 
 bool InRange(int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
@@ -133,7 +135,8 @@ struct Parser {
         materials[material] = m;
       }
     const int32_t base = static_cast<int32_t>(model->vertices.size() / 3);
-    for (size_t i = 0; i < obj.vertices.size(); ++i) model->vertices.push_back(obj.vertices[i] + offset[i % 3]);
+    for (size_t i = 0; i < obj.vertices.size(); ++i)
+      model->vertices.push_back(obj.vertices[i] + offset[i % 3]);
     for (const ObjTriangle& t : obj.triangles) {
       if (t.material.empty()) return Fail(objPath + " has faces before any usemtl: they have no material");
       const Material* m = FindMaterial(t.material);
@@ -154,7 +157,8 @@ struct Parser {
     const size_t count = keys[0].size();
     if (count > 0) {
       model->keyCount = static_cast<int32_t>(count);
-      for (const std::vector<float>& k : keys) model->keyArrays.insert(model->keyArrays.end(), k.begin(), k.end());
+      for (const std::vector<float>& k : keys)
+        model->keyArrays.insert(model->keyArrays.end(), k.begin(), k.end());
     }
     model->linkWord = 0x42420000u | (parent >= 0 ? static_cast<uint32_t>(parent) : 0x4242u);
     model = nullptr;
@@ -175,15 +179,18 @@ struct Parser {
     } else if (key == "sphere") {
       float r;
       int s, n;
-      if (in >> r >> s >> n >> material && s > 2 && n > 1 && AtEnd(in)) return AddShapeOf(MakeSphere(r, s, n), material);
+      if (in >> r >> s >> n >> material && s > 2 && n > 1 && AtEnd(in))
+        return AddShapeOf(MakeSphere(r, s, n), material);
     } else if (key == "torus") {
       float r1, r2;
       int s, n;
-      if (in >> r1 >> r2 >> s >> n >> material && s > 2 && n > 2 && AtEnd(in)) return AddShapeOf(MakeTorus(r1, r2, s, n), material);
+      if (in >> r1 >> r2 >> s >> n >> material && s > 2 && n > 2 && AtEnd(in))
+        return AddShapeOf(MakeTorus(r1, r2, s, n), material);
     } else if (key == "grid") {
       float w, d;
       int nx, nz;
-      if (in >> w >> d >> nx >> nz >> material && nx > 0 && nz > 0 && AtEnd(in)) return AddShapeOf(MakeGrid(w, d, nx, nz), material);
+      if (in >> w >> d >> nx >> nz >> material && nx > 0 && nz > 0 && AtEnd(in))
+        return AddShapeOf(MakeGrid(w, d, nx, nz), material);
     } else if (key == "obj") {
       std::string name;
       if (in >> name && AtEnd(in)) return AddObj(name);
@@ -228,7 +235,8 @@ struct Parser {
       return ParticleStatement(in, o);
     } else if (kind == "shadow") {
       o.kind = 4;
-      ok = ReadFloats(in, o.vectorA, 3) && ReadFloats(in, o.vectorB, 3) && in >> o.mode >> o.factor >> o.target;
+      ok = ReadFloats(in, o.vectorA, 3) && ReadFloats(in, o.vectorB, 3) &&
+           in >> o.mode >> o.factor >> o.target;
     } else if (kind == "shadowlink") {
       o.kind = 5;
       ok = static_cast<bool>(in >> o.target >> o.link);
@@ -248,12 +256,15 @@ struct Parser {
   // no behaviour; other kinds have no name at all.
   bool ParticleStatement(std::istringstream& in, P3dOutObject& o) {
     o.kind = 3;
-    if (!(in >> o.mode >> o.strength && ReadFloats(in, o.vectorA, 3) && ReadFloats(in, o.vectorB, 3) && AtEnd(in)))
+    if (!(in >> o.mode >> o.strength && ReadFloats(in, o.vectorA, 3) && ReadFloats(in, o.vectorB, 3) &&
+          AtEnd(in)))
       return Fail("bad arguments to object particle");
-    if (o.mode < 0 || o.mode > 11) return Fail("particle kind " + std::to_string(o.mode) + " is none of 0 to 11");
+    if (o.mode < 0 || o.mode > 11)
+      return Fail("particle kind " + std::to_string(o.mode) + " is none of 0 to 11");
     if (o.strength < 0) return Fail("particle count " + std::to_string(o.strength) + " is negative");
     if (o.mode > 8)
-      std::fprintf(stderr, "%s:%d: warning: particle kind %d has no behaviour: its particles neither move nor show\n",
+      std::fprintf(stderr,
+                   "%s:%d: warning: particle kind %d has no behaviour: its particles neither move nor show\n",
                    path.c_str(), line, int(o.mode));
     return true;
   }
@@ -271,9 +282,9 @@ struct Parser {
       const auto [tw, th] = TextureSize(face.texture);
       const auto [mw, mh] = TextureSize(face.second);
       if (tw == 0 || mw == 0 || (tw == mw && th == mh)) continue;
-      return Fail("bump target " + std::to_string(objects[i].target) + ": texture '" + face.texture + "' is " +
-                  std::to_string(tw) + "x" + std::to_string(th) + ", its height map '" + face.second + "' " +
-                  std::to_string(mw) + "x" + std::to_string(mh));
+      return Fail("bump target " + std::to_string(objects[i].target) + ": texture '" + face.texture +
+                  "' is " + std::to_string(tw) + "x" + std::to_string(th) + ", its height map '" +
+                  face.second + "' " + std::to_string(mw) + "x" + std::to_string(mh));
     }
     return true;
   }
@@ -296,7 +307,8 @@ struct Parser {
       for (size_t steps = 0; (objects[current].linkWord & 0xFFFF) != 0x4242; ++steps) {
         const int32_t up = static_cast<int32_t>(objects[current].linkWord & 0xFFFF);
         if (!InRange(up, objects.size()) || steps >= objects.size())
-          return Fail("parent " + std::to_string(up) + " is no object of this file or leads back to this one");
+          return Fail("parent " + std::to_string(up) +
+                      " is no object of this file or leads back to this one");
         current = static_cast<size_t>(up);
       }
     }
@@ -316,7 +328,8 @@ struct Parser {
       if (o.kind == 5 && objects[static_cast<size_t>(o.target)].kind != 0)
         return Fail("shadow link target " + std::to_string(o.target) + " is no model");
       if (o.kind == 7 && objects.size() > 100)
-        return Fail("a zshadow takes sets of at most 100 objects, this one has " + std::to_string(objects.size()));
+        return Fail("a zshadow takes sets of at most 100 objects, this one has " +
+                    std::to_string(objects.size()));
     }
     return true;
   }
@@ -329,7 +342,8 @@ struct Parser {
     if (key == "version") {
       std::string v;
       in >> v;
-      if (!ParseUnsigned(v, &file->version) || !AtEnd(in) || (file->version != 0x100 && file->version != 0x200))
+      if (!ParseUnsigned(v, &file->version) || !AtEnd(in) ||
+          (file->version != 0x100 && file->version != 0x200))
         return Fail("version must be 0x100 or 0x200");
       return true;
     }
@@ -352,8 +366,7 @@ struct Parser {
           m.second = value;
         else if (word == "flags") {
           if (!ParseUnsigned(value, &m.flags)) return Fail("bad flags value '" + value + "'");
-        }
-        else
+        } else
           return Fail("unknown material option '" + word + "'");
       }
       if (m.texture.size() > kMaxTextureName || m.second.size() > kMaxTextureName)
@@ -376,8 +389,10 @@ bool ToVersion1(P3dOutFile* file, std::string* error, const std::string& path) {
     }
     for (P3dOutFace& f : o.faces) {
       std::string prefix;
-      if (f.flags == 2) prefix = "\x81";
-      else if (f.flags == 4) prefix = "\x94";
+      if (f.flags == 2)
+        prefix = "\x81";
+      else if (f.flags == 4)
+        prefix = "\x94";
       else if (f.flags > 1) {
         *error = path + ": version 0x100 faces take flags 0, 1, 2 or 4 only";
         return false;
@@ -394,7 +409,8 @@ bool ToVersion1(P3dOutFile* file, std::string* error, const std::string& path) {
 
 }  // namespace
 
-bool ReadDescription(const std::string& path, const std::string& textureDir, P3dOutFile* file, std::string* error) {
+bool ReadDescription(const std::string& path, const std::string& textureDir, P3dOutFile* file,
+                     std::string* error) {
   std::ifstream in(path);
   if (!in) {
     *error = "cannot open '" + path + "'";

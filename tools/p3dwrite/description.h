@@ -31,4 +31,5 @@
 #include "lib/p3d_writer.h"
 
 // false with a message naming the file and line.
-bool ReadDescription(const std::string& path, const std::string& textureDir, P3dOutFile* file, std::string* error);
+bool ReadDescription(const std::string& path, const std::string& textureDir, P3dOutFile* file,
+                     std::string* error);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "description.h"
 #include "core/stackheap.h"
+#include "description.h"
 #include "lib/camera_writer.h"
 #include "lib/p3d_writer.h"
 #include "lib/write_bytes.h"

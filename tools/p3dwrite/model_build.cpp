@@ -14,9 +14,11 @@ void AddTexturedTriangle(P3dOutObject& model, const int32_t* vertex, const float
   model.faces.push_back(f);
 }
 
-void AddShape(P3dOutObject& model, const ShapeMesh& shape, const FaceMaterial& material, const float* offset) {
+void AddShape(P3dOutObject& model, const ShapeMesh& shape, const FaceMaterial& material,
+              const float* offset) {
   const int32_t base = static_cast<int32_t>(model.vertices.size() / 3);
   for (size_t i = 0; i < shape.vertices.size(); ++i)
     model.vertices.push_back(shape.vertices[i] + (offset ? offset[i % 3] : 0.0f));
-  for (const ShapeMesh::Triangle& t : shape.triangles) AddTexturedTriangle(model, t.vertex, t.u, t.v, material, base);
+  for (const ShapeMesh::Triangle& t : shape.triangles)
+    AddTexturedTriangle(model, t.vertex, t.u, t.v, material, base);
 }

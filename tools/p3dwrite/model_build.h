@@ -16,7 +16,8 @@ struct FaceMaterial {
 };
 
 // The material of a square texture of size x size texels.
-inline FaceMaterial SquareMaterial(const char* texture, int32_t size, uint32_t flags = 0, const char* second = "") {
+inline FaceMaterial SquareMaterial(const char* texture, int32_t size, uint32_t flags = 0,
+                                   const char* second = "") {
   FaceMaterial m;
   m.texture = texture;
   m.second = second;

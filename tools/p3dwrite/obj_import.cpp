@@ -81,7 +81,8 @@ bool ReadObj(const std::string& path, ObjMesh* mesh, std::string* error) {
       std::vector<int> corners, cornerUvs;
       for (std::string word; words >> word;) {
         int v, t;
-        if (!ParseCorner(word, static_cast<int>(mesh->vertices.size() / 3), static_cast<int>(uvs.size() / 2), &v, &t))
+        if (!ParseCorner(word, static_cast<int>(mesh->vertices.size() / 3), static_cast<int>(uvs.size() / 2),
+                         &v, &t))
           return Fail(error, path, number, "bad face corner '" + word + "'");
         corners.push_back(v);
         cornerUvs.push_back(t);

@@ -27,7 +27,8 @@ void AddTriangle(ShapeMesh& m, int32_t a, int32_t b, int32_t c, const float (&uv
 }
 
 // Quad a b c d counter-clockwise from outside, with its texture corners.
-void AddQuad(ShapeMesh& m, int32_t a, int32_t b, int32_t c, int32_t d, float u0, float v0, float u1, float v1) {
+void AddQuad(ShapeMesh& m, int32_t a, int32_t b, int32_t c, int32_t d, float u0, float v0, float u1,
+             float v1) {
   AddTriangle(m, a, b, c, {{u0, v0}, {u1, v0}, {u1, v1}});
   AddTriangle(m, a, c, d, {{u0, v0}, {u1, v1}, {u0, v1}});
 }
@@ -102,13 +103,14 @@ ShapeMesh MakeSphere(float radius, int segments, int rings) {
 }
 
 ShapeMesh MakeTorus(float majorRadius, float minorRadius, int segments, int rings) {
-  return ParametricSurface(segments, rings, Closure::Both, [majorRadius, minorRadius](float s, float r, float* p) {
-    const float theta = s * 2.0f * kPi, phi = -r * 2.0f * kPi;
-    const float ring = majorRadius + minorRadius * std::cos(phi);
-    p[0] = ring * std::cos(theta);
-    p[1] = minorRadius * std::sin(phi);
-    p[2] = ring * std::sin(theta);
-  });
+  return ParametricSurface(segments, rings, Closure::Both,
+                           [majorRadius, minorRadius](float s, float r, float* p) {
+                             const float theta = s * 2.0f * kPi, phi = -r * 2.0f * kPi;
+                             const float ring = majorRadius + minorRadius * std::cos(phi);
+                             p[0] = ring * std::cos(theta);
+                             p[1] = minorRadius * std::sin(phi);
+                             p[2] = ring * std::sin(theta);
+                           });
 }
 
 ShapeMesh MakeGrid(float width, float depth, int cellsX, int cellsZ) {

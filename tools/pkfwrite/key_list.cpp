@@ -59,9 +59,11 @@ struct Parser {
   bool TrackUsable(const PkfOutTrack& track, const char* name) {
     const size_t n = track.values[0].size();
     if (n < 1 || n > static_cast<size_t>(PKF_MAX_KEYS))
-      return FailFile(std::string("has ") + std::to_string(n) + " " + name + " keys; the engine reads 1 to 100");
+      return FailFile(std::string("has ") + std::to_string(n) + " " + name +
+                      " keys; the engine reads 1 to 100");
     if (!SplineDurationsValid(static_cast<int32_t>(n), track.durations.data()))
-      return FailFile(std::string("a ") + name + " track of three keys or more needs durations above 0 after its first key");
+      return FailFile(std::string("a ") + name +
+                      " track of three keys or more needs durations above 0 after its first key");
     return true;
   }
 

@@ -60,7 +60,8 @@ const char* LinkProblem(const fs::path& target, const std::string& name) {
   for (const fs::path& part : fs::path(name)) {
     at /= part;
     std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(at, ec))) return "member path runs through a symbolic link in the target folder";
+    if (fs::is_symlink(fs::symlink_status(at, ec)))
+      return "member path runs through a symbolic link in the target folder";
   }
   return nullptr;
 }
@@ -78,7 +79,8 @@ bool AddPath(const std::string& arg, const fs::path& archivePath, std::vector<Ar
     ArchiveInput member;
     member.name = name;
     if (!ReadBytes(file.string(), &member.contents)) return Refuse(file.string(), "cannot be read");
-    if (member.contents.size() > static_cast<size_t>(INT32_MAX / 2)) return Refuse(file.string(), "too large");
+    if (member.contents.size() > static_cast<size_t>(INT32_MAX / 2))
+      return Refuse(file.string(), "too large");
     members->push_back(std::move(member));
     return true;
   };
@@ -108,7 +110,8 @@ int Create(const std::vector<std::string>& args) {
   for (size_t i = 0; i < members.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (NamesEqualCaseBlind(members[i].name.c_str(), members[j].name.c_str()))
-        return Fail(members[i].name, "same member name as '" + members[j].name + "' (letter case is ignored)");
+        return Fail(members[i].name,
+                    "same member name as '" + members[j].name + "' (letter case is ignored)");
   std::string error;
   if (!WriteArchiveFile(args[0], members, &error)) {
     std::fprintf(stderr, "vmpack: %s\n", error.c_str());
@@ -129,7 +132,8 @@ struct OpenArchive {
   bool Open(const std::string& path) {
     stream = std::fopen(path.c_str(), "rb");
     if (!stream) return Refuse(path, std::string("cannot open: ") + std::strerror(errno));
-    if (const char* why = ArchiveReadDirectory(stream, &directory)) return Refuse(path, std::string("not an archive: ") + why);
+    if (const char* why = ArchiveReadDirectory(stream, &directory))
+      return Refuse(path, std::string("not an archive: ") + why);
     return true;
   }
 };
@@ -142,8 +146,8 @@ int List(const std::vector<std::string>& args) {
   for (int32_t i = 0; i < archive.directory.header.memberCount; ++i) {
     ArchiveRecordAt(archive.directory, i, &record);
     std::printf("%6d %10d %10d  %s\n", record.method,
-                record.method == ARCHIVE_METHOD_LZRW3 ? record.packedSize : record.unpackedSize, record.unpackedSize,
-                record.name);
+                record.method == ARCHIVE_METHOD_LZRW3 ? record.packedSize : record.unpackedSize,
+                record.unpackedSize, record.name);
   }
   return 0;
 }

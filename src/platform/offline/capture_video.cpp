@@ -79,7 +79,9 @@ int32_t CaptureBlit(const VideoRect&) { return WriteFrame(); }
 int32_t CaptureFlip() { return WriteFrame(); }
 
 // Frames are always 32-bit pixels, whatever a real display would offer.
-void CapturePixelFormat(VideoPixelFormat* format) { *format = VideoPixelFormat{32, 0x00FF0000, 0x0000FF00, 0x000000FF}; }
+void CapturePixelFormat(VideoPixelFormat* format) {
+  *format = VideoPixelFormat{32, 0x00FF0000, 0x0000FF00, 0x000000FF};
+}
 
 VideoBackend MakeCaptureBackend() {
   VideoBackend backend = HeadlessVideoBackend();

@@ -15,7 +15,7 @@ constexpr int CAPTURE_PATH_MAX = 4096;
 struct CaptureVideoState {
   char directory[CAPTURE_PATH_MAX] = ".";
   int32_t workers = 1;
-  int streamFd = -1;  // raw frames go here instead of PNG files
+  int streamFd = -1;                      // raw frames go here instead of PNG files
   std::atomic<int32_t> framesWritten{0};  // by the workers; final after CaptureVideoFinish
   FramePipeline encoder;
 };

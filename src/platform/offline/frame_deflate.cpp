@@ -29,7 +29,8 @@ struct LengthCodes {
 constexpr LengthCodes MakeLengthCodes() {
   constexpr uint16_t base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  constexpr uint8_t bits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  constexpr uint8_t bits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
   LengthCodes t{};
   for (int32_t code = 0; code < 29; code++) {
     const int32_t last = code == 28 ? MAX_MATCH : std::min(base[code] + (1 << bits[code]) - 1, MAX_MATCH - 1);
@@ -177,8 +178,9 @@ void BuildCodeLengths(const uint32_t* counts, int32_t n, int32_t limit, uint8_t*
       lengths[order[0]] = 1;
       return;
     }
-    std::sort(order, order + used,
-              [&](int32_t a, int32_t b) { return weights[a] != weights[b] ? weights[a] < weights[b] : a < b; });
+    std::sort(order, order + used, [&](int32_t a, int32_t b) {
+      return weights[a] != weights[b] ? weights[a] < weights[b] : a < b;
+    });
     // Two queues: the sorted leaves and the merged nodes (made in ascending order).
     uint64_t weight[2 * LITLEN_SYMBOLS];
     int32_t parent[2 * LITLEN_SYMBOLS];
@@ -187,7 +189,8 @@ void BuildCodeLengths(const uint32_t* counts, int32_t n, int32_t limit, uint8_t*
     const int32_t root = 2 * used - 2;
     for (int32_t next = used; next <= root; next++) {
       int32_t pick[2];
-      for (int32_t& p : pick) p = (leaf < used && (node >= next || weight[leaf] <= weight[node])) ? leaf++ : node++;
+      for (int32_t& p : pick)
+        p = (leaf < used && (node >= next || weight[leaf] <= weight[node])) ? leaf++ : node++;
       weight[next] = weight[pick[0]] + weight[pick[1]];
       parent[pick[0]] = parent[pick[1]] = next;
     }
@@ -286,8 +289,9 @@ struct DynamicBlock {
 void PlanBlock(const Tokens& t, const int32_t distances[2], DynamicBlock* b) {
   BuildCodeLengths(t.counts, LITLEN_SYMBOLS, MAX_CODE_BITS, b->litLengths);
   AssignCodes(b->litLengths, LITLEN_SYMBOLS, b->litCodes);
-  while (b->litCount < LITLEN_SYMBOLS && std::any_of(b->litLengths + b->litCount, b->litLengths + LITLEN_SYMBOLS,
-                                                     [](uint8_t l) { return l != 0; }))
+  while (b->litCount < LITLEN_SYMBOLS &&
+         std::any_of(b->litLengths + b->litCount, b->litLengths + LITLEN_SYMBOLS,
+                     [](uint8_t l) { return l != 0; }))
     b->litCount++;
   const DistanceCode codes[2] = {CodeOfDistance(distances[0]), CodeOfDistance(distances[1])};
   const int32_t other = codes[1].code != codes[0].code ? codes[1].code : codes[0].code == 0 ? 1 : 0;
@@ -327,8 +331,10 @@ void WriteBlock(const uint8_t* data, const Tokens& t, const DynamicBlock& b, Bit
   PutBits(w, static_cast<uint64_t>(b.distCount - 1), 5);
   PutBits(w, static_cast<uint64_t>(b.clCount - 4), 4);
   for (int32_t k = 0; k < b.clCount; k++) PutBits(w, b.clLengths[CODE_LENGTH_ORDER[k]], 3);
-  for (int32_t s = 0; s < b.litCount; s++) PutBits(w, b.clCodes[b.litLengths[s]], b.clLengths[b.litLengths[s]]);
-  for (int32_t s = 0; s < b.distCount; s++) PutBits(w, b.clCodes[b.distLengths[s]], b.clLengths[b.distLengths[s]]);
+  for (int32_t s = 0; s < b.litCount; s++)
+    PutBits(w, b.clCodes[b.litLengths[s]], b.clLengths[b.litLengths[s]]);
+  for (int32_t s = 0; s < b.distCount; s++)
+    PutBits(w, b.clCodes[b.distLengths[s]], b.clLengths[b.distLengths[s]]);
 
   // Each match length as one code: length symbol and extra bits (at most 20 bits).
   uint32_t matchBits[MAX_MATCH + 1] = {};
@@ -366,8 +372,8 @@ void WriteStoredBlocks(const uint8_t* data, size_t size, uint8_t* at) {
   do {
     const size_t n = std::min(size, STORED_BLOCK_MAX);
     *at++ = n == size ? 1 : 0;  // last-block bit, type 0, padding to the byte
-    const uint8_t header[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(~n),
-                               static_cast<uint8_t>(~n >> 8)};
+    const uint8_t header[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                               static_cast<uint8_t>(~n), static_cast<uint8_t>(~n >> 8)};
     std::memcpy(at, header, 4);
     std::memcpy(at + 4, data, n);
     at += 4 + n;

@@ -71,8 +71,10 @@ void FramePipeline::Work() {
       lock.unlock();
       ok = ops_.commit(slot, ops_.context);
       lock.lock();
-      if (ok) committed_++;
-      else failed_ = true;
+      if (ok)
+        committed_++;
+      else
+        failed_ = true;
     }
     nextCommit_++;
     state_[index] = SLOT_FREE;

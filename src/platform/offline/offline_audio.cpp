@@ -46,7 +46,8 @@ void OfflineClose() {
 int64_t OfflineFramesWanted() { return 0; }  // the poll never mixes here
 
 int OfflineWrite(const int16_t* frames, int32_t count) {
-  if (offline.sinkOpen) return offline.sink.write ? offline.sink.write(offline.sink.context, frames, count) : 0;
+  if (offline.sinkOpen)
+    return offline.sink.write ? offline.sink.write(offline.sink.context, frames, count) : 0;
   if (WavAppend(offline.wavFile, frames, count * 2) != 0) return offline.wavFailed = true, -1;
   offline.wavDataBytes += int64_t(count) * 4;
   return 0;

@@ -25,13 +25,13 @@ void BuildHeader(uint8_t* h, int32_t rate, int32_t channels, uint32_t dataBytes)
   Put32(h + 4, 36 + dataBytes);
   Tag(h + 8, "WAVE");
   Tag(h + 12, "fmt ");
-  Put32(h + 16, 16);                              // format chunk size
-  Put16(h + 20, 1);                               // PCM
+  Put32(h + 16, 16);  // format chunk size
+  Put16(h + 20, 1);   // PCM
   Put16(h + 22, uint32_t(channels));
   Put32(h + 24, uint32_t(rate));
-  Put32(h + 28, uint32_t(rate * channels * 2));   // bytes per second
-  Put16(h + 32, uint32_t(channels * 2));          // bytes per frame
-  Put16(h + 34, 16);                              // bits per value
+  Put32(h + 28, uint32_t(rate * channels * 2));  // bytes per second
+  Put16(h + 32, uint32_t(channels * 2));         // bytes per frame
+  Put16(h + 34, 16);                             // bits per value
   Tag(h + 36, "data");
   Put32(h + 40, dataBytes);
 }

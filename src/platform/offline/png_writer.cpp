@@ -63,8 +63,8 @@ void FilterPixels(const uint32_t* row, const uint32_t* above, int32_t from, int3
 #define VELMORA_PNG_SSSE3 1
 // Four pixels a step: subtract, then one shuffle to RGB order. Each step
 // stores 16 bytes for 12, so the rows need 4 bytes of room after them.
-__attribute__((target("ssse3"))) void FilterPixelsSsse3(const uint32_t* row, const uint32_t* above, int32_t width,
-                                                         int32_t filter, uint8_t* out) {
+__attribute__((target("ssse3"))) void FilterPixelsSsse3(const uint32_t* row, const uint32_t* above,
+                                                        int32_t width, int32_t filter, uint8_t* out) {
   const __m128i toRgb = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
   int32_t x = 0;
   for (; x + 4 <= width; x += 4) {
@@ -101,7 +101,8 @@ int EncodePng(const void* pixels, int32_t width, int32_t height, int32_t pitch, 
 #endif
   for (int32_t y = 0; y < height; y++) {
     const auto* row = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * pitch);
-    const auto* above = y ? reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y - 1) * pitch) : nullptr;
+    const auto* above =
+        y ? reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y - 1) * pitch) : nullptr;
     uint8_t* at = filtered.get() + rowBytes * y;
     *at++ = static_cast<uint8_t>(filter);
 #ifdef VELMORA_PNG_SSSE3

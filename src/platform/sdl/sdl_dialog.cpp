@@ -19,16 +19,25 @@ SdlDialogState sdlDialog;
 
 int32_t KeyOf(const SDL_KeyboardEvent& key) {
   switch (key.keysym.sym) {
-    case SDLK_TAB: return (key.keysym.mod & KMOD_SHIFT) ? DIALOG_KEY_BACK_TAB : DIALOG_KEY_TAB;
-    case SDLK_LEFT: return DIALOG_KEY_LEFT;
-    case SDLK_RIGHT: return DIALOG_KEY_RIGHT;
-    case SDLK_UP: return DIALOG_KEY_UP;
-    case SDLK_DOWN: return DIALOG_KEY_DOWN;
-    case SDLK_SPACE: return DIALOG_KEY_SPACE;
+    case SDLK_TAB:
+      return (key.keysym.mod & KMOD_SHIFT) ? DIALOG_KEY_BACK_TAB : DIALOG_KEY_TAB;
+    case SDLK_LEFT:
+      return DIALOG_KEY_LEFT;
+    case SDLK_RIGHT:
+      return DIALOG_KEY_RIGHT;
+    case SDLK_UP:
+      return DIALOG_KEY_UP;
+    case SDLK_DOWN:
+      return DIALOG_KEY_DOWN;
+    case SDLK_SPACE:
+      return DIALOG_KEY_SPACE;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return DIALOG_KEY_ENTER;
-    case SDLK_ESCAPE: return DIALOG_KEY_ESCAPE;
-    default: return 0;
+    case SDLK_KP_ENTER:
+      return DIALOG_KEY_ENTER;
+    case SDLK_ESCAPE:
+      return DIALOG_KEY_ESCAPE;
+    default:
+      return 0;
   }
 }
 
@@ -38,9 +47,12 @@ int Translate(const SDL_Event& e, DialogEvent* out) {
       *out = DialogEvent{DIALOG_EVENT_CLOSE, 0, 0, 0};
       return 1;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) *out = DialogEvent{DIALOG_EVENT_CLOSE, 0, 0, 0};
-      else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) *out = DialogEvent{DIALOG_EVENT_REDRAW, 0, 0, 0};
-      else return 0;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+        *out = DialogEvent{DIALOG_EVENT_CLOSE, 0, 0, 0};
+      else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        *out = DialogEvent{DIALOG_EVENT_REDRAW, 0, 0, 0};
+      else
+        return 0;
       return 1;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

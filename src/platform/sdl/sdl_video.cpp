@@ -31,9 +31,9 @@ void DesktopSize(int32_t* width, int32_t* height) {
 
 void SdlSetWindowIcon(SDL_Window* window, const VideoImage& icon) {
   if (!icon.pixels) return;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint32_t*>(icon.pixels), icon.width, icon.height, 32, icon.width * 4,
-      SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.pixels), icon.width, icon.height, 32,
+                                         icon.width * 4, SDL_PIXELFORMAT_RGB888);
   if (!surface) return;
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);
@@ -93,8 +93,8 @@ int32_t SetDisplayMode(int32_t width, int32_t height, int32_t bpp) {
   return SDL_RenderSetLogicalSize(s.renderer, width, height) == 0 ? 0 : SDL_FAILED;
 }
 
-int32_t CreatePrimary() { return 0; }   // the renderer's output is the primary surface
-int32_t AttachClipper() { return 0; }   // the window system clips for us
+int32_t CreatePrimary() { return 0; }  // the renderer's output is the primary surface
+int32_t AttachClipper() { return 0; }  // the window system clips for us
 
 void FormatFromSdl(Uint32 sdlFormat, VideoPixelFormat* format) {
   int bpp;
@@ -122,8 +122,8 @@ Uint32 TextureFormat(const VideoPixelFormat& format) {
 }
 
 int32_t CreateBackSurface(int32_t width, int32_t height, const VideoPixelFormat& format) {
-  sdlVideo.texture = SDL_CreateTexture(sdlVideo.renderer, TextureFormat(format),
-                                       SDL_TEXTUREACCESS_STREAMING, width, height);
+  sdlVideo.texture =
+      SDL_CreateTexture(sdlVideo.renderer, TextureFormat(format), SDL_TEXTUREACCESS_STREAMING, width, height);
   return sdlVideo.texture ? 0 : SDL_FAILED;
 }
 
