@@ -57,7 +57,7 @@ void BM_PrepareSpline(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareSpline)->Arg(10)->Arg(100);
 
-const float kCamera[6] = {0, -10, 150, 0.3f, 0, 0};
+const float CAMERA[6] = {0, -10, 150, 0.3f, 0, 0};
 
 // Tracks that turn about y and bob, ending at time 40; parent -1 for none.
 void Animate(P3dOutObject& o, int32_t parent, float radius, float phase) {
@@ -114,7 +114,7 @@ P3dOutFile SmallModels(const FaceMaterial& m) {
 
 struct Scene {
   pd3d_object set{};
-  std::vector<uint32_t> frame = std::vector<uint32_t>(kSceneWidth * kSceneHeight);
+  std::vector<uint32_t> frame = std::vector<uint32_t>(SCENE_WIDTH * SCENE_HEIGHT);
 };
 
 Scene scenes[2];
@@ -132,7 +132,7 @@ bool SetUpScenes() {
   m.width = m.height = 256;
   WriteBytes("large.p3d", BuildP3d(LargeModels(m)), nullptr);
   WriteBytes("small.p3d", BuildP3d(SmallModels(m)), nullptr);
-  if (!Pd3dInit(kSceneWidth, kSceneHeight)) return false;
+  if (!Pd3dInit(SCENE_WIDTH, SCENE_HEIGHT)) return false;
   const char* files[2] = {"large.p3d", "small.p3d"};
   for (int i = 0; i < 2; ++i) {
     if (!ReadP3dFile(&scenes[i].set, files[i])) return false;
@@ -148,7 +148,7 @@ void BM_FlatDrawSet(benchmark::State& state) {
   Scene& scene = scenes[state.range(0)];
   for (auto _ : state) {
     ClearZBuffer();
-    BuildViewMatrix(kCamera[0], kCamera[1], kCamera[2], kCamera[3], kCamera[4], kCamera[5]);
+    BuildViewMatrix(CAMERA[0], CAMERA[1], CAMERA[2], CAMERA[3], CAMERA[4], CAMERA[5]);
     TransformSet(&scene.set);
     DrawSet(scene.frame.data(), &scene.set);
   }
@@ -162,7 +162,7 @@ void BM_HierarchicalDraw(benchmark::State& state) {
   float time = 0.0f;
   for (auto _ : state) {
     ClearZBuffer();
-    DrawSetAnimated(scene.frame.data(), scene.set, time, kCamera);
+    DrawSetAnimated(scene.frame.data(), scene.set, time, CAMERA);
     time = time < 40.0f ? time + 0.2f : 0.0f;
   }
   state.counters["frames_per_second"] =

@@ -22,7 +22,7 @@
 #include "raster/drivers.h"
 #include "raster/raster.h"
 
-constexpr int kSceneWidth = 640, kSceneHeight = 480, kSceneFaces = 3072 + 960;
+constexpr int SCENE_WIDTH = 640, SCENE_HEIGHT = 480, SCENE_FACES = 3072 + 960;
 
 inline std::vector<uint32_t> SceneChecker() {
   std::vector<uint32_t> checker(256 * 256);
@@ -54,7 +54,7 @@ struct BenchEngine {
     StackHeapReset();
     FileLayerReset();
     StackHeapInit(STACK_HEAP_SIZE, true);
-    if (Pd3dInit(kSceneWidth, kSceneHeight) != 1) std::abort();
+    if (Pd3dInit(SCENE_WIDTH, SCENE_HEIGHT) != 1) std::abort();
   }
   ~BenchEngine() { std::filesystem::remove_all(folder); }
 };
@@ -70,12 +70,12 @@ class BenchScene {
     std::filesystem::current_path(folder_);
     StackHeapInit(STACK_HEAP_SIZE);
     WriteFiles();
-    return Pd3dInit(kSceneWidth, kSceneHeight) && ReadP3dFile(&set_, "scene.p3d");
+    return Pd3dInit(SCENE_WIDTH, SCENE_HEIGHT) && ReadP3dFile(&set_, "scene.p3d");
   }
 
   // Frame n of the turning scene, depth buffer cleared.
   void Draw(uint32_t* frame, int n) {
-    std::fill(frame, frame + kSceneWidth * kSceneHeight, 0u);
+    std::fill(frame, frame + SCENE_WIDTH * SCENE_HEIGHT, 0u);
     ClearZBuffer();
     BuildViewMatrix(0, 0, 50, -0.5f, 0, 0);
     ObjectTransform(0, 0, 0, 0, n * 0.01f, 0);

@@ -27,9 +27,9 @@
 
 namespace {
 
-const std::string kFolder = std::string(VELMORA_TESTDATA_DIR) + "/bsp/";
-const std::string kMap = kFolder + "LQ_greenwood.bsp";
-constexpr float kPi = 3.14159265f;
+const std::string FOLDER = std::string(VELMORA_TESTDATA_DIR) + "/bsp/";
+const std::string MAP = FOLDER + "LQ_greenwood.bsp";
+constexpr float PI = 3.14159265f;
 
 struct Spot {
   const char* name;
@@ -38,18 +38,18 @@ struct Spot {
 };
 
 // The player start (origin + 22); a floor item (+ 46) and the intermission camera.
-const Spot kSpots[] = {
+const Spot SPOTS[] = {
     {"start", {65, 50, 2212}, 270},
     {"supershotgun", {448, 46, 1344}, 0},
     {"intermission", {482, 21, -913}, 90},
 };
 
 struct World : BenchWorld {
-  bool Open(int width, int height) { return BenchWorld::Open(kFolder, "LQ_greenwood.bsp", width, height); }
+  bool Open(int width, int height) { return BenchWorld::Open(FOLDER, "LQ_greenwood.bsp", width, height); }
 
   void Draw(const float* eye, float yaw) {
     std::fill(depth.begin(), depth.end(), 0);
-    DrawBsp(frame.data(), eye[0], eye[1], eye[2], 0.0f, -(yaw - kPi / 2), 0.0f);
+    DrawBsp(frame.data(), eye[0], eye[1], eye[2], 0.0f, -(yaw - PI / 2), 0.0f);
   }
 };
 
@@ -62,7 +62,7 @@ void Spin(benchmark::State& state, const Spot& spot) {
   }
   int64_t frames = 0, faces = 0, surfaces = 0;
   for (auto _ : state) {
-    const float yaw = spot.yaw * kPi / 180.0f + 2.0f * kPi * static_cast<float>(frames % 128) / 128.0f;
+    const float yaw = spot.yaw * PI / 180.0f + 2.0f * PI * static_cast<float>(frames % 128) / 128.0f;
     world.Draw(spot.eye, yaw);
     faces += bspWorld.facesDrawn;
     surfaces += bspWorld.surfacesBuilt;
@@ -74,7 +74,7 @@ void Spin(benchmark::State& state, const Spot& spot) {
   FreeBsp();
 }
 
-void BM_Spin(benchmark::State& state) { Spin(state, kSpots[state.range(1)]); }
+void BM_Spin(benchmark::State& state) { Spin(state, SPOTS[state.range(1)]); }
 BENCHMARK(BM_Spin)
     ->ArgNames({"width", "spot"})
     ->ArgsProduct({{320, 640}, {0, 1, 2}})
@@ -87,7 +87,7 @@ BENCHMARK(BM_Spin)
 void BM_SpinLit(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
   const int type = static_cast<int>(state.range(1));
-  const Spot& spot = kSpots[state.range(2)];
+  const Spot& spot = SPOTS[state.range(2)];
   World world;
   if (!world.Open(width, height)) {
     state.SkipWithError("LQ_greenwood.bsp not found");
@@ -95,7 +95,7 @@ void BM_SpinLit(benchmark::State& state) {
   }
   int64_t frames = 0, surfaces = 0;
   for (auto _ : state) {
-    const float yaw = spot.yaw * kPi / 180.0f + 2.0f * kPi * static_cast<float>(frames % 128) / 128.0f;
+    const float yaw = spot.yaw * PI / 180.0f + 2.0f * PI * static_cast<float>(frames % 128) / 128.0f;
     if (type == 1) SetLight1(400.0f, spot.eye[0], spot.eye[1], spot.eye[2]);
     if (type == 2) SetLight2(4.0f, spot.eye[0], spot.eye[1], spot.eye[2]);
     world.Draw(spot.eye, yaw);
@@ -130,12 +130,12 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 // walls: an eye in solid space sees every leaf), 8 units a frame, turning.
 void BM_Flight(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
-  static const float kWay[][3] = {{65, 2212, 28},   {208, 1040, 264}, {-352, 800, 256},  {-320, 1552, 64},
-                                  {-96, 1616, 192}, {176, 1136, 128}, {-184, 1104, 448}, {-66, 864, 536},
-                                  {448, 1344, 0},   {432, 992, 0},    {-576, 1344, 0},   {-592, 48, 0},
-                                  {-448, -576, 0},  {-64, -212, 99},  {288, -572, 0},    {-64, -768, 0},
-                                  {482, -913, 21},  {448, 24, 8},     {46, 1628, 612},   {480, 2056, 424}};
-  constexpr int kWays = sizeof kWay / sizeof kWay[0];
+  static const float WAY[][3] = {{65, 2212, 28},   {208, 1040, 264}, {-352, 800, 256},  {-320, 1552, 64},
+                                 {-96, 1616, 192}, {176, 1136, 128}, {-184, 1104, 448}, {-66, 864, 536},
+                                 {448, 1344, 0},   {432, 992, 0},    {-576, 1344, 0},   {-592, 48, 0},
+                                 {-448, -576, 0},  {-64, -212, 99},  {288, -572, 0},    {-64, -768, 0},
+                                 {482, -913, 21},  {448, 24, 8},     {46, 1628, 612},   {480, 2056, 424}};
+  constexpr int WAYS = sizeof WAY / sizeof WAY[0];
   World world;
   if (!world.Open(width, height)) {
     state.SkipWithError("LQ_greenwood.bsp not found");
@@ -146,9 +146,9 @@ void BM_Flight(benchmark::State& state) {
   for (auto _ : state) {
     int leg = 0;
     float along = 0;
-    while (leg < kWays - 1) {
-      const float* a = kWay[leg];
-      const float* b = kWay[leg + 1];
+    while (leg < WAYS - 1) {
+      const float* a = WAY[leg];
+      const float* b = WAY[leg + 1];
       const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
       const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
       if (along >= length) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kSeconds = 2.0;
+constexpr double SECONDS = 2.0;
 using Clock = std::chrono::steady_clock;
 
 enum class Extra { NONE, FLARE, ZSHADOW, LIGHT_MAP };
@@ -84,7 +84,7 @@ double FramesPerSecond(pd3d_object& set, std::vector<uint32_t>& frame) {
     DrawSet(frame.data(), &set);
     ++n;
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < kSeconds);
+  } while (elapsed < SECONDS);
   return n / elapsed;
 }
 
@@ -97,8 +97,8 @@ int main() {
   std::filesystem::current_path(pattern);
   StackHeapInit(STACK_HEAP_SIZE);
   WriteFiles();
-  if (!Pd3dInit(kSceneWidth, kSceneHeight)) return 1;
-  std::vector<uint32_t> frame(kSceneWidth * kSceneHeight);
+  if (!Pd3dInit(SCENE_WIDTH, SCENE_HEIGHT)) return 1;
+  std::vector<uint32_t> frame(SCENE_WIDTH * SCENE_HEIGHT);
   const struct {
     const char* name;
     Extra extra;

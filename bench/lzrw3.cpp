@@ -71,27 +71,27 @@ double BestMBps(size_t bytes, int rounds, Work work) {
 }  // namespace
 
 int main() {
-  constexpr size_t kSize = 4 << 20;
-  const Bytes plain = MixedFile(kSize);
+  constexpr size_t SIZE = 4 << 20;
+  const Bytes plain = MixedFile(SIZE);
   Bytes packed = Lzrw3Compress(plain.data(), plain.size());
-  Bytes out(kSize), copy(kSize);
+  Bytes out(SIZE), copy(SIZE);
   static Lzrw3Table table;
-  if (!Lzrw3Decompress(packed.data(), static_cast<int32_t>(packed.size()), out.data(), kSize, table) ||
+  if (!Lzrw3Decompress(packed.data(), static_cast<int32_t>(packed.size()), out.data(), SIZE, table) ||
       out != plain) {
     std::fprintf(stderr, "lzrw3 bench: round trip failed\n");
     return 1;
   }
   const int rounds = 9;
-  const double memcpyRate = BestMBps(kSize, rounds, [&] {
-    std::memcpy(copy.data(), plain.data(), kSize);
+  const double memcpyRate = BestMBps(SIZE, rounds, [&] {
+    std::memcpy(copy.data(), plain.data(), SIZE);
     asm volatile("" : : "r"(copy.data()) : "memory");
   });
-  const double decodeRate = BestMBps(kSize, rounds, [&] {
-    Lzrw3Decompress(packed.data(), static_cast<int32_t>(packed.size()), out.data(), kSize, table);
+  const double decodeRate = BestMBps(SIZE, rounds, [&] {
+    Lzrw3Decompress(packed.data(), static_cast<int32_t>(packed.size()), out.data(), SIZE, table);
     asm volatile("" : : "r"(out.data()) : "memory");
   });
   const double encodeRate =
-      BestMBps(kSize, rounds, [&] { packed = Lzrw3Compress(plain.data(), plain.size()); });
+      BestMBps(SIZE, rounds, [&] { packed = Lzrw3Compress(plain.data(), plain.size()); });
   std::printf("LZRW3 on a 4 MiB mixed file (text, random, runs, gradient), best of %d, %u hardware threads\n",
               rounds, std::thread::hardware_concurrency());
   std::printf("  decompression %8.1f MB/s\n", decodeRate);
@@ -101,16 +101,16 @@ int main() {
               static_cast<double>(plain.size()) / packed.size(), plain.size(), packed.size(),
               100.0 * packed.size() / plain.size());
 #ifdef VELMORA_HAVE_LZ4
-  Bytes lz4(LZ4_compressBound(static_cast<int>(kSize)));
+  Bytes lz4(LZ4_compressBound(static_cast<int>(SIZE)));
   int lz4Size = 0;
-  const double lz4Encode = BestMBps(kSize, rounds, [&] {
+  const double lz4Encode = BestMBps(SIZE, rounds, [&] {
     lz4Size =
         LZ4_compress_default(reinterpret_cast<const char*>(plain.data()), reinterpret_cast<char*>(lz4.data()),
-                             static_cast<int>(kSize), static_cast<int>(lz4.size()));
+                             static_cast<int>(SIZE), static_cast<int>(lz4.size()));
   });
-  const double lz4Decode = BestMBps(kSize, rounds, [&] {
+  const double lz4Decode = BestMBps(SIZE, rounds, [&] {
     LZ4_decompress_safe(reinterpret_cast<const char*>(lz4.data()), reinterpret_cast<char*>(out.data()),
-                        lz4Size, static_cast<int>(kSize));
+                        lz4Size, static_cast<int>(SIZE));
     asm volatile("" : : "r"(out.data()) : "memory");
   });
   if (out != plain) {
@@ -122,7 +122,7 @@ int main() {
               100.0 * decodeRate / lz4Decode);
   std::printf("  compression   %8.1f MB/s (LZRW3 reaches %.0f%% of it)\n", lz4Encode,
               100.0 * encodeRate / lz4Encode);
-  std::printf("  ratio         %8.3f (%zu -> %d bytes)\n", static_cast<double>(kSize) / lz4Size, kSize,
+  std::printf("  ratio         %8.3f (%zu -> %d bytes)\n", static_cast<double>(SIZE) / lz4Size, SIZE,
               lz4Size);
 #else
   std::printf("LZ4: liblz4 not found at build time; skipped\n");

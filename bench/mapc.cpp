@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-const std::string kDemo = VELMORA_DEMO_LEVEL;
+constexpr float PI = 3.14159265f;
+const std::string DEMO = VELMORA_DEMO_LEVEL;
 
 // A scratch folder with three textures and a description of rooms x rooms
 // rooms of varying heights on a grid, each joined to its east and north
@@ -72,7 +72,7 @@ void Compile(benchmark::State& state, const std::string& path) {
   state.counters["portals"] = static_cast<double>(compiled.map.portals.size());
 }
 
-void BM_CompileDemo(benchmark::State& state) { Compile(state, kDemo); }
+void BM_CompileDemo(benchmark::State& state) { Compile(state, DEMO); }
 BENCHMARK(BM_CompileDemo)->Unit(benchmark::kMillisecond);
 
 // The 50-room level, written once for the whole run.
@@ -82,7 +82,7 @@ const std::string& GridLevel() {
 }
 
 // Level 0 the demo's, 1 the 50 rooms.
-const std::string& LevelPath(int64_t level) { return level == 0 ? kDemo : GridLevel(); }
+const std::string& LevelPath(int64_t level) { return level == 0 ? DEMO : GridLevel(); }
 
 void BM_Compile50Rooms(benchmark::State& state) { Compile(state, GridLevel()); }
 BENCHMARK(BM_Compile50Rooms)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -141,9 +141,9 @@ void BM_Spin(benchmark::State& state) {
   const float eye[3] = {start.origin[0], start.origin[2] + 22.0f, start.origin[1]};
   int64_t frames = 0, faces = 0;
   for (auto _ : state) {
-    const float yaw = start.angle * kPi / 180.0f + 2.0f * kPi * static_cast<float>(frames % 128) / 128.0f;
+    const float yaw = start.angle * PI / 180.0f + 2.0f * PI * static_cast<float>(frames % 128) / 128.0f;
     std::fill(world.depth.begin(), world.depth.end(), 0);
-    DrawBsp(world.frame.data(), eye[0], eye[1], eye[2], 0.0f, -(yaw - kPi / 2), 0.0f);
+    DrawBsp(world.frame.data(), eye[0], eye[1], eye[2], 0.0f, -(yaw - PI / 2), 0.0f);
     faces += bspWorld.facesDrawn;
     ++frames;
   }

@@ -67,7 +67,7 @@ double MixCost(int voices, int32_t type) {
 }  // namespace
 
 int main() {
-  std::printf("mixer bench: %d s of 44.1 kHz stereo per run, %u cores (single-threaded mixer)\n", SECONDS,
+  std::printf("mixer bench: %d s of 44.1 HZ stereo per run, %u cores (single-threaded mixer)\n", SECONDS,
               std::thread::hardware_concurrency());
   const struct {
     int32_t type;

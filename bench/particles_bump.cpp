@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480, kSide = 256;
-constexpr double kSeconds = 2.0;
+constexpr int WIDTH = 640, HEIGHT = 480, SIDE = 256;
+constexpr double SECONDS = 2.0;
 using Clock = std::chrono::steady_clock;
 
 template <typename Frame>
@@ -42,12 +42,12 @@ double FramesPerSecond(Frame frame) {
     frame();
     ++n;
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < kSeconds);
+  } while (elapsed < SECONDS);
   return n / elapsed;
 }
 
 FaceMaterial Material(const char* texture, const char* second = "", uint32_t flags = 0) {
-  return {.texture = texture, .second = second, .flags = flags, .width = kSide, .height = kSide};
+  return {.texture = texture, .second = second, .flags = flags, .width = SIDE, .height = SIDE};
 }
 
 // A grid turned upright at depth z, facing the viewer, side wide.
@@ -69,18 +69,18 @@ P3dOutObject Particles(int32_t kind, float x, float y, float z) {
 }
 
 void WriteTextures() {
-  std::vector<uint32_t> tiles(kSide * kSide);
-  std::vector<unsigned char> rings(kSide * kSide);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      tiles[static_cast<size_t>(y * kSide + x)] = ((x / 32 + y / 32) % 2) ? 0xE0B070u : 0x70A0E0u;
-      const float d = std::hypot(static_cast<float>(x - kSide / 2), static_cast<float>(y - kSide / 2));
-      rings[static_cast<size_t>(y * kSide + x)] = static_cast<unsigned char>(128 + 100 * std::sin(d / 6));
+  std::vector<uint32_t> tiles(SIDE * SIDE);
+  std::vector<unsigned char> rings(SIDE * SIDE);
+  for (int y = 0; y < SIDE; ++y)
+    for (int x = 0; x < SIDE; ++x) {
+      tiles[static_cast<size_t>(y * SIDE + x)] = ((x / 32 + y / 32) % 2) ? 0xE0B070u : 0x70A0E0u;
+      const float d = std::hypot(static_cast<float>(x - SIDE / 2), static_cast<float>(y - SIDE / 2));
+      rings[static_cast<size_t>(y * SIDE + x)] = static_cast<unsigned char>(128 + 100 * std::sin(d / 6));
     }
   std::vector<uint32_t> grey(256);
   for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
-  WriteBytes("tiles.bmp", BuildBmp24(kSide, kSide, tiles), nullptr);
-  WriteBytes("rings.bmp", BuildBmp8(kSide, kSide, rings, grey), nullptr);
+  WriteBytes("tiles.bmp", BuildBmp24(SIDE, SIDE, tiles), nullptr);
+  WriteBytes("rings.bmp", BuildBmp8(SIDE, SIDE, rings, grey), nullptr);
   WriteBytes("lens.bmp", BuildBmp24(16, 16, std::vector<uint32_t>(256, 0x808080u)), nullptr);
   WriteBytes("zs_mask.bmp", BuildBmp8(256, 256, std::vector<unsigned char>(65536, 0), grey), nullptr);
 }
@@ -117,8 +117,8 @@ int main() {
   std::filesystem::current_path(pattern);
   StackHeapInit(STACK_HEAP_SIZE);
   WriteTextures();
-  if (!Pd3dInit(kWidth, kHeight)) return 1;
-  std::vector<uint32_t> frame(kWidth * kHeight);
+  if (!Pd3dInit(WIDTH, HEIGHT)) return 1;
+  std::vector<uint32_t> frame(WIDTH * HEIGHT);
 
   // At depth z the screen spans 2z x 1.5z units: the wall and the plate overfill it.
   Scene wall, particles, plain, bump;
@@ -151,7 +151,7 @@ int main() {
   std::printf("  the wall alone: %.1f frames/s; the particles' own step and draw: %.1f ns each\n", wallFps,
               (1.0 / particleFps - 1.0 / wallFps) * 1e9 / 10000);
   std::printf("bump plate, 640x480, %dx%d maps, %d of %d pixels covered: %.1f frames/s (%.2f ms/frame)\n",
-              kSide, kSide, covered, kWidth * kHeight, bumpFps, 1000.0 / bumpFps);
+              SIDE, SIDE, covered, WIDTH * HEIGHT, bumpFps, 1000.0 / bumpFps);
   std::printf("  the same plate as a plain textured model: %.1f frames/s; bump costs %.2fx its time\n",
               plainFps, plainFps / bumpFps);
 

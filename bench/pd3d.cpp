@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kWidth = kSceneWidth, kHeight = kSceneHeight;
-constexpr double kSeconds = 2.0;
+constexpr int WIDTH = SCENE_WIDTH, HEIGHT = SCENE_HEIGHT;
+constexpr double SECONDS = 2.0;
 using Clock = std::chrono::steady_clock;
 
 template <typename Frame>
@@ -25,7 +25,7 @@ double FramesPerSecond(Frame frame, int* count) {
   do {
     frame(n++);
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < kSeconds);
+  } while (elapsed < SECONDS);
   *count = n;
   return n / elapsed;
 }
@@ -35,7 +35,7 @@ double FramesPerSecond(Frame frame, int* count) {
 int main() {
   BenchScene scene;
   if (!scene.Open()) return 1;
-  std::vector<uint32_t> frame(kWidth * kHeight);
+  std::vector<uint32_t> frame(WIDTH * HEIGHT);
 
   int frames = 0;
   const double sceneFps = FramesPerSecond([&](int n) { scene.Draw(frame.data(), n); }, &frames);
@@ -43,8 +43,8 @@ int main() {
   for (uint32_t p : frame) covered += p != 0;
 
   // Two camera-space triangles covering the whole frame at z = 100.
-  const float x = kWidth / 2.0f * 100.0f / (kWidth / 2.0f) + 1.0f,
-              y = kHeight / 2.0f * 100.0f / (kWidth / 2.0f) + 1.0f;
+  const float x = WIDTH / 2.0f * 100.0f / (WIDTH / 2.0f) + 1.0f,
+              y = HEIGHT / 2.0f * 100.0f / (WIDTH / 2.0f) + 1.0f;
   const float quad[2][9] = {{-x, -y, 100, x, -y, 100, x, y, 100}, {-x, -y, 100, x, y, 100, -x, y, 100}};
   const float pairs[2][6] = {{0, 0, 0, 600, 450, 600}, {0, 0, 450, 600, 450, 0}};
   const std::vector<uint32_t> texture = SceneChecker();
@@ -55,10 +55,10 @@ int main() {
         for (int t = 0; t < 2; ++t) PolyPersp(frame.data(), 3, quad[t], pairs[t], {texture.data(), 256, 256});
       },
       &fills);
-  const double fillRate = fillFps * kWidth * kHeight;
+  const double fillRate = fillFps * WIDTH * HEIGHT;
 
   std::printf("pd3d scene, 640x480, %d faces: %.1f frames/s (%.2f ms/frame, %d frames), %d pixels covered\n",
-              kSceneFaces, sceneFps, 1000.0 / sceneFps, frames, covered);
+              SCENE_FACES, sceneFps, 1000.0 / sceneFps, frames, covered);
   std::printf("raster fill, PolyPersp full screen: %.1f frames/s = %.1f Mpixels/s (%d fills)\n", fillFps,
               fillRate / 1e6, fills);
   std::printf("raw fill of the scene's %d covered pixels: %.1f frames/s; scene reaches %.0f%% of it\n",

@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kPixels = kSceneWidth * kSceneHeight;
-constexpr int kFrames = 40;
+constexpr int PIXELS = SCENE_WIDTH * SCENE_HEIGHT;
+constexpr int FRAMES = 40;
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
@@ -36,17 +36,17 @@ double SecondsSince(Clock::time_point start) {
 }
 
 std::vector<uint32_t> Backdrop() {
-  std::vector<uint32_t> b(kPixels);
+  std::vector<uint32_t> b(PIXELS);
   uint32_t seed = 12345;
-  for (int y = 0; y < kSceneHeight; y++) {
-    for (int x = 0; x < kSceneWidth; x++) {
+  for (int y = 0; y < SCENE_HEIGHT; y++) {
+    for (int x = 0; x < SCENE_WIDTH; x++) {
       seed = seed * 1103515245u + 12345u;
       const int noise = static_cast<int>(seed >> 28) - 8;
       auto channel = [&](double phase) {
         const double v = 128 + 100 * std::sin(x * 0.013 + phase) * std::cos(y * 0.017 - phase);
         return static_cast<uint32_t>(std::clamp(static_cast<int>(v) + noise, 0, 255));
       };
-      b[y * kSceneWidth + x] = (channel(0.0) << 16) | (channel(2.1) << 8) | channel(4.2);
+      b[y * SCENE_WIDTH + x] = (channel(0.0) << 16) | (channel(2.1) << 8) | channel(4.2);
     }
   }
   return b;
@@ -78,15 +78,15 @@ bool EncodeLibpng(const uint32_t* pixels, const LibpngSettings& settings, std::v
     return false;
   }
   png_set_write_fn(png, out, AppendBytes, NoFlush);
-  png_set_IHDR(png, info, kSceneWidth, kSceneHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, SCENE_WIDTH, SCENE_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filterMask);
   png_set_compression_level(png, settings.zlibLevel);
   if (settings.runLengthOnly) png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
-  for (int y = 0; y < kSceneHeight; y++) {
-    const uint32_t* src = pixels + y * kSceneWidth;
-    for (int x = 0; x < kSceneWidth; x++) {
+  for (int y = 0; y < SCENE_HEIGHT; y++) {
+    const uint32_t* src = pixels + y * SCENE_WIDTH;
+    for (int x = 0; x < SCENE_WIDTH; x++) {
       row[x * 3 + 0] = static_cast<uint8_t>(src[x] >> 16);
       row[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
       row[x * 3 + 2] = static_cast<uint8_t>(src[x]);
@@ -105,7 +105,7 @@ struct Candidate {
   LibpngSettings libpng;
 };
 
-const Candidate kCandidates[] = {
+const Candidate CANDIDATES[] = {
     {"libpng adaptive, level 3", 0, {}, {PNG_ALL_FILTERS, 3, 0}},
     {"libpng sub, level 1 (before)", 0, {}, {PNG_FILTER_SUB, 1, 0}},
     {"libpng up, level 1", 0, {}, {PNG_FILTER_UP, 1, 0}},
@@ -114,7 +114,7 @@ const Candidate kCandidates[] = {
     {"ours, sub (chosen)", 1, {PNG_ROW_FILTER_SUB}, {}},
     {"ours, up", 1, {PNG_ROW_FILTER_UP}, {}},
 };
-constexpr int kBefore = 1;
+constexpr int BEFORE = 1;
 
 struct Measure {
   double msPerFrame;
@@ -123,14 +123,14 @@ struct Measure {
 
 // Best of three passes over the frames.
 Measure EncodeAll(const std::vector<std::vector<uint32_t>>& frames, const Candidate& c) {
-  std::vector<uint8_t> out, row(kSceneWidth * 3);
+  std::vector<uint8_t> out, row(SCENE_WIDTH * 3);
   double best = 1e30, bytes = 0;
   for (int pass = 0; pass < 3; pass++) {
     bytes = 0;
     const Clock::time_point start = Clock::now();
     for (const std::vector<uint32_t>& f : frames) {
       if (c.own)
-        EncodePng(f.data(), kSceneWidth, kSceneHeight, kSceneWidth * 4, &out, c.settings);
+        EncodePng(f.data(), SCENE_WIDTH, SCENE_HEIGHT, SCENE_WIDTH * 4, &out, c.settings);
       else
         EncodeLibpng(f.data(), c.libpng, &out, row.data());
       bytes += static_cast<double>(out.size());
@@ -140,21 +140,21 @@ Measure EncodeAll(const std::vector<std::vector<uint32_t>>& frames, const Candid
   return Measure{1000.0 * best / frames.size(), bytes / frames.size()};
 }
 
-// Frames of a capture (frame_*.png of 640x480 in dir), up to kFrames spread over it.
+// Frames of a capture (frame_*.png of 640x480 in dir), up to FRAMES spread over it.
 std::vector<std::vector<uint32_t>> ReadCapture(const char* dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().extension() == ".png") names.push_back(e.path().string());
   std::sort(names.begin(), names.end());
   std::vector<std::vector<uint32_t>> frames;
-  const size_t step = std::max<size_t>(1, names.size() / kFrames);
-  for (size_t k = 0; k < names.size() && frames.size() < kFrames; k += step) {
+  const size_t step = std::max<size_t>(1, names.size() / FRAMES);
+  for (size_t k = 0; k < names.size() && frames.size() < FRAMES; k += step) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, names[k].c_str())) continue;
     image.format = PNG_FORMAT_BGRA;
     std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
-    if (image.width != kSceneWidth || image.height != kSceneHeight ||
+    if (image.width != SCENE_WIDTH || image.height != SCENE_HEIGHT ||
         !png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
       png_image_free(&image);
       continue;
@@ -183,7 +183,7 @@ double PipelineRate(const std::vector<std::vector<uint32_t>>& frames, int32_t wo
   const Clock::time_point start = Clock::now();
   for (int r = 0; r < rounds; r++)
     for (const std::vector<uint32_t>& f : frames)
-      pipeline.Submit(f.data(), kSceneWidth, kSceneHeight, kSceneWidth * 4);
+      pipeline.Submit(f.data(), SCENE_WIDTH, SCENE_HEIGHT, SCENE_WIDTH * 4);
   pipeline.Finish();
   return static_cast<double>(committed.load()) / SecondsSince(start);
 }
@@ -195,33 +195,33 @@ int main(int argc, char** argv) {
   BenchScene scene;
   if (!scene.Open()) return 1;
   const std::vector<uint32_t> backdrop = Backdrop();
-  std::vector<std::vector<uint32_t>> show(kFrames, std::vector<uint32_t>(kPixels)), busy = show;
+  std::vector<std::vector<uint32_t>> show(FRAMES, std::vector<uint32_t>(PIXELS)), busy = show;
   const Clock::time_point drawStart = Clock::now();
-  for (int n = 0; n < kFrames; n++) scene.Draw(show[n].data(), n * 7);
-  const double drawFps = kFrames / SecondsSince(drawStart);
-  for (int n = 0; n < kFrames; n++)
-    for (int i = 0; i < kPixels; i++) busy[n][i] = show[n][i] ? show[n][i] : backdrop[i];
+  for (int n = 0; n < FRAMES; n++) scene.Draw(show[n].data(), n * 7);
+  const double drawFps = FRAMES / SecondsSince(drawStart);
+  for (int n = 0; n < FRAMES; n++)
+    for (int i = 0; i < PIXELS; i++) busy[n][i] = show[n][i] ? show[n][i] : backdrop[i];
   scene.Close();
 
   std::vector<std::vector<uint32_t>> captured;
   if (argc > 1) captured = ReadCapture(argv[1]);
-  std::printf("PNG encoding of 640x480 frames, one thread (%d frames of each kind)\n", kFrames);
+  std::printf("PNG encoding of 640x480 frames, one thread (%d frames of each kind)\n", FRAMES);
   std::printf("%-30s %22s %22s", "encoder, rows, compression", "scene on black", "scene on busy backdrop");
   if (!captured.empty()) std::printf(" %22s", "captured frames");
   std::printf("\n");
   std::vector<const std::vector<std::vector<uint32_t>>*> kinds = {&show, &busy};
   if (!captured.empty()) kinds.push_back(&captured);
-  EncodeAll(busy, kCandidates[0]);  // warms the caches and the allocator
-  constexpr int kCount = sizeof kCandidates / sizeof kCandidates[0];
-  std::vector<Measure> m(kCount * kinds.size());
-  for (int c = 0; c < kCount; c++)
-    for (size_t k = 0; k < kinds.size(); k++) m[c * kinds.size() + k] = EncodeAll(*kinds[k], kCandidates[c]);
-  for (int c = 0; c < kCount; c++) {
-    std::printf("%-30s", kCandidates[c].name);
+  EncodeAll(busy, CANDIDATES[0]);  // warms the caches and the allocator
+  constexpr int COUNT = sizeof CANDIDATES / sizeof CANDIDATES[0];
+  std::vector<Measure> m(COUNT * kinds.size());
+  for (int c = 0; c < COUNT; c++)
+    for (size_t k = 0; k < kinds.size(); k++) m[c * kinds.size() + k] = EncodeAll(*kinds[k], CANDIDATES[c]);
+  for (int c = 0; c < COUNT; c++) {
+    std::printf("%-30s", CANDIDATES[c].name);
     for (size_t k = 0; k < kinds.size(); k++) {
       const Measure& at = m[c * kinds.size() + k];
       std::printf("  %5.2f ms x%.2f %4.0f KB", at.msPerFrame,
-                  m[kBefore * kinds.size() + k].msPerFrame / at.msPerFrame, at.bytesPerFrame / 1024);
+                  m[BEFORE * kinds.size() + k].msPerFrame / at.msPerFrame, at.bytesPerFrame / 1024);
     }
     std::printf("\n");
   }

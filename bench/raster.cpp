@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
-constexpr int kTexSize = 256;
+constexpr int WIDTH = 640, HEIGHT = 480;
+constexpr int TEX_SIZE = 256;
 
 struct Triangle {
   float xy[6];
@@ -31,10 +31,10 @@ struct Triangle {
 // rises from 100 at the left to 300 at the right.
 std::vector<Triangle> Tile(float cellW, float cellH) {
   std::vector<Triangle> tris;
-  const float left = -kWidth / 2.0f - 0.5f, top = -kHeight / 2.0f + 0.5f;
-  const int nx = int(kWidth / cellW), ny = int((kHeight - 1) / cellH);
+  const float left = -WIDTH / 2.0f - 0.5f, top = -HEIGHT / 2.0f + 0.5f;
+  const int nx = int(WIDTH / cellW), ny = int((HEIGHT - 1) / cellH);
   auto vertex = [&](Triangle& t, int k, float x, float y) {
-    const float z = 100.0f + 200.0f * (x - left) / kWidth;
+    const float z = 100.0f + 200.0f * (x - left) / WIDTH;
     t.xy[2 * k] = x;
     t.xy[2 * k + 1] = y;
     t.uv[2 * k] = (y - top) * 0.37f * TEX_SCALE;
@@ -59,24 +59,24 @@ std::vector<Triangle> Tile(float cellW, float cellH) {
 }
 
 struct Bench {
-  std::vector<uint32_t> frame = std::vector<uint32_t>(kWidth * kHeight, 0x00204060u);
-  std::vector<int16_t> zbuf = std::vector<int16_t>(kWidth * kHeight, 0);
-  std::vector<int16_t> depthOnly = std::vector<int16_t>(kWidth * kHeight, 0);
-  std::vector<uint32_t> texture = std::vector<uint32_t>(kTexSize * kTexSize);
+  std::vector<uint32_t> frame = std::vector<uint32_t>(WIDTH * HEIGHT, 0x00204060u);
+  std::vector<int16_t> zbuf = std::vector<int16_t>(WIDTH * HEIGHT, 0);
+  std::vector<int16_t> depthOnly = std::vector<int16_t>(WIDTH * HEIGHT, 0);
+  std::vector<uint32_t> texture = std::vector<uint32_t>(TEX_SIZE * TEX_SIZE);
 };
 
 using DrawFn = void (*)(Bench&, const Triangle&);
 
 void DrawPersp(Bench& b, const Triangle& t) {
-  PdDrawPoly(b.frame.data(), {3, t.xy, t.uvz, nullptr, t.w, nullptr}, {b.texture.data(), kTexSize, kTexSize});
+  PdDrawPoly(b.frame.data(), {3, t.xy, t.uvz, nullptr, t.w, nullptr}, {b.texture.data(), TEX_SIZE, TEX_SIZE});
 }
 void DrawCopy(Bench& b, const Triangle& t) {
   PdDrawPolyLin(b.frame.data(), {3, t.xy, t.uv, nullptr, t.depth, nullptr},
-                {b.texture.data(), kTexSize, kTexSize});
+                {b.texture.data(), TEX_SIZE, TEX_SIZE});
 }
 void DrawHalf(Bench& b, const Triangle& t) {
   PdDrawPolyHalf(b.frame.data(), {3, t.xy, t.uv, nullptr, t.depth, nullptr},
-                 {b.texture.data(), kTexSize, kTexSize});
+                 {b.texture.data(), TEX_SIZE, TEX_SIZE});
 }
 void DrawDepth(Bench& b, const Triangle& t) {
   PdDrawPolyZ(b.depthOnly.data(), {3, t.xy, nullptr, nullptr, t.depth, nullptr});
@@ -84,7 +84,7 @@ void DrawDepth(Bench& b, const Triangle& t) {
 
 // Pixels one pass over the scene draws (each tile pixel once).
 int64_t CountPixels(Bench& b, const std::vector<Triangle>& tris) {
-  std::vector<int16_t> counter(kWidth * kHeight, 0);
+  std::vector<int16_t> counter(WIDTH * HEIGHT, 0);
   for (const Triangle& t : tris) {
     const float depth[3] = {65536.0f * 1, 65536.0f * 1, 65536.0f * 1};
     PdDrawPolyZ(counter.data(), {3, t.xy, nullptr, nullptr, depth, nullptr});
@@ -116,7 +116,7 @@ double TimePasses(F pass, double minSeconds = 0.4) {
 
 int main() {
   RasterReset();
-  SetRasterViewport(kWidth, kHeight);
+  SetRasterViewport(WIDTH, HEIGHT);
   Bench b;
   raster.target.zBuffer = b.zbuf.data();
   std::mt19937 rng(1);
@@ -140,8 +140,8 @@ int main() {
       {"depth only (PdDrawPolyZ)", DrawDepth},
   };
 
-  std::printf("raster bench: %d x %d, texture %d x %d, %u hardware threads (single-threaded fill)\n", kWidth,
-              kHeight, kTexSize, kTexSize, std::thread::hardware_concurrency());
+  std::printf("raster bench: %d x %d, texture %d x %d, %u hardware threads (single-threaded fill)\n", WIDTH,
+              HEIGHT, TEX_SIZE, TEX_SIZE, std::thread::hardware_concurrency());
   for (const Scene& s : scenes) {
     const int64_t pixels = CountPixels(b, s.tris);
     std::printf("\nscene %-5s: %zu triangles, %lld pixels per pass (%.1f px per triangle)\n", s.name,
@@ -165,7 +165,7 @@ int main() {
 
   // Whole driver path for small triangles: clip tests, projection and fill.
   {
-    const float F = kWidth / 2.0f;
+    const float F = WIDTH / 2.0f;
     raster.projectionFactor = F;
     std::vector<float> cam;
     const auto& tris = scenes[1].tris;
@@ -180,7 +180,7 @@ int main() {
     const float pairs[6] = {0, 0, 0, 8, 8, 8};
     const double t = TimePasses([&] {
       for (size_t k = 0; k < tris.size(); ++k) {
-        PolyPersp(b.frame.data(), 3, &cam[9 * k], pairs, {b.texture.data(), kTexSize, kTexSize});
+        PolyPersp(b.frame.data(), 3, &cam[9 * k], pairs, {b.texture.data(), TEX_SIZE, TEX_SIZE});
       }
     });
     std::printf("\nPolyPersp driver, small triangles: %.2f Mtriangles/s\n", double(tris.size()) / t / 1e6);

@@ -93,7 +93,7 @@ double Loudness(const char* path) {
   return count ? std::sqrt(sum / double(count)) : 0;
 }
 
-// Another synthesizer renders song.mid into `wav` (44.1 kHz 16-bit stereo):
+// Another synthesizer renders song.mid into `wav` (44.1 HZ 16-bit stereo):
 // seconds of audio, or -1 when it is not installed or failed.
 double RenderWithProgram(const char* program, const std::string& command, const char* wav, double* cpu) {
   if (std::system(("command -v " + std::string(program) + " > /dev/null 2>&1").c_str()) != 0) return -1;

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kWidth = 64, kHeight = 48;
+constexpr int WIDTH = 64, HEIGHT = 48;
 
 void WriteFile(const char* name, const std::vector<unsigned char>& bytes) {
   std::FILE* f = std::fopen(name, "wb");
@@ -79,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StackHeapReset();
   StackHeapInit(STACK_HEAP_SIZE, true);
   RasterReset();
-  if (!Pd3dInit(kWidth, kHeight)) std::abort();
+  if (!Pd3dInit(WIDTH, HEIGHT)) std::abort();
   WriteFile("input.p3d", std::vector<unsigned char>(data, data + size));
   CheckP3dFile("input.p3d", ProblemSink{[](void*, const char*) {}, nullptr});  // check mode's reading
   pd3d_object set{};
   if (ReadP3dFile(&set, "input.p3d")) {
-    static uint32_t frame[kWidth * kHeight];
+    static uint32_t frame[WIDTH * HEIGHT];
     BuildViewMatrix(0, 0, 30, 0.3f, 0.2f, 0.1f);
     ClearZBuffer();
     TransformSet(&set);

@@ -25,7 +25,7 @@
 
 namespace show_fuzz {
 
-constexpr int kWidth = 64, kHeight = 48;
+constexpr int WIDTH = 64, HEIGHT = 48;
 
 inline bool& Failed() {
   static bool failed = false;
@@ -63,10 +63,10 @@ inline bool StartEngines() {
   RasterReset();
   Pd3dStateReset();
   ScriptStateReset();
-  if (!Pd3dInit(kWidth, kHeight)) return false;
-  SetScriptFrameSize(kWidth, kHeight);
-  auto* frame1 = static_cast<uint32_t*>(pmalloc(kWidth * kHeight * 4));
-  auto* frame2 = static_cast<uint32_t*>(pmalloc(kWidth * kHeight * 4));
+  if (!Pd3dInit(WIDTH, HEIGHT)) return false;
+  SetScriptFrameSize(WIDTH, HEIGHT);
+  auto* frame1 = static_cast<uint32_t*>(pmalloc(WIDTH * HEIGHT * 4));
+  auto* frame2 = static_cast<uint32_t*>(pmalloc(WIDTH * HEIGHT * 4));
   return frame1 && frame2 && ScriptEngineInit(frame1, frame2);
 }
 

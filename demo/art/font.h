@@ -9,7 +9,7 @@ struct Glyph {
   const char* rows[7];
 };
 
-inline constexpr Glyph kFont[] = {
+inline constexpr Glyph FONT_GLYPHS[] = {
     {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
     {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
     {'C', {" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "}},
@@ -57,7 +57,7 @@ inline constexpr Glyph kFont[] = {
 
 // Ink at column x, row y of the glyph for c (spaces and unknown letters have none).
 inline bool GlyphInk(char c, int x, int y) {
-  for (const Glyph& g : kFont)
+  for (const Glyph& g : FONT_GLYPHS)
     if (g.letter == c) return g.rows[y][x] == '#';
   return false;
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float PI = 3.14159265f;
 
 std::string outDir;
 
@@ -183,7 +183,7 @@ bool WriteEngineFiles() {
 bool WriteTextures() {
   // Warm stripes crossed by cool bands, with a thin grid: reads well while it turns.
   const auto velmora = Image(128, 128, [](int x, int y) {
-    const float u = x / 128.0f * 2 * kPi, v = y / 128.0f * 2 * kPi;
+    const float u = x / 128.0f * 2 * PI, v = y / 128.0f * 2 * PI;
     const float wave = 0.5f + 0.5f * std::sin(u * 3 + std::sin(v * 2) * 1.5f);
     if (x % 32 == 0 || y % 32 == 0) return Rgb(255, 240, 200);
     return Rgb(static_cast<int>(200 * wave + 40), static_cast<int>(90 + 80 * std::sin(v) * wave),
@@ -200,7 +200,7 @@ bool WriteTextures() {
   });
   const auto marble = Image(128, 128, [](int x, int y) {
     const float t = Turbulence(x / 32.0f, y / 32.0f, 4);
-    const float vein = 0.5f + 0.5f * std::sin((x + y) / 128.0f * 4 * kPi + t * 9);
+    const float vein = 0.5f + 0.5f * std::sin((x + y) / 128.0f * 4 * PI + t * 9);
     return Rgb(static_cast<int>(120 + 120 * vein), static_cast<int>(110 + 110 * vein),
                static_cast<int>(140 + 100 * vein));
   });
@@ -221,7 +221,7 @@ bool WriteTextures() {
     return Grey(static_cast<int>(127 + 120 * std::sin(Distance(x, y, 63.5f, 63.5f) / 5.0f)));
   });
   const auto skin = Image(64, 64, [](int x, int y) {
-    const float band = 0.5f + 0.5f * std::sin(y / 64.0f * 8 * kPi);
+    const float band = 0.5f + 0.5f * std::sin(y / 64.0f * 8 * PI);
     const bool spot = Distance(x % 16, y % 16, 8, 8) < 3;
     return spot ? Rgb(250, 230, 120)
                 : Rgb(60 + static_cast<int>(120 * band), 30 + static_cast<int>(50 * band), 120);
@@ -278,7 +278,7 @@ bool WriteCaptions() {
   // The wipe of tfade: dark changes first, so it sweeps from the centre out
   // in a spiral.
   const auto wipe = Image(320, 240, [](int x, int y) {
-    const float angle = std::atan2(y - 120.0f, x - 160.0f) / (2 * kPi) + 0.5f;
+    const float angle = std::atan2(y - 120.0f, x - 160.0f) / (2 * PI) + 0.5f;
     const float d = Distance(x, y, 160, 120) / 200.0f;
     return Grey(static_cast<int>(255 * std::fmod(d * 0.7f + angle * 0.3f, 1.0f)));
   });
@@ -305,27 +305,27 @@ bool WriteCameras() {
 
 // A tube along +y, radius 4 and 48 high, 8 sides and 16 rings: the bone-bent tentacle.
 bool WriteTube() {
-  constexpr int kSides = 8, kRings = 16;
+  constexpr int SIDES = 8, RINGS = 16;
   std::string obj = "# The tentacle bent by its bones, written by showgen.\n";
   char line[96];
-  for (int r = 0; r <= kRings; ++r)
-    for (int s = 0; s < kSides; ++s) {
-      const float a = 2 * kPi * s / kSides, radius = 4.0f * (1.0f - 0.6f * r / kRings);
-      std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\n", radius * std::cos(a), 48.0f * r / kRings,
+  for (int r = 0; r <= RINGS; ++r)
+    for (int s = 0; s < SIDES; ++s) {
+      const float a = 2 * PI * s / SIDES, radius = 4.0f * (1.0f - 0.6f * r / RINGS);
+      std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\n", radius * std::cos(a), 48.0f * r / RINGS,
                     radius * std::sin(a));
       obj += line;
     }
-  for (int r = 0; r <= kRings; ++r)
-    for (int s = 0; s <= kSides; ++s) {
-      std::snprintf(line, sizeof line, "vt %.4f %.4f\n", static_cast<float>(s) / kSides,
-                    static_cast<float>(r) / kRings);
+  for (int r = 0; r <= RINGS; ++r)
+    for (int s = 0; s <= SIDES; ++s) {
+      std::snprintf(line, sizeof line, "vt %.4f %.4f\n", static_cast<float>(s) / SIDES,
+                    static_cast<float>(r) / RINGS);
       obj += line;
     }
   obj += "usemtl skin\n";
-  const auto v = [](int r, int s) { return r * kSides + s % kSides + 1; };
-  const auto t = [](int r, int s) { return r * (kSides + 1) + s + 1; };
-  for (int r = 0; r < kRings; ++r)
-    for (int s = 0; s < kSides; ++s) {
+  const auto v = [](int r, int s) { return r * SIDES + s % SIDES + 1; };
+  const auto t = [](int r, int s) { return r * (SIDES + 1) + s + 1; };
+  for (int r = 0; r < RINGS; ++r)
+    for (int s = 0; s < SIDES; ++s) {
       std::snprintf(line, sizeof line, "f %d/%d %d/%d %d/%d %d/%d\n", v(r, s), t(r, s), v(r + 1, s),
                     t(r + 1, s), v(r + 1, s + 1), t(r + 1, s + 1), v(r, s + 1), t(r, s + 1));
       obj += line;

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kRate = 22000;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr int RATE = 22000;
+constexpr double TWO_PI = 6.283185307179586;
 
 std::vector<unsigned char> Wav(const std::vector<float>& samples) {
   std::vector<unsigned char> out;
@@ -36,7 +36,7 @@ std::vector<unsigned char> Wav(const std::vector<float>& samples) {
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
   u32(36 + bytes);
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  u32(16), u16(1), u16(1), u32(kRate), u32(kRate * 2), u16(2), u16(16);
+  u32(16), u16(1), u16(1), u32(RATE), u32(RATE * 2), u16(2), u16(16);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   u32(bytes);
   for (float s : samples) {
@@ -68,7 +68,7 @@ std::vector<float> Pad(int attack, int loop) {
     for (int voice = 0; voice < 3; ++voice) {
       const double f = (static_cast<double>(cycles) * k + (voice - 1)) / loop;  // a cycle apart: slow beating
       const double phase = voice * 1.7 + k;
-      for (size_t i = 0; i < s.size(); ++i) s[i] += static_cast<float>(std::sin(kTwoPi * f * i + phase) / k);
+      for (size_t i = 0; i < s.size(); ++i) s[i] += static_cast<float>(std::sin(TWO_PI * f * i + phase) / k);
     }
   for (int i = 0; i < attack; ++i) s[i] *= static_cast<float>(i) / attack;
   Normalise(&s, 0.8f);
@@ -83,7 +83,7 @@ std::vector<float> Bass(int attack, int loop) {
     const double pluck = i < static_cast<size_t>(attack) ? 1.0 - static_cast<double>(i) / attack : 0.0;
     double v = 0;
     for (int k = 1; k <= 7; k += 2)
-      v += std::sin(kTwoPi * k * t) / (k * k) * (k == 1 ? 1.0 : 0.6 + 2.0 * pluck);
+      v += std::sin(TWO_PI * k * t) / (k * k) * (k == 1 ? 1.0 : 0.6 + 2.0 * pluck);
     s[i] = static_cast<float>(v);
   }
   Normalise(&s, 0.9f);
@@ -94,8 +94,8 @@ std::vector<float> Lead(int attack, int loop) {
   std::vector<float> s(attack + loop);
   for (size_t i = 0; i < s.size(); ++i) {
     const double t = static_cast<double>(i) / 50;
-    s[i] = static_cast<float>(std::sin(kTwoPi * t) + 0.25 * std::sin(2 * kTwoPi * t) +
-                              0.08 * std::sin(3 * kTwoPi * t));
+    s[i] = static_cast<float>(std::sin(TWO_PI * t) + 0.25 * std::sin(2 * TWO_PI * t) +
+                              0.08 * std::sin(3 * TWO_PI * t));
     if (i < static_cast<size_t>(attack))
       s[i] = s[i] * static_cast<float>(i) / attack +
              0.15f * NoiseSample() * (1.0f - static_cast<float>(i) / attack);
@@ -107,21 +107,21 @@ std::vector<float> Lead(int attack, int loop) {
 std::vector<float> Bell(int length) {
   std::vector<float> s(length);
   for (int i = 0; i < length; ++i) {
-    const double t = static_cast<double>(i) / kRate;
+    const double t = static_cast<double>(i) / RATE;
     const double env = std::exp(-t * 3.0);
-    const double mod = 2.0 * std::exp(-t * 6.0) * std::sin(kTwoPi * 440 * 3.5 * t);
-    s[i] = static_cast<float>(env * std::sin(kTwoPi * 440 * t + mod) * (i < 40 ? i / 40.0 : 1.0));
+    const double mod = 2.0 * std::exp(-t * 6.0) * std::sin(TWO_PI * 440 * 3.5 * t);
+    s[i] = static_cast<float>(env * std::sin(TWO_PI * 440 * t + mod) * (i < 40 ? i / 40.0 : 1.0));
   }
   Normalise(&s, 0.8f);
   return s;
 }
 
 std::vector<float> Kick() {
-  std::vector<float> s(kRate * 4 / 10);
+  std::vector<float> s(RATE * 4 / 10);
   double phase = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    phase += kTwoPi * (45 + 120 * std::exp(-t * 30)) / kRate;
+    const double t = static_cast<double>(i) / RATE;
+    phase += TWO_PI * (45 + 120 * std::exp(-t * 30)) / RATE;
     s[i] = static_cast<float>(std::sin(phase) * std::exp(-t * 7) + (i < 60 ? 0.4 * NoiseSample() : 0));
   }
   Normalise(&s, 0.95f);
@@ -129,22 +129,22 @@ std::vector<float> Kick() {
 }
 
 std::vector<float> Snare() {
-  std::vector<float> s(kRate * 3 / 10);
+  std::vector<float> s(RATE * 3 / 10);
   float low = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    const double t = static_cast<double>(i) / kRate;
+    const double t = static_cast<double>(i) / RATE;
     low += 0.5f * (NoiseSample() - low);
-    s[i] = static_cast<float>(low * std::exp(-t * 14) + 0.5 * std::sin(kTwoPi * 185 * t) * std::exp(-t * 25));
+    s[i] = static_cast<float>(low * std::exp(-t * 14) + 0.5 * std::sin(TWO_PI * 185 * t) * std::exp(-t * 25));
   }
   Normalise(&s, 0.9f);
   return s;
 }
 
 std::vector<float> Hat() {
-  std::vector<float> s(kRate / 10);
+  std::vector<float> s(RATE / 10);
   float previous = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    const double t = static_cast<double>(i) / kRate;
+    const double t = static_cast<double>(i) / RATE;
     const float n = NoiseSample();
     s[i] = static_cast<float>((n - previous) * std::exp(-t * 45));  // high-passed noise
     previous = n;
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
       {"pad.wav", Pad(6600, 8800)},
       {"bass.wav", Bass(1100, 2200)},
       {"lead.wav", Lead(1100, 2200)},
-      {"bell.wav", Bell(kRate * 3 / 2)},
+      {"bell.wav", Bell(RATE * 3 / 2)},
       {"kick.wav", Kick()},
       {"snare.wav", Snare()},
       {"hat.wav", Hat()},

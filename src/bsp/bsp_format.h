@@ -28,10 +28,10 @@ enum BspLump : int32_t {
 };
 
 // Bytes of one record in the file; 1 for the lumps counted in bytes.
-constexpr int32_t kBspRecordSize[BSP_LUMP_COUNT] = {1, 20, 1, 12, 1, 24, 40, 20, 1, 8, 28, 2, 4, 4, 64};
+constexpr int32_t BSP_RECORD_SIZE[BSP_LUMP_COUNT] = {1, 20, 1, 12, 1, 24, 40, 20, 1, 8, 28, 2, 4, 4, 64};
 
 // Names of the lumps in messages.
-constexpr const char* kBspLumpName[BSP_LUMP_COUNT] = {
+constexpr const char* BSP_LUMP_NAME[BSP_LUMP_COUNT] = {
     "entity",   "plane",    "texture", "vertex",      "visibility", "node",     "texinfo", "face",
     "lighting", "clipnode", "leaf",    "marksurface", "edge",       "surfedge", "model"};
 

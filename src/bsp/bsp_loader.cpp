@@ -138,7 +138,7 @@ bool LumpOutOfMemory(const char* label) {
 // One lump into its table: count = length / record size (a remainder is not read).
 template <typename T>
 bool ReadTable(const BspLoadContext& ctx, BspLump lump, BspTable<T>& table, const char* label) {
-  const int32_t count = bspWorld.lumpLength[lump] / kBspRecordSize[lump];
+  const int32_t count = bspWorld.lumpLength[lump] / BSP_RECORD_SIZE[lump];
   table.data = Allocate<T>(count);
   if (!table.data) return LumpOutOfMemory(label);
   table.count = count;
@@ -161,8 +161,8 @@ bool ReadHeader(const BspLoadContext& ctx) {
     const int32_t offset = static_cast<int32_t>(LoadLe32(ctx.data + 4 + 8 * i));
     const int32_t length = static_cast<int32_t>(LoadLe32(ctx.data + 8 + 8 * i));
     if (offset < 0 || length < 0 || static_cast<int64_t>(offset) + length > ctx.size) {
-      BspRefuse(ctx.name, "%s lump (offset %i, length %i) lies outside the file of %i bytes", kBspLumpName[i],
-                offset, length, ctx.size);
+      BspRefuse(ctx.name, "%s lump (offset %i, length %i) lies outside the file of %i bytes",
+                BSP_LUMP_NAME[i], offset, length, ctx.size);
       return false;
     }
     w.lumpOffset[i] = offset;

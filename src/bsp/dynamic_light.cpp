@@ -168,7 +168,7 @@ int32_t TestLight(int32_t face) {
   ToFile(w.light2Position, light);
   const int32_t d =
       TruncToInt(p.normal[0] * light[0] + p.normal[1] * light[1] + p.normal[2] * light[2] - p.dist);
-  if (d == kIntIndefinite) return 0;  // not a distance: a light at no sensible place
+  if (d == FIX_INT_INDEFINITE) return 0;  // not a distance: a light at no sensible place
   if (d > 128) {
     EngineExceptionf("dist wrong calced in TestLight! (=%f) p=%i", static_cast<double>(d), f.planenum);
     return 0;

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kViewHeight = 22.0f;
+constexpr float PI = 3.14159265f;
+constexpr float VIEW_HEIGHT = 22.0f;
 
 struct Scanner {
   std::string_view text;
@@ -130,14 +130,14 @@ bool ReadBspEntities(const char* fileName, std::vector<BspEntity>* entities, std
 }
 
 bool FindPlayerStart(const std::vector<BspEntity>& entities, BspStart* start) {
-  *start = BspStart{{0.0f, kViewHeight, 0.0f}, -kPi / 2.0f};
+  *start = BspStart{{0.0f, VIEW_HEIGHT, 0.0f}, -PI / 2.0f};
   for (const BspEntity& e : entities) {
     const char* name = e.Value("classname");
     if (!name || std::strcmp(name, "info_player_start") != 0) continue;
     float x = 0.0f, y = 0.0f, z = 0.0f, angle = 0.0f;
     if (const char* origin = e.Value("origin")) std::sscanf(origin, "%f %f %f", &x, &y, &z);
     if (const char* a = e.Value("angle")) angle = std::strtof(a, nullptr);
-    *start = BspStart{{x, z + kViewHeight, y}, angle * kPi / 180.0f - kPi / 2.0f};
+    *start = BspStart{{x, z + VIEW_HEIGHT, y}, angle * PI / 180.0f - PI / 2.0f};
     return true;
   }
   return false;

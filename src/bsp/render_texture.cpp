@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kMaxSurface = 4096;
+constexpr int32_t MAX_SURFACE = 4096;
 
 // Texture wrap by the non-negative remainder: the same texels as a mask for
 // powers of two, and right for sides that are multiples of 16 only.
@@ -94,7 +94,7 @@ int RenderTexture(const SurfaceSource& src, TexCache& record) {
   record.H = H;
   record.pixels = block + W;
 
-  int32_t column[kMaxSurface];
+  int32_t column[MAX_SURFACE];
   column[0] = Wrap(src.s0, src.textureWidth);
   for (int32_t x = 1; x < src.w; ++x)
     column[x] = column[x - 1] + 1 == src.textureWidth ? 0 : column[x - 1] + 1;

@@ -33,9 +33,9 @@ int DroppedAxis(const BspPlane& p) {
 // has; they are held within +-2^28, so that sizes computed from them cannot
 // overflow (such a face then ends in the surface builder's size report).
 int32_t OnGrid(float v) {
-  constexpr float kLimit = 268435456.0f;
-  if (!(v > -kLimit)) return -static_cast<int32_t>(kLimit);
-  if (!(v < kLimit)) return static_cast<int32_t>(kLimit);
+  constexpr float LIMIT = 268435456.0f;
+  if (!(v > -LIMIT)) return -static_cast<int32_t>(LIMIT);
+  if (!(v < LIMIT)) return static_cast<int32_t>(LIMIT);
   return static_cast<int32_t>(v);
 }
 

@@ -14,17 +14,17 @@
 
 namespace {
 
-constexpr int32_t kCheckerSize = 16;
-constexpr uint8_t kCheckerColours[2] = {0, 15};  // black and the palette's lightest grey
-constexpr int32_t kRecordBytes = BSP_TEXTURE_NAME + 8 + 4 * BSP_MIPS;
+constexpr int32_t CHECKER_SIZE = 16;
+constexpr uint8_t CHECKER_COLOURS[2] = {0, 15};  // black and the palette's lightest grey
+constexpr int32_t RECORD_BYTES = BSP_TEXTURE_NAME + 8 + 4 * BSP_MIPS;
 
 int64_t MipBytes(int64_t width, int64_t height, int32_t m) { return (width >> m) * (height >> m); }
 
 void FillChecker(uint8_t* pixels, int32_t m) {
-  const int32_t side = kCheckerSize >> m;
+  const int32_t side = CHECKER_SIZE >> m;
   const int32_t square = side / 2;
   for (int32_t y = 0; y < side; ++y)
-    for (int32_t x = 0; x < side; ++x) pixels[y * side + x] = kCheckerColours[(x / square + y / square) & 1];
+    for (int32_t x = 0; x < side; ++x) pixels[y * side + x] = CHECKER_COLOURS[(x / square + y / square) & 1];
 }
 
 }  // namespace
@@ -51,14 +51,14 @@ int ReadTextures(const BspLoadContext& c) {
     const int32_t offset = static_cast<int32_t>(LoadLe32(lump + 4 + 4 * i));
     if (offset == -1) {
       missing[i] = true;
-      t.width = t.height = kCheckerSize;
+      t.width = t.height = CHECKER_SIZE;
       for (int32_t m = 0; m < BSP_MIPS; ++m) {
         t.filePos[m] = -1;
-        total += MipBytes(kCheckerSize, kCheckerSize, m);
+        total += MipBytes(CHECKER_SIZE, CHECKER_SIZE, m);
       }
       continue;
     }
-    if (offset < 0 || static_cast<int64_t>(offset) + kRecordBytes > length)
+    if (offset < 0 || static_cast<int64_t>(offset) + RECORD_BYTES > length)
       return BspRefuse(c.name, "texture %i: its record at %i lies outside the texture lump (%i bytes)", i,
                        offset, length);
     const unsigned char* record = lump + offset;

@@ -152,8 +152,8 @@ int FilePutc(int c, FileHandle* h) {
 void FileSeek(FileHandle* h, int32_t offset, int origin) {
   if (origin < 0 || origin > 2) return;
   if (h->kind == FILE_KIND_DISK) {
-    static constexpr int kWhence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    std::fseek(h->stream, offset, kWhence[origin]);
+    static constexpr int WHENCE[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    std::fseek(h->stream, offset, WHENCE[origin]);
     return;
   }
   const int64_t base = origin == 0 ? 0 : origin == 1 ? h->position : h->length;

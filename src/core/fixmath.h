@@ -7,17 +7,17 @@
 #include <cstdint>
 #include <cstring>
 
-constexpr int32_t kIntIndefinite = INT32_MIN;
+constexpr int32_t FIX_INT_INDEFINITE = INT32_MIN;
 
 // Rounds toward minus infinity.
 inline int32_t FloorToInt(float f) {
-  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return kIntIndefinite;
+  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return FIX_INT_INDEFINITE;
   return static_cast<int32_t>(std::floor(f));
 }
 
 // Rounds toward zero.
 inline int32_t TruncToInt(float f) {
-  if (!(f > -2147483904.0f && f < 2147483648.0f)) return kIntIndefinite;
+  if (!(f > -2147483904.0f && f < 2147483648.0f)) return FIX_INT_INDEFINITE;
   return static_cast<int32_t>(f);
 }
 

@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr int32_t kFileHeaderSize = 14;
-constexpr int32_t kInfoHeaderSize = 40;
-constexpr int32_t kHeaderBytes = kFileHeaderSize + kInfoHeaderSize;  // 54
-constexpr int32_t kPaletteEntries = 256;
-constexpr int32_t kDataOffset8 = kHeaderBytes + kPaletteEntries * 4;  // 1078
-constexpr int32_t kPlain = 0, kRle8 = 1, kBitfields = 3;
+constexpr int32_t FILE_HEADER_SIZE = 14;
+constexpr int32_t INFO_HEADER_SIZE = 40;
+constexpr int32_t HEADER_BYTES = FILE_HEADER_SIZE + INFO_HEADER_SIZE;  // 54
+constexpr int32_t PALETTE_ENTRIES = 256;
+constexpr int32_t DATA_OFFSET8 = HEADER_BYTES + PALETTE_ENTRIES * 4;  // 1078
+constexpr int32_t PLAIN = 0, RLE8 = 1, BITFIELDS = 3;
 
 // Where one channel sits in a 32-bit pixel, and how many bits it has.
 struct Channel {
@@ -60,7 +60,7 @@ Channel ChannelOfMask(uint32_t mask) {
 // inside a larger one (same offsets).
 bool ReadMasks(FileHandle* f, BmpInfo* info) {
   unsigned char masks[12];
-  FileSeek(f, kHeaderBytes, 0);
+  FileSeek(f, HEADER_BYTES, 0);
   if (FileRead(masks, 1, 12, f) != 12) return false;
   info->red = ChannelOfMask(LoadLe32(masks));
   info->green = ChannelOfMask(LoadLe32(masks + 4));
@@ -79,8 +79,8 @@ bool Refuse(const char* reason) {
 // (0 = as the file says).
 bool ReadInfo(FileHandle* f, int32_t forcedBits, BmpInfo* info) {
   const int32_t fileLength = FileLength(f);
-  unsigned char hdr[kHeaderBytes];
-  if (fileLength < kHeaderBytes || FileRead(hdr, 1, kHeaderBytes, f) != kHeaderBytes)
+  unsigned char hdr[HEADER_BYTES];
+  if (fileLength < HEADER_BYTES || FileRead(hdr, 1, HEADER_BYTES, f) != HEADER_BYTES)
     return Refuse("shorter than a BMP header");
   if (hdr[0] != 'B' || hdr[1] != 'M') return Refuse("not a BMP file (no \"BM\" signature)");
   const int32_t headerOffset = static_cast<int32_t>(LoadLe32(hdr + 10));
@@ -94,15 +94,15 @@ bool ReadInfo(FileHandle* f, int32_t forcedBits, BmpInfo* info) {
   info->red = {16, 8};
   info->green = {8, 8};
   info->blue = {0, 8};
-  if (infoSize < kInfoHeaderSize || infoSize > fileLength - kFileHeaderSize)
+  if (infoSize < INFO_HEADER_SIZE || infoSize > fileLength - FILE_HEADER_SIZE)
     return Refuse("damaged BMP header");
   if (info->bitsPerPixel != 8 && info->bitsPerPixel != 24 && info->bitsPerPixel != 32) {
     SetImageProblem("%i bits per pixel (8, 24 or 32 are read)", static_cast<int>(info->bitsPerPixel));
     return false;
   }
-  const bool rle = info->compression == kRle8 && fileBits == 8 && info->bitsPerPixel == 8;
-  const bool bitfields = info->compression == kBitfields && fileBits == 32 && info->bitsPerPixel == 32;
-  if (info->compression != kPlain && !rle && !bitfields) {
+  const bool rle = info->compression == RLE8 && fileBits == 8 && info->bitsPerPixel == 8;
+  const bool bitfields = info->compression == BITFIELDS && fileBits == 32 && info->bitsPerPixel == 32;
+  if (info->compression != PLAIN && !rle && !bitfields) {
     SetImageProblem("compression %i at %i bits per pixel (plain, RLE8 or 32-bit bit fields are read)",
                     static_cast<int>(info->compression), static_cast<int>(fileBits));
     return false;
@@ -118,23 +118,24 @@ bool ReadInfo(FileHandle* f, int32_t forcedBits, BmpInfo* info) {
   }
   info->stride = (info->width * info->bitsPerPixel + 31) / 32 * 4;
   const int64_t dataBytes = static_cast<int64_t>(info->stride) * info->height;
-  const int32_t headersEnd = kFileHeaderSize + infoSize + (bitfields && infoSize == kInfoHeaderSize ? 12 : 0);
+  const int32_t headersEnd =
+      FILE_HEADER_SIZE + infoSize + (bitfields && infoSize == INFO_HEADER_SIZE ? 12 : 0);
   if (rle) {
     // The compressed size is not known before decoding: the offset must be right.
-    info->dataOffset = headerOffset >= headersEnd && headerOffset < fileLength ? headerOffset : kDataOffset8;
+    info->dataOffset = headerOffset >= headersEnd && headerOffset < fileLength ? headerOffset : DATA_OFFSET8;
     if (info->dataOffset >= fileLength) return Refuse("truncated (no pixel data)");
     info->dataBytes = fileLength - info->dataOffset;
   } else {
     if (headerOffset >= headersEnd && headerOffset + dataBytes <= fileLength)
       info->dataOffset = headerOffset;
     else
-      info->dataOffset = info->bitsPerPixel == 8 ? kDataOffset8 : kHeaderBytes;
+      info->dataOffset = info->bitsPerPixel == 8 ? DATA_OFFSET8 : HEADER_BYTES;
     if (info->dataOffset + dataBytes > fileLength) return Refuse("truncated (the pixel data end early)");
     info->dataBytes = static_cast<int32_t>(dataBytes);
   }
   info->paletteOffset = headersEnd;
   const int32_t room = (info->dataOffset - headersEnd) / 4;
-  info->paletteEntries = colorsUsed > 0 && colorsUsed < kPaletteEntries ? colorsUsed : kPaletteEntries;
+  info->paletteEntries = colorsUsed > 0 && colorsUsed < PALETTE_ENTRIES ? colorsUsed : PALETTE_ENTRIES;
   if (info->paletteEntries > room) info->paletteEntries = room > 0 ? room : 0;
   return true;
 }
@@ -179,7 +180,7 @@ unsigned char* ReadRows(FileHandle* f, const BmpInfo& info) {
     return nullptr;
   }
   FileSeek(f, info.dataOffset, 0);
-  if (info.compression != kRle8) {
+  if (info.compression != RLE8) {
     if (FileRead(rows, 1, bytes, f) == bytes) return rows;
     SetImageProblem("read error");
     pfree(rows);
@@ -204,9 +205,9 @@ const unsigned char* StoredRow(const unsigned char* rows, const BmpInfo& info, i
   return rows + static_cast<int64_t>(r) * info.stride;
 }
 
-void ReadPalette(FileHandle* f, const BmpInfo& info, uint32_t palette[kPaletteEntries]) {
-  std::memset(palette, 0, sizeof(uint32_t) * kPaletteEntries);
-  unsigned char bytes[kPaletteEntries * 4];
+void ReadPalette(FileHandle* f, const BmpInfo& info, uint32_t palette[PALETTE_ENTRIES]) {
+  std::memset(palette, 0, sizeof(uint32_t) * PALETTE_ENTRIES);
+  unsigned char bytes[PALETTE_ENTRIES * 4];
   FileSeek(f, info.paletteOffset, 0);
   const int32_t n = FileRead(bytes, 4, info.paletteEntries, f);
   for (int32_t i = 0; i < n; ++i) palette[i] = LoadLe32(bytes + 4 * i) & 0xFFFFFF;
@@ -239,7 +240,7 @@ void ConvertRow(const unsigned char* row, const BmpInfo& info, const uint32_t* p
 }
 
 uint32_t* ReadColour(FileHandle* f, const BmpInfo& info) {
-  uint32_t palette[kPaletteEntries];
+  uint32_t palette[PALETTE_ENTRIES];
   if (info.bitsPerPixel == 8) ReadPalette(f, info, palette);
   auto* image = static_cast<uint32_t*>(pmalloc(info.width * info.height * 4));
   if (!image) {

@@ -42,12 +42,12 @@ void SourceTerm(j_decompress_ptr) {}
 // All bytes are in the buffer from the start: asking for more means the file
 // was cut short. As libjpeg's own file source does, warn and hand over an
 // end-of-image marker, so the rows decoded so far are kept.
-const JOCTET kFakeEnd[2] = {0xFF, JPEG_EOI};
+const JOCTET FAKE_END[2] = {0xFF, JPEG_EOI};
 
 boolean SourceFill(j_decompress_ptr cinfo) {
   WARNMS(cinfo, JWRN_JPEG_EOF);
-  cinfo->src->next_input_byte = kFakeEnd;
-  cinfo->src->bytes_in_buffer = sizeof kFakeEnd;
+  cinfo->src->next_input_byte = FAKE_END;
+  cinfo->src->bytes_in_buffer = sizeof FAKE_END;
   return TRUE;
 }
 

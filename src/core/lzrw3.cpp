@@ -61,8 +61,8 @@ struct Decoder {
 };
 
 // Bytes a full group may need: 16 items of 2 bytes; 16 copies of 18 bytes plus the wide-copy overshoot.
-constexpr int32_t kGroupInput = LZRW3_GROUP_ITEMS * 2;
-constexpr int32_t kGroupOutput = LZRW3_GROUP_ITEMS * LZRW3_MAX_COPY + LZRW3_MAX_COPY;
+constexpr int32_t GROUP_INPUT = LZRW3_GROUP_ITEMS * 2;
+constexpr int32_t GROUP_OUTPUT = LZRW3_GROUP_ITEMS * LZRW3_MAX_COPY + LZRW3_MAX_COPY;
 
 bool DecompressItems(const unsigned char* src, const unsigned char* srcEnd, unsigned char* dst,
                      int32_t dstLength, Lzrw3Table& table) {
@@ -73,7 +73,7 @@ bool DecompressItems(const unsigned char* src, const unsigned char* srcEnd, unsi
     if (srcEnd - src < 2) return false;  // a lone byte where a control word belongs
     const uint32_t control = LoadControl(src);
     src += 2;
-    if (srcEnd - src >= kGroupInput && outEnd - d.out >= kGroupOutput) {
+    if (srcEnd - src >= GROUP_INPUT && outEnd - d.out >= GROUP_OUTPUT) {
       // Far from both ends: a whole group without per-item checks, literals in runs.
       const uint32_t bits = control | 1u << LZRW3_GROUP_ITEMS;  // a stop bit after the last item
       for (int bit = 0; bit < LZRW3_GROUP_ITEMS;) {

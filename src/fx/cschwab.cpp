@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float PI = 3.14159265f;
 
 // Its own table and buffer, apart from schwab's, so both may be on at once.
 struct CschwabState {
@@ -50,8 +50,8 @@ void On(void*, const CommandArguments& args) {
     FillSineTable(s.sine);
   }
   ++s.instances;
-  s.level = ReadNumber(args.text[1]) * kPi / 100.0f;
-  s.end = ReadNumber(args.text[2]) * kPi / 100.0f;
+  s.level = ReadNumber(args.text[1]) * PI / 100.0f;
+  s.end = ReadNumber(args.text[2]) * PI / 100.0f;
   const float steps = ReadNumber(args.text[3]) * 50.0f;
   if (steps == 0.0f) {
     // No time to fade: straight to the end level.

@@ -24,7 +24,7 @@ inline uint32_t DepthAmount(uint16_t z) {
   return 256 - (v > 255 ? 255 : v);
 }
 
-template <bool kDown>
+template <bool DOWN>
 void PlainDepth(uint32_t* pixels, const uint16_t* depth, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t d = DepthAmount(depth[i]);
@@ -33,7 +33,7 @@ void PlainDepth(uint32_t* pixels, const uint16_t* depth, int32_t count) {
     uint32_t result = p & 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {
       const uint32_t b = (p >> shift) & 0xFF;
-      result |= (kDown ? SubByteSat(b, d) : AddByteSat(b, d)) << shift;
+      result |= (DOWN ? SubByteSat(b, d) : AddByteSat(b, d)) << shift;
     }
     pixels[i] = result;
   }
@@ -156,7 +156,7 @@ inline __m128i ColourBytes(__m128i amounts) {
 
 // Eight pixels at a time; the amount is 0 where v is 0, so those pixels keep
 // their value without a branch.
-template <bool kDown>
+template <bool DOWN>
 void Sse2Depth(uint32_t* pixels, const uint16_t* depth, int32_t count) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i limit = _mm_set1_epi16(255);
@@ -170,10 +170,10 @@ void Sse2Depth(uint32_t* pixels, const uint16_t* depth, int32_t count) {
     const __m128i low = ColourBytes(_mm_unpacklo_epi16(d, zero));
     const __m128i high = ColourBytes(_mm_unpackhi_epi16(d, zero));
     const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
-    _mm_storeu_si128(p, kDown ? _mm_subs_epu8(a, low) : _mm_adds_epu8(a, low));
-    _mm_storeu_si128(p + 1, kDown ? _mm_subs_epu8(b, high) : _mm_adds_epu8(b, high));
+    _mm_storeu_si128(p, DOWN ? _mm_subs_epu8(a, low) : _mm_adds_epu8(a, low));
+    _mm_storeu_si128(p + 1, DOWN ? _mm_subs_epu8(b, high) : _mm_adds_epu8(b, high));
   }
-  PlainDepth<kDown>(pixels + i, depth + i, count - i);
+  PlainDepth<DOWN>(pixels + i, depth + i, count - i);
 }
 
 void Sse2Invert(uint32_t* pixels, int32_t count) {

@@ -31,8 +31,8 @@ int64_t WaveShiftOf(const int32_t* table, const WaveShift& wave, int32_t n, int3
   return (int64_t{table[index]} * wave.amplitude) >> 16;
 }
 
-constexpr int32_t kColumnPhase = 1000;
-constexpr int32_t kColumnChunk = 256;  // columns whose shifts are worked out at once
+constexpr int32_t COLUMN_PHASE = 1000;
+constexpr int32_t COLUMN_CHUNK = 256;  // columns whose shifts are worked out at once
 
 template <typename Pixel>
 void ShiftRowsOf(const int32_t* table, const WaveShift& wave, const Pixel* source, Pixel* destination,
@@ -54,11 +54,11 @@ void ShiftRowsOf(const int32_t* table, const WaveShift& wave, const Pixel* sourc
 template <typename Pixel, typename Copy>
 void ShiftColumnsOf(const int32_t* table, const WaveShift& wave, const Pixel* source, Pixel* destination,
                     int32_t width, int32_t height, Copy copy) {
-  int32_t shifts[kColumnChunk];
-  for (int32_t x0 = 0; x0 < width; x0 += kColumnChunk) {
-    const int32_t columns = width - x0 < kColumnChunk ? width - x0 : kColumnChunk;
+  int32_t shifts[COLUMN_CHUNK];
+  for (int32_t x0 = 0; x0 < width; x0 += COLUMN_CHUNK) {
+    const int32_t columns = width - x0 < COLUMN_CHUNK ? width - x0 : COLUMN_CHUNK;
     for (int32_t i = 0; i < columns; ++i)
-      shifts[i] = Limited(WaveShiftOf(table, wave, x0 + i, kColumnPhase), height);
+      shifts[i] = Limited(WaveShiftOf(table, wave, x0 + i, COLUMN_PHASE), height);
     for (int32_t y = 0; y < height; ++y) {
       Pixel* to = destination + int64_t{y} * width + x0;
       for (int32_t i = 0; i < columns; ++i) {
@@ -98,7 +98,7 @@ void ShiftColumns(const int32_t* table, const WaveShift& wave, const uint8_t* so
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float PI = 3.14159265f;
 
 // Amplitudes and frequencies from the strength k (0..2): R = 100 k, S = 3500 k.
 WobbleWaves WavesOf(float k, int64_t phase, float rowAmplitude, float rowFrequency, float columnAmplitude) {
@@ -124,7 +124,7 @@ int64_t PhaseOf(float factor, float u) {
 }  // namespace
 
 WobbleWaves CschwabWaves(float level) {
-  const float u = level + kPi + kPi / 2.0f;
+  const float u = level + PI + PI / 2.0f;
   const float k = 1.0f - std::sin(u);
   return WavesOf(k, PhaseOf(2.5f * 160.0f, u), 1.2f, 0.9f, 1.1f);
 }

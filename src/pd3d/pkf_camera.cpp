@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr double kHalfPi = 1.57079632679489661923;
+constexpr double HALF_PI = 1.57079632679489661923;
 
 // The direction of (dx, dz) in the horizontal plane.
 double Heading(float dx, float dz) {
-  if (dx == 0.0f) return dz > 0.0f ? kHalfPi : -kHalfPi;
+  if (dx == 0.0f) return dz > 0.0f ? HALF_PI : -HALF_PI;
   const double angle = std::atan(static_cast<double>(dz) / dx);
-  return dx > 0.0f ? angle : angle + 2.0 * kHalfPi;
+  return dx > 0.0f ? angle : angle + 2.0 * HALF_PI;
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void EvalPkfCamera(const PkfAnim& p, float t, float* camera) {
   for (int c = 0; c < 3; ++c) camera[c] = -position[c];
   if (dx != 0.0f || dy != 0.0f || dz != 0.0f) {
     camera[3] = static_cast<float>(-std::atan(static_cast<double>(dy) / horizontal));
-    camera[4] = static_cast<float>(Heading(dx, dz) + kHalfPi);
+    camera[4] = static_cast<float>(Heading(dx, dz) + HALF_PI);
   }
   camera[5] = roll;
 }

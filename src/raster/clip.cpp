@@ -4,7 +4,7 @@ namespace {
 
 // Appends one record, guarding the work array.
 void Emit(float* dst, int& count, int k, const float* record) {
-  if (count >= CLIP_CAPACITY) TriException(kTooManyVertices);
+  if (count >= CLIP_CAPACITY) TriException(CLIP_TOO_MANY_VERTICES);
   for (int q = 0; q < k; ++q) dst[count * k + q] = record[q];
   ++count;
 }

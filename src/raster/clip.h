@@ -13,7 +13,7 @@ constexpr int MAX_RECORD = 8;  // x, y, z, texture pair, second pair, light dept
 constexpr int CLIP_FLOATS = CLIP_CAPACITY * MAX_RECORD;
 
 // The fillers' report, also given for a polygon too large for the work arrays.
-constexpr const char* kTooManyVertices = "Wrong number of vertexes in PdDrawPoly!";
+constexpr const char* CLIP_TOO_MANY_VERTICES = "Wrong number of vertexes in PdDrawPoly!";
 
 // Nearer than the near plane, tested on the float's bit pattern so that a
 // negative z (or -0.0) counts as behind.

@@ -16,7 +16,7 @@ namespace {
 // projection, window tests and edge clips. Fills p and returns true when
 // something is left to draw.
 bool PrepareCamera(const CameraInput& in, int n, Form form, bool backFaceTest, ScreenPoly& p) {
-  if (n > CLIP_CAPACITY) TriException(kTooManyVertices);
+  if (n > CLIP_CAPACITY) TriException(CLIP_TOO_MANY_VERTICES);
   if (n < 3) return false;
   float a[CLIP_FLOATS], b[CLIP_FLOATS];
   const int k = CameraRecordSize(in);
@@ -88,7 +88,7 @@ void PolyDepth(int16_t* depthBuffer, int n, const float* camera, float* outXY, f
     outXY[2 * j] = outXY[2 * j + 1] = 0.0f;
     outDepth[j] = 0.0f;
   }
-  if (n > CLIP_CAPACITY) TriException(kTooManyVertices);
+  if (n > CLIP_CAPACITY) TriException(CLIP_TOO_MANY_VERTICES);
   if (n < 3) return;
   const int behind = CountBehind(camera, n, 3);
   if (behind == n) return;
@@ -108,7 +108,7 @@ void PolyDepth(int16_t* depthBuffer, int n, const float* camera, float* outXY, f
 }
 
 void PolyScreen(uint32_t* dest, int n, const float* screen, const float* pairs, TextureRef texture) {
-  if (n > CLIP_CAPACITY) TriException(kTooManyVertices);
+  if (n > CLIP_CAPACITY) TriException(CLIP_TOO_MANY_VERTICES);
   if (n < 3) return;
   constexpr int k = 4;  // x, y, texture pair
   float a[CLIP_FLOATS], b[CLIP_FLOATS];

@@ -41,45 +41,45 @@ void SetSecondMap(SpanContext& c, int width, int height, const void* map) {
 }
 
 // Copies vertex (top + k) mod n to slot k in the attribute layout of the filler.
-template <class Op, bool kZ>
-void GatherAffine(WalkVertex<AffineLayout<Op, kZ>::kNF, AffineLayout<Op, kZ>::kNI>* v, int top,
+template <class Op, bool HAS_Z>
+void GatherAffine(WalkVertex<AffineLayout<Op, HAS_Z>::NF, AffineLayout<Op, HAS_Z>::NI>* v, int top,
                   const PolyVerts& a) {
-  using Layout = AffineLayout<Op, kZ>;
+  using Layout = AffineLayout<Op, HAS_Z>;
   const int n = a.n;
   for (int k = 0; k < n; ++k) {
     const int s = (top + k) % n;
     auto& d = v[k];
     d.x = a.xy[2 * s];
     d.y = a.xy[2 * s + 1];
-    if constexpr (Op::kTex) {
+    if constexpr (Op::TEX) {
       d.f[0] = a.uv[2 * s];
       d.f[1] = a.uv[2 * s + 1];
     }
-    if constexpr (Op::kMap) {
-      d.f[Layout::kU2] = a.uv2[2 * s];
-      d.f[Layout::kU2 + 1] = a.uv2[2 * s + 1];
+    if constexpr (Op::MAP) {
+      d.f[Layout::U2] = a.uv2[2 * s];
+      d.f[Layout::U2 + 1] = a.uv2[2 * s + 1];
     }
-    if constexpr (kZ) d.i[0] = a.depth[s];
-    if constexpr (Op::kLight) d.i[Layout::kL] = a.light[s];
+    if constexpr (HAS_Z) d.i[0] = a.depth[s];
+    if constexpr (Op::LIGHT) d.i[Layout::L] = a.light[s];
   }
 }
 
-template <class Op, bool kZ>
+template <class Op, bool HAS_Z>
 void FillAffine(SpanContext& c, const PolyVerts& a) {
-  using Layout = AffineLayout<Op, kZ>;
+  using Layout = AffineLayout<Op, HAS_Z>;
   const int top = FindTopVertex(a.n, a.xy);
   if (top < 0) return;
-  WalkVertex<Layout::kNF, Layout::kNI> v[MAX_POLY_VERTS];
-  GatherAffine<Op, kZ>(v, top, a);
-  AffineSpan<Op, kZ> span{c};
+  WalkVertex<Layout::NF, Layout::NI> v[MAX_POLY_VERTS];
+  GatherAffine<Op, HAS_Z>(v, top, a);
+  AffineSpan<Op, HAS_Z> span{c};
   EdgeWalk(v, a.n, span);
 }
 
-template <TwoMap kMode>
+template <TwoMap MODE>
 using TwoMapOp =
-    std::conditional_t<kMode == TwoMap::ADD_BYTE, OpAddByte,
-                       std::conditional_t<kMode == TwoMap::SUB_BYTE, OpSubByte,
-                                          std::conditional_t<kMode == TwoMap::ADD_MAP, OpAddMap, OpSubMap>>>;
+    std::conditional_t<MODE == TwoMap::ADD_BYTE, OpAddByte,
+                       std::conditional_t<MODE == TwoMap::SUB_BYTE, OpSubByte,
+                                          std::conditional_t<MODE == TwoMap::ADD_MAP, OpAddMap, OpSubMap>>>;
 
 }  // namespace
 
@@ -137,11 +137,11 @@ void PdDrawPolyAdd(uint32_t* dest, const PolyVerts& v, TextureRef texture) {
   FillAffine<OpAdd, true>(c, v);
 }
 
-template <TwoMap kMode>
+template <TwoMap MODE>
 void PdDrawPolyTwoMap(uint32_t* dest, const PolyVerts& v, TextureRef texture, MapRef map) {
   SpanContext c = MakeContext(dest, raster.target.zBuffer, texture);
   SetSecondMap(c, map.width, map.height, map.pixels);
-  FillAffine<TwoMapOp<kMode>, true>(c, v);
+  FillAffine<TwoMapOp<MODE>, true>(c, v);
 }
 
 template void PdDrawPolyTwoMap<TwoMap::ADD_BYTE>(uint32_t*, const PolyVerts&, TextureRef, MapRef);

@@ -46,7 +46,7 @@ void PdDrawPolyAdd(uint32_t* dest, const PolyVerts& v, TextureRef texture);
 // Two-map fillers, affine and depth tested: the second map is addressed as
 // 128 x 128, bytes for the byte modes and 32-bit texels for the others.
 enum class TwoMap { ADD_BYTE, SUB_BYTE, ADD_MAP, SUB_MAP };
-template <TwoMap kMode>
+template <TwoMap MODE>
 void PdDrawPolyTwoMap(uint32_t* dest, const PolyVerts& v, TextureRef texture, MapRef map);
 
 // Depth-map shadow receiver: the depth map and the mask are 256 x 256.

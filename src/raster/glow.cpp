@@ -22,7 +22,7 @@ int32_t MulDiv(int64_t b, int64_t c, int64_t d) { return int32_t(b * c / d); }
 }  // namespace
 
 void AddBrightness(uint32_t* pixel, int a) {
-  *pixel = AddSatRGB(*pixel, RepeatByte(uint32_t(a) & 255)) & kRgbMask;
+  *pixel = AddSatRGB(*pixel, RepeatByte(uint32_t(a) & 255)) & PIXEL_RGB_MASK;
 }
 
 void GlowSplat(uint32_t* frame, int x, int y, int brightness) {

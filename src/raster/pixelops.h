@@ -6,22 +6,24 @@
 
 #include <cstdint>
 
-constexpr uint32_t kRgbMask = 0x00FFFFFF;
-constexpr uint32_t kTopMask = 0xFF000000;
+constexpr uint32_t PIXEL_RGB_MASK = 0x00FFFFFF;
+constexpr uint32_t PIXEL_TOP_MASK = 0xFF000000;
 
 // Per-byte min(255, a + b) on B, G, R; A from a.
 inline uint32_t AddSatRGB(uint32_t a, uint32_t b) {
-  const uint32_t x = a & kRgbMask, y = b & kRgbMask;
+  const uint32_t x = a & PIXEL_RGB_MASK, y = b & PIXEL_RGB_MASK;
   const uint32_t low = (x & 0x7F7F7F) + (y & 0x7F7F7F);  // no carry leaves a byte
   const uint32_t high = (x ^ y) & 0x808080;
   const uint32_t sum = low ^ high;                             // per-byte sum mod 256
   const uint32_t carry = ((x & y) | (low & high)) & 0x808080;  // bytes that overflowed
   const uint32_t saturated = (carry << 1) - (carry >> 7);      // 0xFF in each of them
-  return sum | saturated | (a & kTopMask);
+  return sum | saturated | (a & PIXEL_TOP_MASK);
 }
 
 // Per-byte max(0, a - b) on B, G, R; A from a. 255 - min(255, (255 - a) + b).
-inline uint32_t SubSatRGB(uint32_t a, uint32_t b) { return (~AddSatRGB(~a, b) & kRgbMask) | (a & kTopMask); }
+inline uint32_t SubSatRGB(uint32_t a, uint32_t b) {
+  return (~AddSatRGB(~a, b) & PIXEL_RGB_MASK) | (a & PIXEL_TOP_MASK);
+}
 
 // 50 % blend; A becomes 0.
 inline uint32_t HalfBlend(uint32_t a, uint32_t b) { return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F); }
@@ -30,7 +32,7 @@ inline uint32_t RepeatByte(uint32_t m) { return m * 0x010101u; }
 
 // Reference forms, one byte at a time.
 inline uint32_t AddSatRGBPlain(uint32_t a, uint32_t b) {
-  uint32_t r = a & kTopMask;
+  uint32_t r = a & PIXEL_TOP_MASK;
   for (int shift = 0; shift < 24; shift += 8) {
     uint32_t s = ((a >> shift) & 255) + ((b >> shift) & 255);
     r |= (s > 255 ? 255 : s) << shift;
@@ -39,7 +41,7 @@ inline uint32_t AddSatRGBPlain(uint32_t a, uint32_t b) {
 }
 
 inline uint32_t SubSatRGBPlain(uint32_t a, uint32_t b) {
-  uint32_t r = a & kTopMask;
+  uint32_t r = a & PIXEL_TOP_MASK;
   for (int shift = 0; shift < 24; shift += 8) {
     int s = int((a >> shift) & 255) - int((b >> shift) & 255);
     r |= uint32_t(s < 0 ? 0 : s) << shift;

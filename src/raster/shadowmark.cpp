@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr int kMaxMarkPoints = 10;
-constexpr uint32_t kShadowMark = 0x80000000;
+constexpr int MAX_MARK_POINTS = 10;
+constexpr uint32_t SHADOW_MARK = 0x80000000;
 
 inline void MarkTexel(uint32_t& texel) {
-  if (texel & kShadowMark) return;  // already halved in this frame
-  texel = ((texel >> 1) & 0x7F7F7F) | kShadowMark;
+  if (texel & SHADOW_MARK) return;  // already halved in this frame
+  texel = ((texel >> 1) & 0x7F7F7F) | SHADOW_MARK;
 }
 
 struct MarkSpan {
@@ -38,7 +38,7 @@ struct MarkSpan {
 }  // namespace
 
 void ShadowMarkFill(int n, const float* points, uint32_t* image, int width, int height) {
-  if (n < 3 || n > kMaxMarkPoints) return;
+  if (n < 3 || n > MAX_MARK_POINTS) return;
   int top = -1;
   float best = 10000.0f;
   for (int k = 0; k < n; ++k) {
@@ -48,7 +48,7 @@ void ShadowMarkFill(int n, const float* points, uint32_t* image, int width, int 
     }
   }
   if (top < 0) return;
-  WalkVertex<0, 0> v[kMaxMarkPoints];
+  WalkVertex<0, 0> v[MAX_MARK_POINTS];
   for (int k = 0; k < n; ++k) {
     const int s = (top + k) % n;
     v[k].x = points[2 * s];

@@ -55,7 +55,7 @@ inline uint32_t ToPosition(float q, int up) { return uint32_t(FloorToInt(q)) << 
 
 // Pixel operations. Each names the positions it uses.
 struct OpBase {
-  static constexpr bool kTex = true, kMap = false, kLight = false;
+  static constexpr bool TEX = true, MAP = false, LIGHT = false;
 };
 struct OpCopy : OpBase {
   static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) { c.dest[i] = c.Texel(p); }
@@ -71,7 +71,7 @@ struct OpAdd : OpBase {
   }
 };
 struct OpMapBase : OpBase {
-  static constexpr bool kMap = true;
+  static constexpr bool MAP = true;
 };
 struct OpAddByte : OpMapBase {
   static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) {
@@ -95,14 +95,14 @@ struct OpSubByte : OpMapBase {
     c.dest[i] = SubSatRGB(c.Texel(p), RepeatByte(m));
   }
 };
-constexpr uint32_t kShadowDarken = 102;  // per channel, where the light is blocked
+constexpr uint32_t SPAN_SHADOW_DARKEN = 102;  // per channel, where the light is blocked
 struct OpShadow : OpMapBase {
-  static constexpr bool kLight = true;
+  static constexpr bool LIGHT = true;
   static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) {
     const uint32_t offset = c.Map256Offset(p);
     const uint32_t texel = c.Texel(p);
     if (c.depthMap[offset] > int16_t(p.l >> 16)) {
-      c.dest[i] = SubSatRGB(texel, RepeatByte(kShadowDarken));
+      c.dest[i] = SubSatRGB(texel, RepeatByte(SPAN_SHADOW_DARKEN));
     } else {
       const uint8_t m = c.mask[offset];
       c.dest[i] = m == 0 ? texel : SubSatRGB(texel, RepeatByte(m));
@@ -110,39 +110,39 @@ struct OpShadow : OpMapBase {
   }
 };
 struct OpDepthOnly {
-  static constexpr bool kTex = false, kMap = false, kLight = false;
+  static constexpr bool TEX = false, MAP = false, LIGHT = false;
   static void Apply(const SpanContext&, int64_t, const SpanPos&) {}
 };
 
-template <class Op, bool kZ>
+template <class Op, bool HAS_Z>
 inline void StepPos(SpanPos& p, const SpanSteps& st, uint32_t times) {
-  if constexpr (Op::kTex) {
+  if constexpr (Op::TEX) {
     p.u += st.u * times;
     p.v += st.v * times;
   }
-  if constexpr (Op::kMap) {
+  if constexpr (Op::MAP) {
     p.u2 += st.u2 * times;
     p.v2 += st.v2 * times;
   }
-  if constexpr (kZ) p.z += st.z * times;
-  if constexpr (Op::kLight) p.l += st.l * times;
+  if constexpr (HAS_Z) p.z += st.z * times;
+  if constexpr (Op::LIGHT) p.l += st.l * times;
 }
 
 // Draws count pixels from index i and returns the positions stepped past
 // them. Pixels outside the target buffer are stepped over without being
 // drawn, so a rounding slip at a clip edge can never write outside the frame.
-template <class Op, bool kZ>
+template <class Op, bool HAS_Z>
 [[gnu::always_inline]] inline SpanPos DrawRun(const SpanContext& c, const SpanSteps st, int64_t i,
                                               int64_t count, SpanPos p) {
   if (i < 0) {
     const int64_t skip = std::min(-i, count);
-    StepPos<Op, kZ>(p, st, uint32_t(skip));
+    StepPos<Op, HAS_Z>(p, st, uint32_t(skip));
     i += skip;
     count -= skip;
   }
   if (i + count > c.size) count = std::max<int64_t>(0, c.size - i);
   for (int64_t end = i + count; i < end; ++i) {
-    if constexpr (kZ) {
+    if constexpr (HAS_Z) {
       const int16_t nz = int16_t(p.z >> 16);
       if (c.zbuf[i] <= nz) {
         c.zbuf[i] = nz;
@@ -151,42 +151,42 @@ template <class Op, bool kZ>
     } else {
       Op::Apply(c, i, p);
     }
-    StepPos<Op, kZ>(p, st, 1);
+    StepPos<Op, HAS_Z>(p, st, 1);
   }
   return p;
 }
 
 // Float attribute layout on the edge: u, v (texture), then u2, v2 (second
 // map); integer attributes: depth, then light depth.
-template <class Op, bool kZ>
+template <class Op, bool HAS_Z>
 struct AffineLayout {
-  static constexpr int kNF = (Op::kTex ? 2 : 0) + (Op::kMap ? 2 : 0);
-  static constexpr int kNI = (kZ ? 1 : 0) + (Op::kLight ? 1 : 0);
-  static constexpr int kU2 = Op::kTex ? 2 : 0;
-  static constexpr int kL = kZ ? 1 : 0;
+  static constexpr int NF = (Op::TEX ? 2 : 0) + (Op::MAP ? 2 : 0);
+  static constexpr int NI = (HAS_Z ? 1 : 0) + (Op::LIGHT ? 1 : 0);
+  static constexpr int U2 = Op::TEX ? 2 : 0;
+  static constexpr int L = HAS_Z ? 1 : 0;
 };
 
 // Affine span filler: every value interpolated linearly in screen space.
-template <class Op, bool kZ>
+template <class Op, bool HAS_Z>
 struct AffineSpan {
-  using Layout = AffineLayout<Op, kZ>;
-  static constexpr int NF = Layout::kNF, NI = Layout::kNI;
+  using Layout = AffineLayout<Op, HAS_Z>;
+  static constexpr int NF = Layout::NF, NI = Layout::NI;
   SpanContext& c;
   const int32_t firstRow = c.firstRow, lastRow = c.lastRow;
 
   void SetGradients(const Gradients<NF, NI>& g) {
-    if constexpr (Op::kTex) {
+    if constexpr (Op::TEX) {
       c.dudx = g.f[0];
       c.dvdx = g.f[1];
       c.steps.u = ToPosition(g.f[0], c.rowUp);
       c.steps.v = ToPosition(g.f[1], c.colUp);
     }
-    if constexpr (Op::kMap) {
-      c.steps.u2 = ToPosition(g.f[Layout::kU2], c.rowUp2);
-      c.steps.v2 = ToPosition(g.f[Layout::kU2 + 1], c.colUp2);
+    if constexpr (Op::MAP) {
+      c.steps.u2 = ToPosition(g.f[Layout::U2], c.rowUp2);
+      c.steps.v2 = ToPosition(g.f[Layout::U2 + 1], c.colUp2);
     }
-    if constexpr (kZ) c.steps.z = uint32_t(FloorToInt(g.i[0]));
-    if constexpr (Op::kLight) c.steps.l = uint32_t(FloorToInt(g.i[Layout::kL]));
+    if constexpr (HAS_Z) c.steps.z = uint32_t(FloorToInt(g.i[0]));
+    if constexpr (Op::LIGHT) c.steps.l = uint32_t(FloorToInt(g.i[Layout::L]));
   }
 
   void Lines(EdgeState<NF, NI>& s, int32_t lines) {
@@ -198,18 +198,18 @@ struct AffineSpan {
       if (count > 0) {
         const int64_t i = int64_t{s.ycur} * c.width + xs + c.offset;
         SpanPos p;
-        if constexpr (Op::kTex) {
+        if constexpr (Op::TEX) {
           const float px = float(int64_t{xs} + 1) - s.xL;
           p.u = ToPosition(s.fL[0] + c.dudx * px, c.rowUp);
           p.v = ToPosition(s.fL[1] + c.dvdx * px, c.colUp);
         }
-        if constexpr (Op::kMap) {
-          p.u2 = ToPosition(s.fL[Layout::kU2], c.rowUp2);
-          p.v2 = ToPosition(s.fL[Layout::kU2 + 1], c.colUp2);
+        if constexpr (Op::MAP) {
+          p.u2 = ToPosition(s.fL[Layout::U2], c.rowUp2);
+          p.v2 = ToPosition(s.fL[Layout::U2 + 1], c.colUp2);
         }
-        if constexpr (kZ) p.z = uint32_t(s.iL[0]);
-        if constexpr (Op::kLight) p.l = uint32_t(s.iL[Layout::kL]);
-        DrawRun<Op, kZ>(c, c.steps, i, count, p);
+        if constexpr (HAS_Z) p.z = uint32_t(s.iL[0]);
+        if constexpr (Op::LIGHT) p.l = uint32_t(s.iL[Layout::L]);
+        DrawRun<Op, HAS_Z>(c, c.steps, i, count, p);
       }
       s.StepLine();
     }
@@ -230,13 +230,13 @@ struct NearDepth {
     NearDepth n;
     n.i0 = i0;
     n.zstep = zstep;
-    constexpr int64_t kLimit = int64_t{1} << 31;
+    constexpr int64_t LIMIT = int64_t{1} << 31;
     if (!(depth >= 0.0f)) return n;  // NaN or behind: as the plain conversion has it
     n.start = depth >= 0x1p62f ? int64_t{1} << 62 : int64_t(std::floor(depth));
-    if (n.start >= kLimit) {  // starts too near: up to where the depth comes in range
-      n.hi = zstep < 0 ? std::min(count, (n.start - kLimit) / -int64_t{zstep} + 1) : count;
-    } else if (zstep > 0 && n.start + (count - 1) * int64_t{zstep} >= kLimit) {  // ends too near
-      n.lo = (kLimit - n.start + zstep - 1) / zstep;
+    if (n.start >= LIMIT) {  // starts too near: up to where the depth comes in range
+      n.hi = zstep < 0 ? std::min(count, (n.start - LIMIT) / -int64_t{zstep} + 1) : count;
+    } else if (zstep > 0 && n.start + (count - 1) * int64_t{zstep} >= LIMIT) {  // ends too near
+      n.lo = (LIMIT - n.start + zstep - 1) / zstep;
       n.hi = count;
     }
     return n;

@@ -7,7 +7,7 @@
 #include "raster/project.h"
 
 int WorldFaceSetup(int n, const float* camera, const float* surface, WorldFace* out) {
-  if (n > CLIP_CAPACITY) TriException(kTooManyVertices);
+  if (n > CLIP_CAPACITY) TriException(CLIP_TOO_MANY_VERTICES);
   WorldFace& w = *out;
   w.count = 0;
   if (n < 3) return 0;

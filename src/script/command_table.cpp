@@ -17,7 +17,7 @@ constexpr uint32_t NUM1 = 1u << 1;
 
 // In the order names are compared. Null handlers are plugged in by the modules
 // that own resources, music and effects.
-constexpr CommandDef kCommands[] = {
+constexpr CommandDef COMMANDS[] = {
     {"Terminate", ARGS_ANY, 0, 0, nullptr, CmdTerminate, nullptr},
     EXACTLY(Goto, 1, 0, CmdGoto, CheckGotoLabel),
     EXACTLY(Slide, 1, 0, CmdSlide, CheckSlideLabel),
@@ -63,17 +63,17 @@ constexpr CommandDef kCommands[] = {
     AT_LEAST(SelectUniverse, 1, CmdSelectUniverse),
     AT_LEAST(CopyUniverse, 2, CmdCopyUniverse),
 };
-static_assert(sizeof kCommands / sizeof kCommands[0] == COMMAND_COUNT, "44 script commands");
+static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == COMMAND_COUNT, "44 script commands");
 
 #undef EXACTLY
 #undef AT_LEAST
 
 }  // namespace
 
-const CommandDef* CommandTable() { return kCommands; }
+const CommandDef* CommandTable() { return COMMANDS; }
 
 int32_t FindCommand(const char* name) {
   for (int32_t i = 0; i < COMMAND_COUNT; ++i)
-    if (std::strcmp(kCommands[i].name, name) == 0) return i;
+    if (std::strcmp(COMMANDS[i].name, name) == 0) return i;
   return -1;
 }

@@ -11,7 +11,7 @@
 namespace {
 
 // Speeds of sets and camera paths are given per fifth of a time unit.
-constexpr double kSpeedFactor = 0.2;
+constexpr double SPEED_FACTOR = 0.2;
 
 // The set's element in the selected universe, or null after the script
 // exception naming what is missing ("... to <verb> not found!" or
@@ -34,7 +34,7 @@ P3dElement* ElementOf(const char* name, const char* verb, const char* shownVerb)
 void CmdStartP3D(const CommandArguments& args) {
   P3dElement* element = ElementOf(args.text[0], "start", "play");
   if (!element) return;
-  element->speed = static_cast<float>(args.number[1] * kSpeedFactor);
+  element->speed = static_cast<float>(args.number[1] * SPEED_FACTOR);
   element->playing = 1;
   element->endTime = 0.0f;
   pd3d_object& set = p3dRegistry.slots[element->objectIndex].set;

@@ -20,7 +20,7 @@ int32_t FindPkfSlot(const char* name) { return FindRegistrySlot(pkfRegistry.slot
 namespace {
 
 // Speeds of sets and camera paths are given per fifth of a time unit.
-constexpr double kSpeedFactor = 0.2;
+constexpr double SPEED_FACTOR = 0.2;
 
 // The selected universe's PKF element, or null after "No PKF playing in universe!".
 PkfElement* PlayingElement() {
@@ -60,7 +60,7 @@ void CmdStartPKF(const CommandArguments& args) {
     if (!element) return ScriptException("Out of mem in StartPKF!");
     if (AppendElement(ELEMENT_PKF, element) < 0) return pfree(element);
   }
-  *element = PkfElement{1, 0.0f, static_cast<float>(args.number[1] * kSpeedFactor), slot};
+  *element = PkfElement{1, 0.0f, static_cast<float>(args.number[1] * SPEED_FACTOR), slot};
 }
 
 void CmdStopPKF(const CommandArguments&) {
@@ -79,7 +79,7 @@ void CmdFeedPKF(const CommandArguments& args) {
 
 void CmdSpeedPKF(const CommandArguments& args) {
   if (PkfElement* element = PlayingElement())
-    element->speed = static_cast<float>(args.number[0] * kSpeedFactor);
+    element->speed = static_cast<float>(args.number[0] * SPEED_FACTOR);
 }
 
 int32_t PathSlotOf(const void* data) { return static_cast<const PkfElement*>(data)->pkfIndex; }

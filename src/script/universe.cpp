@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr const char* kKindNames[ELEMENT_KIND_COUNT] = {"NONE", "PKF", "BSP", "P3D", "FX", "ANM"};
+constexpr const char* KIND_NAMES[ELEMENT_KIND_COUNT] = {"NONE", "PKF", "BSP", "P3D", "FX", "ANM"};
 
 bool KindIsNamed(int32_t kind) { return kind == ELEMENT_P3D || kind == ELEMENT_FX || kind == ELEMENT_ANM; }
 
 }  // namespace
 
 const char* ElementKindName(int32_t kind) {
-  return kind >= 0 && kind < ELEMENT_KIND_COUNT ? kKindNames[kind] : "?";
+  return kind >= 0 && kind < ELEMENT_KIND_COUNT ? KIND_NAMES[kind] : "?";
 }
 
 void SetElementOps(int32_t kind, const ElementOps& ops) {

@@ -97,11 +97,11 @@ static int ReadCameraFile(const char* name, float* camera, char* problem, size_t
   problem[0] = '\0';
   FileHandle* file = FileOpen(name, "rb");
   if (!file) return 0;
-  static const char* const kNames[6] = {"x", "y", "z", "a", "b", "c"};
+  static const char* const NAMES[6] = {"x", "y", "z", "a", "b", "c"};
   int32_t count = 0;
   for (float value = 0; count < 6 && ReadFloat(file, &value); ++count) {
     if (!std::isfinite(value) && !problem[0])
-      std::snprintf(problem, size, "value %s is not a finite number", kNames[count]);
+      std::snprintf(problem, size, "value %s is not a finite number", NAMES[count]);
     camera[count] = value;
   }
   FileClose(file);

@@ -29,8 +29,8 @@
 namespace {
 
 constexpr int EXIT_OK = 0, EXIT_FAILED = 1;
-constexpr float kTurn = 6.2831853f;
-constexpr uint32_t kVoid = 0x00000000;  // where no face is drawn
+constexpr float TURN = 6.2831853f;
+constexpr uint32_t VOID = 0x00000000;  // where no face is drawn
 
 int Refuse(const char* text) {
   std::fprintf(stderr, "velmora: %s\n", text);
@@ -45,7 +45,7 @@ struct MapView {
 };
 
 void Draw(const MapView& v, const MapCamera& c) {
-  std::fill(v.frame, v.frame + v.pixels, kVoid);
+  std::fill(v.frame, v.frame + v.pixels, VOID);
   std::memset(v.depth, 0, sizeof(int16_t) * static_cast<size_t>(v.pixels));
   DrawBsp(v.frame, c.eye[0], c.eye[1], c.eye[2], c.pitch, -c.yaw, 0.0f);
   Present(v.frame, v.pixels);
@@ -74,7 +74,7 @@ void Fly(const MapView& v, MapCamera camera, double limit) {
 void Turn(const MapView& v, MapCamera camera) {
   const float start = camera.yaw;
   for (int i = 0; i < MAP_VIEWER_TURN_FRAMES && PumpMessages(); ++i) {
-    camera.yaw = start + kTurn * static_cast<float>(i) / MAP_VIEWER_TURN_FRAMES;
+    camera.yaw = start + TURN * static_cast<float>(i) / MAP_VIEWER_TURN_FRAMES;
     Draw(v, camera);
   }
   CaptureFinishFrames();

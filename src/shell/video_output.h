@@ -1,6 +1,6 @@
 #pragma once
 // --video FILE: the frames and the sound go straight into ffmpeg through two
-// pipes (raw 32-bit frames at 50 per second, 16-bit stereo sound at 44.1 kHz),
+// pipes (raw 32-bit frames at 50 per second, 16-bit stereo sound at 44.1 HZ),
 // which encodes them with the defaults of its build for the file's kind
 // (H.264 and AAC for .mp4 where it has them). No PNG or WAV file is written.
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kTrackStart = 22;  // header chunk, track id and track length
+constexpr int32_t TRACK_START = 22;  // header chunk, track id and track length
 
 struct SongProblems {
   const ProblemSink* sink;
@@ -60,9 +60,9 @@ int CheckSongFile(const char* fileName, const ProblemSink& sink) {
     Report(p, text);
   }
   const int64_t declared = MidiBigEndian(bytes + 18, 4);
-  const int32_t available = size - kTrackStart;
+  const int32_t available = size - TRACK_START;
   const int32_t length = declared < available ? int32_t(declared) : available;
-  const SongEnd end = WalkSong(bytes + kTrackStart, length, division, VisitStep, &p);
+  const SongEnd end = WalkSong(bytes + TRACK_START, length, division, VisitStep, &p);
   if (declared > available) {
     std::snprintf(text, sizeof text,
                   "truncated: the track should hold %lld bytes, the file has %d (the song stops at %.2f s)",

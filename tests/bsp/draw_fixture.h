@@ -30,7 +30,7 @@ inline bool MapPlayerStart(const std::vector<unsigned char>& map, float* eye, fl
 
 class DrawFixture : public BspFixture {
  protected:
-  static constexpr float kGoldenPitch = 0.4f;  // radians down, so that the floor shows
+  static constexpr float GOLDEN_PITCH = 0.4f;  // radians down, so that the floor shows
   std::vector<uint32_t> frame;
   std::vector<int16_t> depth;
   int width = 0, height = 0;

@@ -118,14 +118,14 @@ TEST_F(DrawTest, UnlitMapDrawsPaletteColoursAndUnlitFacesTheirStyleLevel) {
     // With a lighting lump, the cube's faces (lightofs -1) keep their style byte 255.
     ASSERT_EQ(Load(lit ? WithLump(map, LUMP_LIGHTING, {7, 7, 7, 7}) : map), BSP_LOADED);
     StartFrame(320, 240);
-    Draw(eye, yaw + 1.5707963f, kGoldenPitch);
+    Draw(eye, yaw + 1.5707963f, GOLDEN_PITCH);
     ASSERT_EQ(bspWorld.facesDrawn, 1);
     EXPECT_EQ(bspWorld.surfacesBuilt, 1);
     const int32_t key = CachedKey();
     ASSERT_GE(key, 0);
     EXPECT_EQ(bspWorld.tex_cache[key].pixels[0], FirstTexel(key, lit ? 255 : 195));
     // Drawn again, the surface comes from the cache.
-    Draw(eye, yaw + 1.5707963f, kGoldenPitch);
+    Draw(eye, yaw + 1.5707963f, GOLDEN_PITCH);
     EXPECT_EQ(bspWorld.facesDrawn, 1);
     EXPECT_EQ(bspWorld.surfacesBuilt, 0);
     EXPECT_EQ(FreeBsp(), 1);
@@ -142,7 +142,7 @@ TEST_F(DrawTest, PlusTexturesAreNeverDrawn) {
       '+';  // every face's texture
   ASSERT_EQ(Load(map), BSP_LOADED);
   StartFrame(320, 240);
-  Draw(eye, yaw + 1.5707963f, kGoldenPitch);
+  Draw(eye, yaw + 1.5707963f, GOLDEN_PITCH);
   EXPECT_EQ(bspWorld.facesDrawn, 0);
   EXPECT_EQ(CachedKey(), -1);
   for (uint32_t p : frame) ASSERT_EQ(p, 0x00FF00FFu);

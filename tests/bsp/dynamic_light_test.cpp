@@ -24,7 +24,7 @@ class DynamicLightTest : public DrawFixture {
     if (bspWorld.loaded) FreeBsp();
     DrawFixture::TearDown();
   }
-  float pitch = kGoldenPitch;
+  float pitch = GOLDEN_PITCH;
   std::vector<uint32_t> DrawStart() {
     Draw(eye, yaw, pitch);
     return frame;
@@ -165,7 +165,7 @@ TEST_F(DynamicLightTest, ALitFlightRaisesNothingAndLeavesTheCacheWhole) {
     const float at[3] = {eye[0] + 3.0f * static_cast<float>(frameIndex % 64), eye[1],
                          eye[2] - 2.0f * frameIndex};
     if (frameIndex % 3) Arm(frameIndex % 3, at);
-    Draw(at, yaw + 0.05f * static_cast<float>(frameIndex), kGoldenPitch);
+    Draw(at, yaw + 0.05f * static_cast<float>(frameIndex), GOLDEN_PITCH);
     ASSERT_TRUE(seen.empty()) << "frame " << frameIndex << ": " << seen.front();
   }
   const SurfaceCache& cache = bspWorld.cache;

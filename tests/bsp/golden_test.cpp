@@ -23,7 +23,7 @@ TEST_P(BspGoldenTest, PlayerStartMatchesItsHash) {
   StartFrame(v.width, v.height);
   int drawn = 0;
   for (int turn = 0; turn < 4; ++turn) {
-    Draw(eye, yaw + static_cast<float>(turn) * 1.5707963f, kGoldenPitch);
+    Draw(eye, yaw + static_cast<float>(turn) * 1.5707963f, GOLDEN_PITCH);
     ASSERT_TRUE(seen.empty()) << seen.front();
     drawn += bspWorld.facesDrawn;
     std::string key = v.map;

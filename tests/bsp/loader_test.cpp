@@ -162,7 +162,7 @@ struct Damage {
   const char* message;
 };
 
-const Damage kDamages[] = {
+const Damage DAMAGES[] = {
     {"q1_cube.bsp", -1, 8 + 8 * LUMP_FACES + 3, 0x7F,
      "face lump (offset 920, length 2130706552) lies outside the file"},
     {"q1_cube.bsp", LUMP_FACES, 20 * 2, 0x40, "face 2: plane 64 outside the plane lump (6 planes)"},
@@ -215,7 +215,7 @@ TEST_P(DamageTest, IsRefusedNamingTheLump) {
   EXPECT_EQ(bspWorld.loaded, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneByte, DamageTest, ::testing::ValuesIn(kDamages), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(OneByte, DamageTest, ::testing::ValuesIn(DAMAGES), [](const auto& info) {
   return std::string(info.param.map[0] == 'q' ? "cube_" : "greenwood_") + std::to_string(info.index);
 });
 

@@ -5,11 +5,11 @@
 
 namespace {
 
-const std::string kText = "/* a **/x line one\r\nline two\nlast line";
+const std::string TEXT = "/* a **/x line one\r\nline two\nlast line";
 
 struct FileCase {
   const char* what;
-  // Runs on an open handle of kText; returns what it observed, compared with
+  // Runs on an open handle of TEXT; returns what it observed, compared with
   // the expectation for the handle's kind.
   std::string (*run)(FileHandle* h);
   std::string disk;
@@ -18,33 +18,33 @@ struct FileCase {
 
 std::string Str(int v) { return std::to_string(v); }
 
-const FileCase kFileCases[] = {
+const FileCase FILE_CASES[] = {
     {"ten 4-byte items with 6 bytes left give one item",
      [](FileHandle* h) {
-       FileSeek(h, static_cast<int32_t>(kText.size()) - 6, 0);
+       FileSeek(h, static_cast<int32_t>(TEXT.size()) - 6, 0);
        char buffer[40] = {};
        const int items = FileRead(buffer, 4, 10, h);
        return Str(items) + ":" + std::string(buffer) + ":" + Str(FileTell(h));
      },
-     "1:t line:" + Str(static_cast<int>(kText.size())), "1:t line:" + Str(static_cast<int>(kText.size()))},
+     "1:t line:" + Str(static_cast<int>(TEXT.size())), "1:t line:" + Str(static_cast<int>(TEXT.size()))},
     {"seek to the end and tell gives the length",
      [](FileHandle* h) {
        FileSeek(h, 0, 2);
        return Str(FileTell(h));
      },
-     Str(static_cast<int>(kText.size())), Str(static_cast<int>(kText.size()))},
+     Str(static_cast<int>(TEXT.size())), Str(static_cast<int>(TEXT.size()))},
     {"seek from the start to the length or beyond stops at the last byte of a member",
      [](FileHandle* h) {
-       FileSeek(h, static_cast<int32_t>(kText.size()), 0);
+       FileSeek(h, static_cast<int32_t>(TEXT.size()), 0);
        const int a = FileTell(h);
        FileSeek(h, 1000, 0);
        const int b = FileTell(h);
        FileSeek(h, 1000, 2);
        return Str(a) + "," + Str(b) + "," + Str(FileTell(h));
      },
-     Str(static_cast<int>(kText.size())) + ",1000," + Str(1000 + static_cast<int>(kText.size())),
-     Str(static_cast<int>(kText.size()) - 1) + "," + Str(static_cast<int>(kText.size()) - 1) + "," +
-         Str(static_cast<int>(kText.size()))},
+     Str(static_cast<int>(TEXT.size())) + ",1000," + Str(1000 + static_cast<int>(TEXT.size())),
+     Str(static_cast<int>(TEXT.size()) - 1) + "," + Str(static_cast<int>(TEXT.size()) - 1) + "," +
+         Str(static_cast<int>(TEXT.size()))},
     {"relative and negative seeks",
      [](FileHandle* h) {
        FileSeek(h, 5, 0);
@@ -55,7 +55,7 @@ const FileCase kFileCases[] = {
        FileSeek(h, -100, 1);  // a member clamps to 0; a disk seek fails and stays put
        return std::string(1, static_cast<char>(c)) + std::string(1, static_cast<char>(d)) + Str(FileTell(h));
      },
-     "xl" + Str(static_cast<int>(kText.size()) - 3), "xl0"},
+     "xl" + Str(static_cast<int>(TEXT.size()) - 3), "xl0"},
     {"getc at the end",
      [](FileHandle* h) {
        FileSeek(h, 0, 2);
@@ -64,7 +64,7 @@ const FileCase kFileCases[] = {
      "-1,-1,0", "0,0,0"},
     {"end of file is seen only after a read hits it on disk",
      [](FileHandle* h) {
-       FileSeek(h, static_cast<int32_t>(kText.size()) - 1, 0);
+       FileSeek(h, static_cast<int32_t>(TEXT.size()) - 1, 0);
        const int last = FileGetc(h);
        const int atEnd = FileEof(h) != 0;
        FileGetc(h);
@@ -83,7 +83,7 @@ const FileCase kFileCases[] = {
        SkipPast("zzz", h);
        return Str(FileTell(h));
      },
-     Str(static_cast<int>(kText.size())), Str(static_cast<int>(kText.size()))},
+     Str(static_cast<int>(TEXT.size())), Str(static_cast<int>(TEXT.size()))},
     {"skip line stops after the carriage return, then after the line feed",
      [](FileHandle* h) {
        SkipLine(h);
@@ -101,7 +101,7 @@ const FileCase kFileCases[] = {
        SkipLine(h);
        return Str(FileTell(h)) + "," + Str(FileEof(h) != 0);
      },
-     Str(static_cast<int>(kText.size())) + ",1", Str(static_cast<int>(kText.size())) + ",1"},
+     Str(static_cast<int>(TEXT.size())) + ",1", Str(static_cast<int>(TEXT.size())) + ",1"},
     {"read all from the middle, then at the end",
      [](FileHandle* h) {
        FileSeek(h, 30, 0);
@@ -113,8 +113,8 @@ const FileCase kFileCases[] = {
        unsigned char* none = FileReadAll(h, &n);  // nothing left: null, and the position stays at the end
        return got + ":" + Str(none == nullptr) + Str(n) + ":" + Str(FileTell(h)) + ":" + Str(FileGetc(h));
      },
-     kText.substr(30) + ":10:" + Str(static_cast<int>(kText.size())) + ":-1",
-     kText.substr(30) + ":10:" + Str(static_cast<int>(kText.size())) + ":0"},
+     TEXT.substr(30) + ":10:" + Str(static_cast<int>(TEXT.size())) + ":-1",
+     TEXT.substr(30) + ":10:" + Str(static_cast<int>(TEXT.size())) + ":0"},
     {"writes to a read handle do nothing",
      [](FileHandle* h) {
        const int w = FileWrite("ab", 1, 2, h);
@@ -126,9 +126,9 @@ const FileCase kFileCases[] = {
 class FileLayerTest : public CoreFileTest {};
 
 TEST_F(FileLayerTest, CasesOnDiskFileAndMember) {
-  WriteFile("disk.txt", TextBytes(kText));
-  WriteArchive({{"member.txt", TextBytes(kText)}});
-  for (const FileCase& c : kFileCases) {
+  WriteFile("disk.txt", TextBytes(TEXT));
+  WriteArchive({{"member.txt", TextBytes(TEXT)}});
+  for (const FileCase& c : FILE_CASES) {
     for (const char* name : {"disk.txt", "member.txt"}) {
       FileHandle* h = FileOpen(name, "rb");
       ASSERT_NE(h, nullptr) << name;

@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-const std::filesystem::path kImages = std::filesystem::path(VELMORA_TESTDATA_DIR) / "img";
+const std::filesystem::path IMAGES = std::filesystem::path(VELMORA_TESTDATA_DIR) / "img";
 
 // A binary PPM (P6) or PGM (P5) as frame-buffer pixels.
 struct Reference {
@@ -43,10 +43,10 @@ class ImageTest : public CoreFileTest {
  protected:
   // GTEST_SKIP only leaves this helper: each test returns when IsSkipped().
   void RequireImages() {
-    if (!std::filesystem::is_directory(kImages)) GTEST_SKIP() << "no " << kImages;
+    if (!std::filesystem::is_directory(IMAGES)) GTEST_SKIP() << "no " << IMAGES;
   }
   // Copies a test file into the current folder under name.
-  static void Place(const char* file, const std::string& name) { WriteFile(name, ReadAll(kImages / file)); }
+  static void Place(const char* file, const std::string& name) { WriteFile(name, ReadAll(IMAGES / file)); }
 
   static void ExpectPixels(const uint32_t* image, int32_t w, int32_t h, const Reference& ref,
                            const char* what) {
@@ -72,7 +72,7 @@ TEST_F(ImageTest, BmpFilesMatchTheirReferencePixels) {
     Place(c.bmp, "t.bmp");
     int32_t w = 0, h = 0;
     uint32_t* image = ReadBmp("t.bmp", &w, &h);
-    ExpectPixels(image, w, h, ReadNetpbm(kImages / c.ref), c.bmp);
+    ExpectPixels(image, w, h, ReadNetpbm(IMAGES / c.ref), c.bmp);
     if (image) pfree(image);
   }
 }
@@ -80,7 +80,7 @@ TEST_F(ImageTest, BmpFilesMatchTheirReferencePixels) {
 TEST_F(ImageTest, FirstPixelComesFromTheLastStoredRow) {
   RequireImages();
   if (IsSkipped()) return;
-  const Bytes file = ReadAll(kImages / "bmp24_256x256.bmp");
+  const Bytes file = ReadAll(IMAGES / "bmp24_256x256.bmp");
   Place("bmp24_256x256.bmp", "t.bmp");
   int32_t w = 0, h = 0;
   uint32_t* image = ReadBmp("t.bmp", &w, &h);
@@ -95,8 +95,8 @@ TEST_F(ImageTest, FirstPixelComesFromTheLastStoredRow) {
 TEST_F(ImageTest, Bmp8GivesPaletteIndicesOrGrey) {
   RequireImages();
   if (IsSkipped()) return;
-  const Bytes file = ReadAll(kImages / "bmp8_128x128.bmp");
-  const Reference ref = ReadNetpbm(kImages / "bmp8_128x128.ref.ppm");
+  const Bytes file = ReadAll(IMAGES / "bmp8_128x128.bmp");
+  const Reference ref = ReadNetpbm(IMAGES / "bmp8_128x128.ref.ppm");
   Place("bmp8_128x128.bmp", "m.bmp");
   int32_t w = 0, h = 0, uw = 0, uh = 0;
   unsigned char* map = ReadBmp8("m.bmp", &w, &h);
@@ -147,7 +147,7 @@ TEST_F(ImageTest, JpegFilesMatchLibjpegDecodes) {
     Place(c.jpg, "t.jpg");
     int32_t w = 0, h = 0;
     uint32_t* image = ReadJpeg("t.jpg", &w, &h);
-    ExpectPixels(image, w, h, ReadNetpbm(kImages / c.ref), c.jpg);
+    ExpectPixels(image, w, h, ReadNetpbm(IMAGES / c.ref), c.jpg);
     if (image) pfree(image);
   }
 }
@@ -155,11 +155,11 @@ TEST_F(ImageTest, JpegFilesMatchLibjpegDecodes) {
 TEST_F(ImageTest, ArchiveMembersReadLikeDiskFiles) {
   RequireImages();
   if (IsSkipped()) return;
-  const Bytes jpg = ReadAll(kImages / "jpeg_baseline_64.jpg"), bmp = ReadAll(kImages / "bmp24_37x23_pad.bmp");
+  const Bytes jpg = ReadAll(IMAGES / "jpeg_baseline_64.jpg"), bmp = ReadAll(IMAGES / "bmp24_37x23_pad.bmp");
   WriteArchive({{"stored.jpg", jpg, ArchiveMethodChoice::Stored},
                 {"packed.jpg", jpg, ArchiveMethodChoice::Lzrw3},
                 {"packed.bmp", bmp, ArchiveMethodChoice::Lzrw3}});
-  const Reference jref = ReadNetpbm(kImages / "jpeg_baseline_64.ref.ppm");
+  const Reference jref = ReadNetpbm(IMAGES / "jpeg_baseline_64.ref.ppm");
   for (const char* name : {"stored.jpg", "PACKED.JPG"}) {
     int32_t w = 0, h = 0;
     uint32_t* image = ReadJpeg(name, &w, &h);
@@ -168,7 +168,7 @@ TEST_F(ImageTest, ArchiveMembersReadLikeDiskFiles) {
   }
   int32_t w = 0, h = 0;
   uint32_t* image = ReadBmp("packed.bmp", &w, &h);
-  ExpectPixels(image, w, h, ReadNetpbm(kImages / "src_37x23.ppm"), "packed.bmp");
+  ExpectPixels(image, w, h, ReadNetpbm(IMAGES / "src_37x23.ppm"), "packed.bmp");
   if (image) pfree(image);
 }
 
@@ -357,7 +357,7 @@ TEST_F(ImageTest, DamagedFilesGiveNoImage) {
 TEST_F(ImageTest, DamagedJpegsGiveNoImage) {
   RequireImages();
   if (IsSkipped()) return;
-  const Bytes jpg = ReadAll(kImages / "jpeg_baseline_64.jpg");
+  const Bytes jpg = ReadAll(IMAGES / "jpeg_baseline_64.jpg");
   Bytes badMarker = jpg;  // a marker that does not belong in the middle of the scan
   badMarker[jpg.size() / 2] = 0xFF;
   badMarker[jpg.size() / 2 + 1] = 0x99;
@@ -393,8 +393,8 @@ TEST_F(ImageTest, DamagedJpegsGiveNoImage) {
 TEST_F(ImageTest, JpegWarningsStillGiveTheImage) {
   RequireImages();
   if (IsSkipped()) return;
-  const Bytes jpg = ReadAll(kImages / "jpeg_baseline_64.jpg");
-  const Reference ref = ReadNetpbm(kImages / "jpeg_baseline_64.ref.ppm");
+  const Bytes jpg = ReadAll(IMAGES / "jpeg_baseline_64.jpg");
+  const Reference ref = ReadNetpbm(IMAGES / "jpeg_baseline_64.ref.ppm");
   size_t scan = 0;  // the start-of-scan marker
   while (scan + 1 < jpg.size() && !(jpg[scan] == 0xFF && jpg[scan + 1] == 0xDA)) ++scan;
   Bytes badScan = jpg;

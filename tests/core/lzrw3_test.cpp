@@ -20,15 +20,15 @@ Lzrw3Table table;
 
 // Decodes with a guard band on both sides of the output, so a write outside shows.
 bool Decode(const Bytes& packed, size_t length, Bytes* out) {
-  constexpr size_t kGuard = 64;
-  Bytes space(length + 2 * kGuard, 0xA5);
-  const bool ok = Lzrw3Decompress(packed.data(), static_cast<int32_t>(packed.size()), space.data() + kGuard,
+  constexpr size_t GUARD = 64;
+  Bytes space(length + 2 * GUARD, 0xA5);
+  const bool ok = Lzrw3Decompress(packed.data(), static_cast<int32_t>(packed.size()), space.data() + GUARD,
                                   static_cast<int32_t>(length), table);
-  for (size_t i = 0; i < kGuard; ++i) {
+  for (size_t i = 0; i < GUARD; ++i) {
     EXPECT_EQ(space[i], 0xA5) << "written before the output";
-    EXPECT_EQ(space[kGuard + length + i], 0xA5) << "written after the output";
+    EXPECT_EQ(space[GUARD + length + i], 0xA5) << "written after the output";
   }
-  out->assign(space.begin() + kGuard, space.begin() + kGuard + static_cast<std::ptrdiff_t>(length));
+  out->assign(space.begin() + GUARD, space.begin() + GUARD + static_cast<std::ptrdiff_t>(length));
   return ok;
 }
 

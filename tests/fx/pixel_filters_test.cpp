@@ -254,14 +254,14 @@ TEST(Dither, ByteNoiseModes) {
 }
 
 TEST(Dither, SmearingTouchesOnlyTheFirstHalf) {
-  constexpr int32_t kWidth = 320, kHeight = 240;  // runs start up to 20160 bytes in
-  constexpr size_t kSize = 8 * kWidth * kHeight;
-  std::vector<uint8_t> plain(kSize), smeared(kSize);
+  constexpr int32_t WIDTH = 320, HEIGHT = 240;  // runs start up to 20160 bytes in
+  constexpr size_t SIZE = 8 * WIDTH * HEIGHT;
+  std::vector<uint8_t> plain(SIZE), smeared(SIZE);
   pd3dState.randomState = 12345;
-  FillDitherNoise(plain.data(), kWidth, kHeight, 0);
+  FillDitherNoise(plain.data(), WIDTH, HEIGHT, 0);
   pd3dState.randomState = 12345;
-  FillDitherNoise(smeared.data(), kWidth, kHeight, 1);
-  const size_t half = kSize / 2;
+  FillDitherNoise(smeared.data(), WIDTH, HEIGHT, 1);
+  const size_t half = SIZE / 2;
   EXPECT_TRUE(std::equal(plain.begin() + half, plain.end(), smeared.begin() + half));
   EXPECT_FALSE(std::equal(plain.begin(), plain.begin() + half, smeared.begin()));
 }
@@ -282,18 +282,18 @@ TEST(Dot, MaskIsARoundDotWithASoftRim) {
 TEST(Dot, SixteenPixelBlocksAtFullSize) {
   // Every 16 x 16 block its own colour: after the mosaic each block's centre
   // shows that colour and its corner is black, for all 40 x 30 blocks.
-  constexpr int32_t kWidth = 640, kHeight = 480;
-  std::vector<uint32_t> frame(kWidth * kHeight);
+  constexpr int32_t WIDTH = 640, HEIGHT = 480;
+  std::vector<uint32_t> frame(WIDTH * HEIGHT);
   auto colour = [](int bx, int by) { return 0x00400000u + (uint32_t(by) << 8) + uint32_t(bx) * 4 + 0x80; };
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) frame[y * kWidth + x] = colour(x / 16, y / 16) | 0xFF000000u;
+  for (int y = 0; y < HEIGHT; ++y)
+    for (int x = 0; x < WIDTH; ++x) frame[y * WIDTH + x] = colour(x / 16, y / 16) | 0xFF000000u;
   std::vector<uint8_t> mask(16 * 16);
   BuildDotMask(mask.data(), 16, 16);
-  DotMosaic(frame.data(), kWidth, kHeight, mask.data(), 16, 16);
+  DotMosaic(frame.data(), WIDTH, HEIGHT, mask.data(), 16, 16);
   for (int by = 0; by < 30; ++by)
     for (int bx = 0; bx < 40; ++bx) {
-      ASSERT_EQ(frame[(by * 16 + 8) * kWidth + bx * 16 + 8], colour(bx, by)) << bx << "," << by;
-      ASSERT_EQ(frame[(by * 16) * kWidth + bx * 16], 0u) << bx << "," << by;
+      ASSERT_EQ(frame[(by * 16 + 8) * WIDTH + bx * 16 + 8], colour(bx, by)) << bx << "," << by;
+      ASSERT_EQ(frame[(by * 16) * WIDTH + bx * 16], 0u) << bx << "," << by;
     }
 }
 
@@ -326,9 +326,9 @@ TEST(Glanz, SpotIsAConeOfRadiusSixteen) {
 }
 
 TEST(Glanz, FindsTheFirstWhitePixelOfEachInnerBlock) {
-  constexpr int32_t kWidth = 40, kHeight = 32;
-  std::vector<uint32_t> frame(kWidth * kHeight, 0x00FFFFFEu);
-  auto at = [&](int x, int y) -> uint32_t& { return frame[y * kWidth + x]; };
+  constexpr int32_t WIDTH = 40, HEIGHT = 32;
+  std::vector<uint32_t> frame(WIDTH * HEIGHT, 0x00FFFFFEu);
+  auto at = [&](int x, int y) -> uint32_t& { return frame[y * WIDTH + x]; };
   at(3, 3) = 0x00FFFFFFu;    // in the border
   at(35, 12) = 0x00FFFFFFu;  // right border: blocks start at x0 < 32
   at(12, 25) = 0x00FFFFFFu;  // bottom border: blocks start at y0 < 24
@@ -337,12 +337,12 @@ TEST(Glanz, FindsTheFirstWhitePixelOfEachInnerBlock) {
   at(9, 9) = 0xFFFFFFFFu;    // the whole word must match
   at(31, 23) = 0x00FFFFFFu;  // block (24, 16), its last pixel
   int32_t xs[8], ys[8];
-  ASSERT_EQ(FindGlanzSpots(frame.data(), kWidth, kHeight, xs, ys, 8), 2);
+  ASSERT_EQ(FindGlanzSpots(frame.data(), WIDTH, HEIGHT, xs, ys, 8), 2);
   EXPECT_EQ(xs[0], 22);
   EXPECT_EQ(ys[0], 17);
   EXPECT_EQ(xs[1], 31);
   EXPECT_EQ(ys[1], 23);
-  EXPECT_EQ(FindGlanzSpots(frame.data(), kWidth, kHeight, xs, ys, 1), 1);  // the list's limit
+  EXPECT_EQ(FindGlanzSpots(frame.data(), WIDTH, HEIGHT, xs, ys, 1), 1);  // the list's limit
 }
 
 }  // namespace

@@ -133,10 +133,10 @@ TEST_F(WobbleEffectsTest, SchwabRunsADay) {
   WriteGreyMap("map.bmp");
   Do("FxInit(schwab,map.bmp)");
   Do("FxOn(schwab)");
-  constexpr int32_t kDay = 24 * 3600 * 50;
-  Step(kDay);
+  constexpr int32_t DAY = 24 * 3600 * 50;
+  Step(DAY);
   float level = -0.8f;
-  for (int32_t i = 0; i < kDay; ++i) level += 0.01f;
+  for (int32_t i = 0; i < DAY; ++i) level += 0.01f;
   // The frame is the wobble at that level: the map shifted by the waves of
   // the level, added as light (the waves' phase has its own test).
   int32_t table[SINE_TABLE_SIZE];

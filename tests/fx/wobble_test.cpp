@@ -26,25 +26,25 @@ TEST_F(WobbleTest, SineTableUsesItsOwnTwoPi) {
 }
 
 TEST_F(WobbleTest, RowShiftMovesRowsAndBlanksWhatComesIn) {
-  constexpr int32_t kWidth = 8, kHeight = 2;
-  uint32_t source[kWidth * kHeight], destination[kWidth * kHeight];
-  for (int i = 0; i < kWidth * kHeight; ++i) source[i] = 100 + i;
+  constexpr int32_t WIDTH = 8, HEIGHT = 2;
+  uint32_t source[WIDTH * HEIGHT], destination[WIDTH * HEIGHT];
+  for (int i = 0; i < WIDTH * HEIGHT; ++i) source[i] = 100 + i;
   // Frequency 0: every row reads T[phase]. At 512, 65535 x 3 / 65536 floors to 2
   // (left by 2); at 1536 it floors to -3 (right by 3).
   struct Case {
     int32_t phase, shift;
   };
   for (const Case& c : {Case{512, 2}, Case{1536, -3}, Case{0, 0}}) {
-    ShiftRows(table, WaveShift{c.phase, 3, 0}, source, destination, kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
+    ShiftRows(table, WaveShift{c.phase, 3, 0}, source, destination, WIDTH, HEIGHT);
+    for (int y = 0; y < HEIGHT; ++y)
+      for (int x = 0; x < WIDTH; ++x) {
         const int from = x + c.shift;
-        const uint32_t expected = from >= 0 && from < kWidth ? source[y * kWidth + from] : 0u;
-        ASSERT_EQ(destination[y * kWidth + x], expected) << c.phase << ": " << x << "," << y;
+        const uint32_t expected = from >= 0 && from < WIDTH ? source[y * WIDTH + from] : 0u;
+        ASSERT_EQ(destination[y * WIDTH + x], expected) << c.phase << ": " << x << "," << y;
       }
   }
   // A shift wider than the picture leaves it black.
-  ShiftRows(table, WaveShift{512, 1000, 0}, source, destination, kWidth, kHeight);
+  ShiftRows(table, WaveShift{512, 1000, 0}, source, destination, WIDTH, HEIGHT);
   for (uint32_t p : destination) EXPECT_EQ(p, 0u);
 }
 
@@ -61,26 +61,26 @@ TEST_F(WobbleTest, ShiftFollowsTheLineThroughTheTable) {
 }
 
 TEST_F(WobbleTest, ColumnShiftIsAThousandEntriesOnAndDarkensBytes) {
-  constexpr int32_t kWidth = 3, kHeight = 6;
-  uint8_t source[kWidth * kHeight], destination[kWidth * kHeight];
-  for (int i = 0; i < kWidth * kHeight; ++i) source[i] = static_cast<uint8_t>(10 * i + 5);
+  constexpr int32_t WIDTH = 3, HEIGHT = 6;
+  uint8_t source[WIDTH * HEIGHT], destination[WIDTH * HEIGHT];
+  for (int i = 0; i < WIDTH * HEIGHT; ++i) source[i] = static_cast<uint8_t>(10 * i + 5);
   // Phase 1560 + 1000 = 2560 = 512 in the table: every column moves up by 2.
-  ShiftColumns(table, WaveShift{1560, 3, 0}, source, destination, kWidth, kHeight, 30);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
+  ShiftColumns(table, WaveShift{1560, 3, 0}, source, destination, WIDTH, HEIGHT, 30);
+  for (int y = 0; y < HEIGHT; ++y)
+    for (int x = 0; x < WIDTH; ++x) {
       const int from = y + 2;
-      const int expected = from < kHeight ? std::max(0, source[from * kWidth + x] - 30) : 0;
-      ASSERT_EQ(destination[y * kWidth + x], expected) << x << "," << y;
+      const int expected = from < HEIGHT ? std::max(0, source[from * WIDTH + x] - 30) : 0;
+      ASSERT_EQ(destination[y * WIDTH + x], expected) << x << "," << y;
     }
-  uint32_t wide[kWidth * kHeight], out[kWidth * kHeight];
-  for (int i = 0; i < kWidth * kHeight; ++i) wide[i] = 0xFF000000u + i;
-  ShiftColumns(table, WaveShift{536, 3, 0}, wide, out, kWidth, kHeight);  // 1536: down by 3
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) ASSERT_EQ(out[y * kWidth + x], y < 3 ? 0u : wide[(y - 3) * kWidth + x]);
+  uint32_t wide[WIDTH * HEIGHT], out[WIDTH * HEIGHT];
+  for (int i = 0; i < WIDTH * HEIGHT; ++i) wide[i] = 0xFF000000u + i;
+  ShiftColumns(table, WaveShift{536, 3, 0}, wide, out, WIDTH, HEIGHT);  // 1536: down by 3
+  for (int y = 0; y < HEIGHT; ++y)
+    for (int x = 0; x < WIDTH; ++x) ASSERT_EQ(out[y * WIDTH + x], y < 3 ? 0u : wide[(y - 3) * WIDTH + x]);
 }
 
 TEST_F(WobbleTest, CschwabStrengthFollowsTheLevel) {
-  constexpr float kPi = 3.14159265f;
+  constexpr float PI = 3.14159265f;
   const WobbleWaves full = CschwabWaves(0.0f);  // 0 %: k = 2
   EXPECT_EQ(full.rows.amplitude, 240);
   EXPECT_EQ(full.rows.frequency, 6300);
@@ -88,7 +88,7 @@ TEST_F(WobbleTest, CschwabStrengthFollowsTheLevel) {
   EXPECT_EQ(full.columns.frequency, 7000);
   EXPECT_EQ(full.rows.phase, 690);  // trunc(400 x (3 pi / 2)^2) = 8882, modulo 2048
   EXPECT_EQ(full.columns.phase, 690);
-  const WobbleWaves still = CschwabWaves(kPi);  // 100 %: k = 0
+  const WobbleWaves still = CschwabWaves(PI);  // 100 %: k = 0
   EXPECT_EQ(still.rows.amplitude, 0);
   EXPECT_EQ(still.columns.amplitude, 0);
   // A level no script sends (a huge percentage) gives a valid phase, no overflow.
@@ -123,8 +123,8 @@ int32_t ExactPhase(float level) {
 
 TEST_F(WobbleTest, SchwabPhaseAfterADayOfSteps) {
   float level = -0.8f;
-  constexpr int64_t kDay = int64_t{24} * 3600 * 50;
-  for (int64_t step = 0; step < kDay; ++step) level += 0.01f;
+  constexpr int64_t DAY = int64_t{24} * 3600 * 50;
+  for (int64_t step = 0; step < DAY; ++step) level += 0.01f;
   ASSERT_GT(level, 40000.0f);  // 160 L^2 is far beyond 32 bits
   // The phase keeps moving with the level and matches the exact product.
   int32_t previous = -1, changes = 0;

@@ -21,8 +21,8 @@
 
 namespace {
 
-const std::string kGoldenFile = std::string(VELMORA_SOURCE_DIR) + "/tests/golden/animation_frames.txt";
-constexpr float kTurn = 6.2831853f;
+const std::string GOLDEN_FILE = std::string(VELMORA_SOURCE_DIR) + "/tests/golden/animation_frames.txt";
+constexpr float TURN = 6.2831853f;
 
 uint64_t HashFrame(const uint32_t* frame, int count) {
   uint64_t h = 1469598103934665603ull;
@@ -47,11 +47,11 @@ P3dOutFile Hierarchy() {
   file.objects.resize(4);
   AddShape(file.objects[0], MakeCube(16), SquareMaterial("checker", 64));
   SetTracks(file.objects[0],
-            {{0, 0, 0, 0, 0, 0, 0}, {0, 6, 0, 0, kTurn / 2, 0, 15}, {0, 0, 0, 0, kTurn, 0, 15}}, -1);
+            {{0, 0, 0, 0, 0, 0, 0}, {0, 6, 0, 0, TURN / 2, 0, 15}, {0, 0, 0, 0, TURN, 0, 15}}, -1);
   AddShape(file.objects[1], MakeSphere(7, 16, 8), SquareMaterial("ramp", 128));
-  SetTracks(file.objects[1], {{28, 0, 0, 0, 0, 0, 0}, {28, 8, 0, 0, 0, kTurn, 30}}, 0);
+  SetTracks(file.objects[1], {{28, 0, 0, 0, 0, 0, 0}, {28, 8, 0, 0, 0, TURN, 30}}, 0);
   AddShape(file.objects[2], MakeCube(5), SquareMaterial("checker", 64));
-  SetTracks(file.objects[2], {{0, 12, 0, 0, 0, 0, 0}, {0, 12, 0, 3 * kTurn, kTurn, 0, 30}}, 1);
+  SetTracks(file.objects[2], {{0, 12, 0, 0, 0, 0, 0}, {0, 12, 0, 3 * TURN, TURN, 0, 30}}, 1);
   const float below[3] = {0, -20, 0};
   AddShape(file.objects[3], MakeGrid(160, 160, 8, 8), SquareMaterial("checker", 64), below);
   return file;
@@ -61,7 +61,7 @@ P3dOutFile Hierarchy() {
 PkfOutFile Flight() {
   PkfOutFile file;
   for (int i = 0; i <= 4; ++i) {
-    const float angle = -kTurn / 4 + i * kTurn / 8;
+    const float angle = -TURN / 4 + i * TURN / 8;
     file.position.values[0].push_back(70 * std::sin(angle));
     file.position.values[1].push_back(30.0f - 5 * i);
     file.position.values[2].push_back(-70 * std::cos(angle));
@@ -96,7 +96,7 @@ TEST_F(AnimationGoldenTest, FlightAroundAHierarchyMatchesItsHashes) {
 
   std::map<std::string, std::string> golden;
   {
-    std::ifstream in(kGoldenFile);
+    std::ifstream in(GOLDEN_FILE);
     for (std::string key, hash; in >> key >> hash;) golden[key] = hash;
   }
   const bool update = std::getenv("VELMORA_UPDATE_GOLDEN") != nullptr;
@@ -116,7 +116,7 @@ TEST_F(AnimationGoldenTest, FlightAroundAHierarchyMatchesItsHashes) {
     }
   }
   if (update) {
-    std::ofstream out(kGoldenFile);
+    std::ofstream out(GOLDEN_FILE);
     for (const auto& [key, hash] : golden) out << key << ' ' << hash << '\n';
   }
 }

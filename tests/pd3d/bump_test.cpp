@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kSide = 128;
+constexpr int SIDE = 128;
 
 class BumpTest : public Pd3dFixture {
  protected:
@@ -27,7 +27,7 @@ class BumpTest : public Pd3dFixture {
     P3dOutObject o;
     const float s = 40;
     o.vertices = {-s, -s, z, s, -s, z, s, s, z, -s, s, z};
-    const float rows[4] = {kSide, kSide, 0, 0}, columns[4] = {0, kSide, kSide, 0};
+    const float rows[4] = {SIDE, SIDE, 0, 0}, columns[4] = {0, SIDE, SIDE, 0};
     const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
     for (int f = 0; f < faces; ++f) {
       P3dOutFace face;
@@ -57,13 +57,13 @@ class BumpTest : public Pd3dFixture {
     return static_cast<unsigned char>(100 + 7 * (y % 16) - 2 * (x % 16));
   }
   static void WriteHeightMaps() {
-    std::vector<unsigned char> bytes(kSide * kSide);
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x) bytes[static_cast<size_t>(y * kSide + x)] = HeightAt(x, y);
+    std::vector<unsigned char> bytes(SIDE * SIDE);
+    for (int y = 0; y < SIDE; ++y)
+      for (int x = 0; x < SIDE; ++x) bytes[static_cast<size_t>(y * SIDE + x)] = HeightAt(x, y);
     std::vector<uint32_t> palette(256);
     for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
-    WriteFile("hmap.bmp", BuildBmp8(kSide, kSide, bytes, palette));
-    WriteBmp("hcol.bmp", kSide, kSide, [](int32_t x, int32_t y) { return HeightAt(x, y) * 0x010101u; });
+    WriteFile("hmap.bmp", BuildBmp8(SIDE, SIDE, bytes, palette));
+    WriteBmp("hcol.bmp", SIDE, SIDE, [](int32_t x, int32_t y) { return HeightAt(x, y) * 0x010101u; });
   }
 
   static BumpData& BumpAt(pd3d_object& set, int i) { return *static_cast<BumpData*>(set.objects[i].data); }
@@ -75,14 +75,14 @@ class BumpTest : public Pd3dFixture {
 };
 
 TEST_F(BumpTest, PrepareBuildsOffsetsMarkerGradientsAndTwoSlots) {
-  WriteFlatBmp("plate.bmp", kSide, kSide, 0xC0C0C0);
+  WriteFlatBmp("plate.bmp", SIDE, SIDE, 0xC0C0C0);
   WriteHeightMaps();
   pd3d_object set{};
   const int32_t slotsBefore = pd3dState.textureCount;
   ASSERT_EQ(Load(set, FileOf({Plate("plate", "hmap"), Bump(0)})), 1);
   const BumpData& b = BumpAt(set, 1);
-  EXPECT_EQ(b.width, kSide);
-  EXPECT_EQ(b.height, kSide);
+  EXPECT_EQ(b.width, SIDE);
+  EXPECT_EQ(b.height, SIDE);
   // The offsets run from about -166 to +166; low half from the column, high from the row.
   const struct {
     int x, y;
@@ -90,22 +90,22 @@ TEST_F(BumpTest, PrepareBuildsOffsetsMarkerGradientsAndTwoSlots) {
   } offsets[] = {
       {0, 0, -166, -166}, {64, 64, 0, 0}, {127, 0, 163, -166}, {0, 127, -166, 163}, {96, 32, 83, -83}};
   for (const auto& o : offsets) {
-    const uint32_t e = b.offsets[o.y * kSide + o.x];
+    const uint32_t e = b.offsets[o.y * SIDE + o.x];
     EXPECT_EQ(static_cast<int16_t>(e & 0xFFFF), o.low) << o.x << "," << o.y;
     EXPECT_EQ(static_cast<int16_t>(e >> 16), o.high) << o.x << "," << o.y;
   }
-  for (int i = 0; i < kSide * kSide; ++i) ASSERT_EQ(b.normalMap[i], BUMP_NO_SURFACE) << i;
+  for (int i = 0; i < SIDE * SIDE; ++i) ASSERT_EQ(b.normalMap[i], BUMP_NO_SURFACE) << i;
   // du = -2, dv = 7 where neither neighbour wraps the pattern.
-  EXPECT_EQ(b.gradientMap[1 * kSide + 1], 7 * 65536 - 2);
-  EXPECT_EQ(b.gradientMap[15 * kSide + 3], 7 * 65536 - 2 + 65536 * (-7 * 16));  // row 15 to 16 drops by 105
+  EXPECT_EQ(b.gradientMap[1 * SIDE + 1], 7 * 65536 - 2);
+  EXPECT_EQ(b.gradientMap[15 * SIDE + 3], 7 * 65536 - 2 + 65536 * (-7 * 16));  // row 15 to 16 drops by 105
   ASSERT_EQ(b.litSlot, b.embossSlot + 1);
   EXPECT_EQ(b.embossSlot, slotsBefore + 2);  // after the plate's texture and map
   for (int32_t slot : {b.embossSlot, b.litSlot}) {
     const TextureSlot& t = pd3dState.textures[slot];
     EXPECT_STREQ(t.name, "$3dbmp$");
     EXPECT_EQ(t.references, 1000000);
-    EXPECT_EQ(t.width, kSide);
-    EXPECT_EQ(t.height, kSide);
+    EXPECT_EQ(t.width, SIDE);
+    EXPECT_EQ(t.height, SIDE);
   }
   EXPECT_EQ(pd3dState.textures[b.embossSlot].pixels, reinterpret_cast<uint32_t*>(b.emboss));
   EXPECT_EQ(pd3dState.textures[b.litSlot].pixels, b.lit);
@@ -113,7 +113,7 @@ TEST_F(BumpTest, PrepareBuildsOffsetsMarkerGradientsAndTwoSlots) {
 }
 
 TEST_F(BumpTest, HeightMapOfColourTexelsIsReadByItsGreyLevels) {
-  WriteFlatBmp("plate.bmp", kSide, kSide, 0xC0C0C0);
+  WriteFlatBmp("plate.bmp", SIDE, SIDE, 0xC0C0C0);
   WriteHeightMaps();
   // The same grey image twice: once read as a map through ReadBmp8, once as colour texels.
   std::filesystem::copy_file("hcol.bmp", "hcopy.bmp");
@@ -125,9 +125,9 @@ TEST_F(BumpTest, HeightMapOfColourTexelsIsReadByItsGreyLevels) {
   ASSERT_EQ(pd3dState.textures[MeshAt(colour, 0).faces[0].secondTexture].texelBytes, 4);
   const BumpData& a = BumpAt(bytes, 1);
   const BumpData& b = BumpAt(colour, 1);
-  for (int y = 0; y < kSide - 1; ++y)
-    for (int x = 0; x < kSide - 1; ++x)
-      ASSERT_EQ(a.gradientMap[y * kSide + x], b.gradientMap[y * kSide + x]) << x << "," << y;
+  for (int y = 0; y < SIDE - 1; ++y)
+    for (int x = 0; x < SIDE - 1; ++x)
+      ASSERT_EQ(a.gradientMap[y * SIDE + x], b.gradientMap[y * SIDE + x]) << x << "," << y;
   EXPECT_EQ(FreeSet(&colour), 1);
   EXPECT_EQ(FreeSet(&bytes), 1);
 }
@@ -168,7 +168,7 @@ TEST_F(BumpTest, EmbossRule) {
 }
 
 TEST_F(BumpTest, LightRunsOverTheMapAndTurnsBackPastItsEdges) {
-  WriteFlatBmp("plate.bmp", kSide, kSide, 0xC0C0C0);
+  WriteFlatBmp("plate.bmp", SIDE, SIDE, 0xC0C0C0);
   WriteHeightMaps();
   pd3d_object set{};
   ASSERT_EQ(Load(set, FileOf({Plate("plate", "hmap"), Bump(0)})), 1);
@@ -194,13 +194,13 @@ TEST_F(BumpTest, LightRunsOverTheMapAndTurnsBackPastItsEdges) {
 }
 
 TEST_F(BumpTest, UncoveredTexelsKeepTheMarkerAndTheirColour) {
-  WriteFlatBmp("plate.bmp", kSide, kSide, 0xC0C0C0);
-  WriteMap("flat.bmp", kSide, kSide, 50);
+  WriteFlatBmp("plate.bmp", SIDE, SIDE, 0xC0C0C0);
+  WriteMap("flat.bmp", SIDE, SIDE, 50);
   pd3d_object set{};
   ASSERT_EQ(Load(set, FileOf({Plate("plate", "flat", 1), Bump(0)})), 1);
   DrawFrame(set);
   const BumpData& b = BumpAt(set, 1);
-  const int uncovered = 10 * kSide + 10, covered = 120 * kSide + 120;
+  const int uncovered = 10 * SIDE + 10, covered = 120 * SIDE + 120;
   EXPECT_EQ(b.normalMap[uncovered], BUMP_NO_SURFACE);
   EXPECT_EQ(b.lit[uncovered], 0xC0C0C0u);
   // Facing the viewer the normal selects the table's centre: no offset. The
@@ -228,7 +228,7 @@ TEST_F(BumpTest, LoadRefusesWhatTheDrawCannotUse) {
   EXPECT_EQ(StackHeapUsedCount(), heapBefore);
 
   // Room for one slot only: the bump map needs two.
-  WriteFlatBmp("plate.bmp", kSide, kSide, 0xC0C0C0);
+  WriteFlatBmp("plate.bmp", SIDE, SIDE, 0xC0C0C0);
   pd3d_object full{};
   ASSERT_EQ(Load(full, FileOf({Plate("plate", "hmap")})), 1);
   std::vector<uint32_t> dummy(16);
@@ -242,7 +242,7 @@ TEST_F(BumpTest, LoadRefusesWhatTheDrawCannotUse) {
 }
 
 TEST_F(BumpTest, SlotsGoWithTheirSet) {
-  WriteFlatBmp("plate.bmp", kSide, kSide, 0xC0C0C0);
+  WriteFlatBmp("plate.bmp", SIDE, SIDE, 0xC0C0C0);
   WriteHeightMaps();
   pd3d_object set{};
   ASSERT_EQ(Load(set, FileOf({Plate("plate", "hmap"), Bump(0)})), 1);

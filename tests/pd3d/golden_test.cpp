@@ -60,7 +60,7 @@ void TwoTextureGrid(P3dOutFile& file) {
   AddShape(file.objects.back(), MakeSphere(18, 24, 12), Material("checker", 0x200, 64, "bumps"));
 }
 
-const Scene kScenes[] = {
+const Scene SCENES[] = {
     {"textured_cube", TexturedCube, {0.5f, 0.7f, 0.1f}},
     {"environment_torus", EnvironmentTorus, {1.0f, 0.3f, 0.0f}},
     {"overlay_sphere", OverlaySphere, {0.0f, 0.2f, 0.0f}},
@@ -110,7 +110,7 @@ TEST_P(GoldenTest, FrameMatchesItsHash) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenTest,
-                         ::testing::Combine(::testing::ValuesIn(kScenes),
+                         ::testing::Combine(::testing::ValuesIn(SCENES),
                                             ::testing::Values(Size{320, 240}, Size{640, 480})),
                          [](const auto& info) {
                            const Size size = std::get<1>(info.param);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int WIDTH = 320, HEIGHT = 240;
 
 // Vertices turned by (a, b, c) about the origin, then moved by offset.
 ShapeMesh Placed(ShapeMesh shape, float a, float b, float c, float x, float y, float z) {
@@ -90,7 +90,7 @@ struct Scene {
   P3dOutFile (*build)();
 };
 
-const Scene kScenes[] = {
+const Scene SCENES[] = {
     {"flare_320x240", FlareScene},
     {"texture_shadow_320x240", TextureShadowScene},
     {"light_map_320x240", LightMapScene},
@@ -100,7 +100,7 @@ const Scene kScenes[] = {
 class LightsGoldenTest : public Pd3dFixture, public ::testing::WithParamInterface<Scene> {};
 
 TEST_P(LightsGoldenTest, FrameMatchesItsHash) {
-  StartEngine(kWidth, kHeight);
+  StartEngine(WIDTH, HEIGHT);
   WriteBmp("checker.bmp", 64, 64,
            [](int32_t x, int32_t y) { return ((x / 8 + y / 8) % 2) ? 0xC0A060u : 0x305080u; });
   WriteBmp("tiles.bmp", 128, 128,
@@ -116,14 +116,14 @@ TEST_P(LightsGoldenTest, FrameMatchesItsHash) {
 
   pd3d_object set{};
   ASSERT_EQ(Load(set, GetParam().build()), 1);
-  std::vector<uint32_t> frame(kWidth * kHeight, 0x101010u);
+  std::vector<uint32_t> frame(WIDTH * HEIGHT, 0x101010u);
   DrawFromOrigin(frame.data(), set);
-  ExpectGoldenFrame("lights_frames.txt", "lights_golden_", GetParam().name, frame, kWidth, kHeight);
+  ExpectGoldenFrame("lights_frames.txt", "lights_golden_", GetParam().name, frame, WIDTH, HEIGHT);
   EXPECT_EQ(FreeSet(&set), 1);
   Pd3dShutdown();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, LightsGoldenTest, ::testing::ValuesIn(kScenes),
+INSTANTIATE_TEST_SUITE_P(Scenes, LightsGoldenTest, ::testing::ValuesIn(SCENES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

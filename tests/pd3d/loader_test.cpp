@@ -65,7 +65,7 @@ void ExpectZeroHeader(pd3d_object& set) {
   for (unsigned char b : set.header) ASSERT_EQ(b, 0);
 }
 
-const LoaderCase kCases[] = {
+const LoaderCase CASES[] = {
     {"bad magic first byte", [] { return WithMagic("XD3D"); }, 0, "- no P3D-File!\n", ExpectZeroHeader},
     {"bad magic last byte", [] { return WithMagic("PD3d"); }, 0, "- no P3D-File!\n", ExpectZeroHeader},
     {"version 0x180", [] { return WithVersion(0x180); }, 0, "- p3d-version not supported!\n",
@@ -284,7 +284,7 @@ TEST_P(LoaderCaseTest, ReadsOrRefuses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoaderCaseTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, LoaderCaseTest, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<LoaderCase>& info) {
                            std::string name = info.param.name;
                            for (char& ch : name)

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int WIDTH = 320, HEIGHT = 240;
 
 class ParticleBumpGoldenTest : public Pd3dFixture {
  protected:
-  std::vector<uint32_t> frame = std::vector<uint32_t>(kWidth * kHeight);
+  std::vector<uint32_t> frame = std::vector<uint32_t>(WIDTH * HEIGHT);
 
   static FaceMaterial Material(const char* texture, int32_t size, const char* second = "",
                                uint32_t flags = 0) {
@@ -41,12 +41,12 @@ class ParticleBumpGoldenTest : public Pd3dFixture {
   }
 
   void Expect(const std::string& key) {
-    ExpectGoldenFrame("particle_bump_frames.txt", "particle_bump_golden_", key, frame, kWidth, kHeight);
+    ExpectGoldenFrame("particle_bump_frames.txt", "particle_bump_golden_", key, frame, WIDTH, HEIGHT);
   }
 };
 
 TEST_F(ParticleBumpGoldenTest, ParticleScene) {
-  StartEngine(kWidth, kHeight);
+  StartEngine(WIDTH, HEIGHT);
   WriteBmp("checker.bmp", 64, 64,
            [](int32_t x, int32_t y) { return ((x / 8 + y / 8) % 2) ? 0x604830u : 0x203050u; });
   P3dOutFile file;
@@ -70,7 +70,7 @@ TEST_F(ParticleBumpGoldenTest, ParticleScene) {
 }
 
 TEST_F(ParticleBumpGoldenTest, BumpMappedPlate) {
-  StartEngine(kWidth, kHeight);
+  StartEngine(WIDTH, HEIGHT);
   WriteBmp("tiles.bmp", 128, 128,
            [](int32_t x, int32_t y) { return ((x / 32 + y / 32) % 2) ? 0xE0B070u : 0x70A0E0u; });
   // Rings of height around the map's centre.

@@ -11,17 +11,17 @@
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int WIDTH = 320, HEIGHT = 240;
 
 class ParticlesTest : public Pd3dFixture {
  protected:
   std::vector<Particle> particles;
   ParticleSystem system{};
-  std::vector<uint32_t> frame = std::vector<uint32_t>(kWidth * kHeight, 0);
+  std::vector<uint32_t> frame = std::vector<uint32_t>(WIDTH * HEIGHT, 0);
 
   void SetUp() override {
     Pd3dFixture::SetUp();
-    StartEngine(kWidth, kHeight);
+    StartEngine(WIDTH, HEIGHT);
     BuildViewMatrix(0, 0, 0, 0, 0, 0);
   }
 
@@ -48,15 +48,13 @@ class ParticlesTest : public Pd3dFixture {
   }
 
   // Camera-space x, y at depth z that project to pixel column sx, row sy.
-  static float XAt(int sx, float z) {
-    return (static_cast<float>(sx - kWidth / 2) + 0.5f) * z / (kWidth / 2);
-  }
+  static float XAt(int sx, float z) { return (static_cast<float>(sx - WIDTH / 2) + 0.5f) * z / (WIDTH / 2); }
   static float YAt(int sy, float z) {
-    return -(static_cast<float>(sy - kHeight / 2) + 0.5f) * z / (kWidth / 2);
+    return -(static_cast<float>(sy - HEIGHT / 2) + 0.5f) * z / (WIDTH / 2);
   }
 
-  uint32_t& Pixel(int x, int y) { return frame[static_cast<size_t>(y) * kWidth + x]; }
-  uint16_t& Depth(int x, int y) { return CurrentDepthBuffer()[y * kWidth + x]; }
+  uint32_t& Pixel(int x, int y) { return frame[static_cast<size_t>(y) * WIDTH + x]; }
+  uint16_t& Depth(int x, int y) { return CurrentDepthBuffer()[y * WIDTH + x]; }
 
   int ChangedPixels() const {
     int n = 0;
@@ -348,12 +346,12 @@ TEST_F(ParticlesTest, NearPlaneAndBorderRowsAndColumnsAreSkipped) {
       {"behind the camera", 0, 0, -20, false},
       {"column 1", XAt(1, 20), YAt(100, 20), 20, false},
       {"column 2", XAt(2, 20), YAt(100, 20), 20, true},
-      {"column W - 2", XAt(kWidth - 2, 20), YAt(100, 20), 20, true},
-      {"column W - 1", XAt(kWidth - 1, 20), YAt(100, 20), 20, false},
+      {"column W - 2", XAt(WIDTH - 2, 20), YAt(100, 20), 20, true},
+      {"column W - 1", XAt(WIDTH - 1, 20), YAt(100, 20), 20, false},
       {"row 1", XAt(100, 20), YAt(1, 20), 20, false},
       {"row 2", XAt(100, 20), YAt(2, 20), 20, true},
-      {"row H - 2", XAt(100, 20), YAt(kHeight - 2, 20), 20, true},
-      {"row H - 1", XAt(100, 20), YAt(kHeight - 1, 20), 20, false},
+      {"row H - 2", XAt(100, 20), YAt(HEIGHT - 2, 20), 20, true},
+      {"row H - 1", XAt(100, 20), YAt(HEIGHT - 1, 20), 20, false},
   };
   Make(5, 1);
   for (uint32_t& c : system.colourRamp) c = 0x101010;

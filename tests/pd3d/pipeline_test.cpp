@@ -92,33 +92,33 @@ struct MatrixOrderCase {
   float point[3], expected[3];
 };
 
-constexpr float kQuarter = 1.5707964f;
-const MatrixOrderCase kMatrixOrderCases[] = {
-    {"view_turns_about_y_before_x", {0, 0, 0, kQuarter, kQuarter, 0}, false, {}, {1, 0, 0}, {0, 1, 0}},
-    {"view_turns_about_x_before_z", {0, 0, 0, kQuarter, 0, kQuarter}, false, {}, {0, 0, 1}, {1, 0, 0}},
+constexpr float QUARTER = 1.5707964f;
+const MatrixOrderCase MATRIX_ORDER_CASES[] = {
+    {"view_turns_about_y_before_x", {0, 0, 0, QUARTER, QUARTER, 0}, false, {}, {1, 0, 0}, {0, 1, 0}},
+    {"view_turns_about_x_before_z", {0, 0, 0, QUARTER, 0, QUARTER}, false, {}, {0, 0, 1}, {1, 0, 0}},
     {"object_turns_about_y_before_z",
      {0, 0, 0, 0, 0, 0},
      true,
-     {0, 0, 0, 0, kQuarter, kQuarter},
+     {0, 0, 0, 0, QUARTER, QUARTER},
      {0, 0, 1},
      {0, 1, 0}},
     {"object_turns_about_z_before_x",
      {0, 0, 0, 0, 0, 0},
      true,
-     {0, 0, 0, kQuarter, 0, kQuarter},
+     {0, 0, 0, QUARTER, 0, QUARTER},
      {1, 0, 0},
      {0, 0, 1}},
-    {"object_turns_then_moves", {0, 0, 0, 0, 0, 0}, true, {5, 0, 0, 0, kQuarter, 0}, {0, 0, 1}, {6, 0, 0}},
+    {"object_turns_then_moves", {0, 0, 0, 0, 0, 0}, true, {5, 0, 0, 0, QUARTER, 0}, {0, 0, 1}, {6, 0, 0}},
     {"object_motion_before_the_view",
      {0, 0, 10, 0, 0, 0},
      true,
-     {0, 0, 0, 0, kQuarter, 0},
+     {0, 0, 0, 0, QUARTER, 0},
      {0, 0, 1},
      {1, 0, 10}},
 };
 
 TEST_F(PipelineTest, MatrixFactorsApplyInTheirOrder) {
-  for (const MatrixOrderCase& c : kMatrixOrderCases) {
+  for (const MatrixOrderCase& c : MATRIX_ORDER_CASES) {
     BuildViewMatrix(c.view[0], c.view[1], c.view[2], c.view[3], c.view[4], c.view[5]);
     if (c.object)
       ObjectTransform(c.motion[0], c.motion[1], c.motion[2], c.motion[3], c.motion[4], c.motion[5]);
@@ -286,7 +286,7 @@ struct TwoTextureCase {
   uint32_t centre;  // over the first texture 0x102030
 };
 
-const TwoTextureCase kTwoTextureCases[] = {
+const TwoTextureCase TWO_TEXTURE_CASES[] = {
     {"add_map_byte", 0x200, false, 128, 0x203040},
     {"sub_map_byte", 0x4200, false, 128, 0x001020},
     {"grey_bytes_of_a_colour_map", 0x200, true, 128, 0x122232},
@@ -311,7 +311,7 @@ TEST_P(TwoTextureTest, CombinesTheMapByItsMode) {
   EXPECT_EQ(At(160, 120), c.centre);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, TwoTextureTest, ::testing::ValuesIn(kTwoTextureCases),
+INSTANTIATE_TEST_SUITE_P(Modes, TwoTextureTest, ::testing::ValuesIn(TWO_TEXTURE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PipelineTest, MapNamedAsAFirstTextureIsDrawnAsTheStandardTexture) {

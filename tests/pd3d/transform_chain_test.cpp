@@ -82,10 +82,10 @@ TEST_F(TransformChainTest, TracksGiveTheirKeysAtTheKeyTimes) {
 }
 
 TEST_F(TransformChainTest, AChildsChainAppliesItsParentAfterItself) {
-  constexpr float kQuarter = 1.5707963f;
+  constexpr float QUARTER = 1.5707963f;
   // The parent moves along x over 10 time units and is turned a quarter about
   // y; the child sits 5 ahead of its parent.
-  LoadAndPrepare({Animated({{0, 0, 0, 0, kQuarter, 0, 0}, {20, 0, 0, 0, kQuarter, 0, 10}}, -1),
+  LoadAndPrepare({Animated({{0, 0, 0, 0, QUARTER, 0, 0}, {20, 0, 0, 0, QUARTER, 0, 10}}, -1),
                   Animated({{0, 0, 5, 0, 0, 0, 0}}, 0)});
   EXPECT_EQ(ParentObject(set, 1), 0);
   const float origin[3] = {0, 0, 0};

@@ -98,9 +98,9 @@ class DriverTest : public RasterTargetTest {
   void SetUp() override {
     UseTarget(64, 64);
     for (uint32_t& t : texture) t = 0x00804020u;
-    std::fill(frame.begin(), frame.end(), kBackground);
+    std::fill(frame.begin(), frame.end(), BACKGROUND);
   }
-  static constexpr uint32_t kBackground = 0x00204080u;
+  static constexpr uint32_t BACKGROUND = 0x00204080u;
   // Screen (-12.8, -12.8), (-12.8, 12.8), (12.8, 12.8) with F = 32: a front face.
   const float tri[9] = {-8, 8, 20, -8, -8, 20, 8, -8, 20};
   const float pairs[6] = {0, 0, 0, 3, 3, 3};
@@ -110,7 +110,7 @@ class DriverTest : public RasterTargetTest {
   uint32_t OnBottomEdge() { return At(32, 32 + 12); }
   int Changed() {
     int c = 0;
-    for (uint32_t p : frame) c += p != kBackground;
+    for (uint32_t p : frame) c += p != BACKGROUND;
     return c;
   }
 };
@@ -120,17 +120,17 @@ TEST_F(DriverTest, DispatchFaceChoosesByFlags) {
     uint32_t flags;
     uint32_t inside, edge;
   };
-  const uint32_t half = HalfBlend(0x00804020u, kBackground);
-  const uint32_t add = AddSatRGB(0x00804020u, kBackground);
-  const uint32_t glow = AddSatRGB(kBackground, 0x808080u) & kRgbMask;
+  const uint32_t half = HalfBlend(0x00804020u, BACKGROUND);
+  const uint32_t add = AddSatRGB(0x00804020u, BACKGROUND);
+  const uint32_t glow = AddSatRGB(BACKGROUND, 0x808080u) & PIXEL_RGB_MASK;
   const Case cases[] = {
       {0x0, 0x00804020u, 0x00804020u},     // perspective copy
-      {0x40, kBackground, kBackground},    // mirror without bit 3: nothing
+      {0x40, BACKGROUND, BACKGROUND},      // mirror without bit 3: nothing
       {0x48, half, half},                  // 50 % blend
       {0x1000, 0x00804020u, 0x00804020u},  // affine copy
       {0x40000, add, add},                 // saturating add
-      {0x2000, kBackground, glow},         // glowing edges only
-      {0x8008, kBackground, kBackground},  // hidden
+      {0x2000, BACKGROUND, glow},          // glowing edges only
+      {0x8008, BACKGROUND, BACKGROUND},    // hidden
   };
   for (const Case& c : cases) {
     SetUp();
@@ -224,13 +224,13 @@ TEST_F(DriverTest, DepthDriverBiasesUnclippedPolygonsAndReportsTheirVertices) {
 
 TEST_F(DriverTest, ScreenDriverClipsToExactlyTheFrame) {
   // Far beyond every edge: each pixel of the frame once, nothing outside it.
-  std::vector<uint32_t> padded(64 * 64 + 2 * 64, kBackground);
+  std::vector<uint32_t> padded(64 * 64 + 2 * 64, BACKGROUND);
   const float screen[8] = {-100, -90, -95, 100, 120, 95, 110, -100};
   const float p[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   PolyScreen(padded.data() + 64, 4, screen, p, {texture, 4, 4});
-  for (int k = 0; k < 64; ++k) EXPECT_EQ(padded[k], kBackground);
+  for (int k = 0; k < 64; ++k) EXPECT_EQ(padded[k], BACKGROUND);
   for (int k = 64; k < 64 * 65; ++k) ASSERT_EQ(padded[k], 0x00804020u) << k - 64;
-  for (int k = 64 * 65; k < 64 * 66; ++k) EXPECT_EQ(padded[k], kBackground);
+  for (int k = 64 * 65; k < 64 * 66; ++k) EXPECT_EQ(padded[k], BACKGROUND);
   for (int16_t z : zbuf) EXPECT_EQ(z, 0);
 
   // Pairs in texels: (1.5, 2.5) shows texel row 1, column 2.

@@ -42,7 +42,7 @@ struct ParseCase {
   std::vector<std::string> labels;
 };
 
-const ParseCase kParseCases[] = {
+const ParseCase PARSE_CASES[] = {
     {"one line, four entries", "1.5 Foo(a) 2 Bar(b)", {"@1.5", "Foo(a)", "@2", "Bar(b)"}, {}},
     {"spaces inside the parentheses stay", "Foo( a ,  b )", {"Foo( a ,  b )"}, {}},
     {"number followed by letters is a time stamp", "2.5abc Foo(x)", {"@2.5", "Foo(x)"}, {}},
@@ -69,7 +69,7 @@ const ParseCase kParseCases[] = {
 class LoaderTest : public ScriptTest {};
 
 TEST_F(LoaderTest, ParsingCases) {
-  for (const ParseCase& c : kParseCases) {
+  for (const ParseCase& c : PARSE_CASES) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(Load(c.text), 1);
     EXPECT_EQ(Entries(), c.entries);

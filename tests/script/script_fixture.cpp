@@ -54,9 +54,9 @@ void ScriptTest::Restart() {
   testing::internal::CaptureStdout();
   StackHeapInit(STACK_HEAP_SIZE);
   testing::internal::GetCapturedStdout();
-  SetScriptFrameSize(kWidth, kHeight);
-  auto* frame1 = static_cast<uint32_t*>(pmalloc(kWidth * kHeight * 4));
-  auto* frame2 = static_cast<uint32_t*>(pmalloc(kWidth * kHeight * 4));
+  SetScriptFrameSize(WIDTH, HEIGHT);
+  auto* frame1 = static_cast<uint32_t*>(pmalloc(WIDTH * HEIGHT * 4));
+  auto* frame2 = static_cast<uint32_t*>(pmalloc(WIDTH * HEIGHT * 4));
   ASSERT_EQ(ScriptEngineInit(frame1, frame2), 1);
 }
 

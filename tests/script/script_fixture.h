@@ -12,8 +12,8 @@
 
 class ScriptTest : public ::testing::Test {
  protected:
-  static constexpr int32_t kWidth = 32;
-  static constexpr int32_t kHeight = 24;
+  static constexpr int32_t WIDTH = 32;
+  static constexpr int32_t HEIGHT = 24;
 
   void SetUp() override;
   void TearDown() override;

@@ -62,7 +62,7 @@ TEST_F(UniverseTest, GlobalExistsAfterInit) {
   int32_t g = FindUniverse("global");
   ASSERT_EQ(g, 0);
   EXPECT_EQ(scriptState.selectedUniverse, g);
-  EXPECT_EQ(scriptState.universes[g].projection, kWidth * 0.5f);
+  EXPECT_EQ(scriptState.universes[g].projection, WIDTH * 0.5f);
   EXPECT_NE(scriptState.universes[g].depthBuffer, nullptr);
   EXPECT_EQ(ShownFrame(), scriptState.targetFrame);
 }
@@ -102,7 +102,7 @@ TEST_F(UniverseTest, KilledSlotIsReusedAndTheNameLeavesTheOpenList) {
 
 TEST_F(UniverseTest, NoMemoryForTheDepthBufferLeavesNoUniverse) {
   Run("CreateUniverse(a) KillUniverse(a)");
-  ASSERT_NE(pmalloc(kWidth * kHeight * 2), nullptr);  // takes the freed depth buffer's place
+  ASSERT_NE(pmalloc(WIDTH * HEIGHT * 2), nullptr);  // takes the freed depth buffer's place
   ASSERT_NE(pmalloc(stackHeap.heapSize - stackHeap.maxFill - 1000), nullptr);
   Run("CreateUniverse(b)");
   std::vector<std::string> e = Exceptions();
@@ -164,7 +164,7 @@ TEST_F(UniverseTest, OpenObjectListLimitAndMessages) {
 }
 
 TEST_F(UniverseTest, ReportGivesTheEngineItsOwnDepthBufferBack) {
-  SetViewport(kWidth, kHeight);
+  SetViewport(WIDTH, HEIGHT);
   DrawFrame();
   ASSERT_EQ(CurrentDepthBuffer(), scriptState.universes[0].depthBuffer);
   testing::internal::CaptureStdout();
@@ -210,9 +210,9 @@ TEST_F(UniverseTest, CopyUniverseNeedsAnEmptyDestination) {
 
 TEST_F(UniverseTest, SetFovRange) {
   Run("SetFOV(90)");
-  EXPECT_EQ(SelectedUniverse().projection, kWidth * 0.5f);
+  EXPECT_EQ(SelectedUniverse().projection, WIDTH * 0.5f);
   Run("SetFOV(60)");
-  EXPECT_FLOAT_EQ(SelectedUniverse().projection, kWidth / (2.0f * std::tan(30.0f * 3.14159265f / 180.0f)));
+  EXPECT_FLOAT_EQ(SelectedUniverse().projection, WIDTH / (2.0f * std::tan(30.0f * 3.14159265f / 180.0f)));
   Run("SetFOV(1) SetFOV(179)");
   EXPECT_TRUE(Exceptions().empty());
   for (const char* bad : {"SetFOV(0.5)", "SetFOV(180)", "SetFOV(-10)", "SetFOV(wide)"}) {
@@ -270,7 +270,7 @@ TEST_F(UniverseTest, EveryUniverseStepsWhetherDrawnOrNot) {
 }
 
 TEST_F(UniverseTest, DrawOrderAndViewPerElement) {
-  SetViewport(kWidth, kHeight);
+  SetViewport(WIDTH, HEIGHT);
   Run("CreateUniverse(other) SelectUniverse(global) SetFOV(60)");
   Add(ELEMENT_FX, "clear");
   Add(ELEMENT_PKF, "path");
@@ -295,7 +295,7 @@ uint32_t innerBuffer[4];
 void DrawInner(int32_t, void*) { DrawUniverse(innerBuffer, "inner"); }
 
 TEST_F(UniverseTest, EveryElementOfTheDrawPassGetsTheUniversesViewBack) {
-  SetViewport(kWidth, kHeight);
+  SetViewport(WIDTH, HEIGHT);
   SetElementOps(ELEMENT_FX, ElementOps{.draw = DrawInner, .name = NameOfTest});
   Run("CreateUniverse(inner) SelectUniverse(inner) SetFOV(30) SelectUniverse(global)");
   Add(ELEMENT_FX, "compose");
@@ -310,11 +310,11 @@ TEST_F(UniverseTest, EveryElementOfTheDrawPassGetsTheUniversesViewBack) {
 }
 
 TEST_F(UniverseTest, RemovedElementsStillClearTheDepthBuffer) {
-  SetViewport(kWidth, kHeight);
+  SetViewport(WIDTH, HEIGHT);
   KillElementUniverse(0, Add(ELEMENT_FX, "gone"));
-  scriptState.universes[0].depthBuffer[kWidth * kHeight - 1] = 9;
+  scriptState.universes[0].depthBuffer[WIDTH * HEIGHT - 1] = 9;
   DrawFrame();
-  EXPECT_EQ(scriptState.universes[0].depthBuffer[kWidth * kHeight - 1], 0);
+  EXPECT_EQ(scriptState.universes[0].depthBuffer[WIDTH * HEIGHT - 1], 0);
   EXPECT_TRUE(drawLog.empty());
 }
 

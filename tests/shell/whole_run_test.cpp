@@ -50,7 +50,7 @@ TEST_F(WholeRunTest, FramesEveryStepAndExactSoundLengthByteForByteTheSameEachRun
   EXPECT_TRUE(fs::exists(dir / "a/frame_000001.png"));
   EXPECT_TRUE(fs::exists(dir / "a/frame_000015.png"));
   std::vector<unsigned char> wav = ReadFile(dir / "a/audio.wav");
-  EXPECT_EQ(wav.size(), 44u + 13230u * 4u);  // 0.3 s of 44.1 kHz 16-bit stereo
+  EXPECT_EQ(wav.size(), 44u + 13230u * 4u);  // 0.3 s of 44.1 HZ 16-bit stereo
   for (const auto& entry : fs::directory_iterator(dir / "a")) {
     if (entry.path().extension() == ".mp4") continue;  // a video appears where ffmpeg is installed
     EXPECT_EQ(ReadFile(entry.path()), ReadFile(dir / "b" / entry.path().filename())) << entry.path();

@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kSeconds[] = {12, 25, 41, 55, 72, 105};
-constexpr double kSoundSeconds = 10;
+constexpr double SECONDS[] = {12, 25, 41, 55, 72, 105};
+constexpr double SOUND_SECONDS = 10;
 
 struct Size {
   int width, height;
@@ -61,12 +61,12 @@ TEST_P(ShowGoldenTest, FramesAtMusicTimesAndTheOpeningSoundMatchTheirHashes) {
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", "/nonexistent", 1);
   const ProgramResult run = RunProgram(show, "--capture '" + (dir / "out").string() + "' --seconds " +
-                                                 std::to_string(kSeconds[std::size(kSeconds) - 1] + 0.1) +
+                                                 std::to_string(SECONDS[std::size(SECONDS) - 1] + 0.1) +
                                                  " --size " + SizeName(size));
   setenv("PATH", path.c_str(), 1);
   ASSERT_EQ(run.status, 0) << run.output;
 
-  for (double seconds : kSeconds) {
+  for (double seconds : SECONDS) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", static_cast<int>(seconds * 50));
     const std::vector<uint32_t> pixels = ReadFrame(dir / "out" / name, size.width, size.height);
@@ -78,7 +78,7 @@ TEST_P(ShowGoldenTest, FramesAtMusicTimesAndTheOpeningSoundMatchTheirHashes) {
 
   std::ifstream in(dir / "out/audio.wav", std::ios::binary);
   const std::vector<unsigned char> wav((std::istreambuf_iterator<char>(in)), {});
-  const size_t soundBytes = static_cast<size_t>(kSoundSeconds * 44100) * 4;  // 16-bit stereo
+  const size_t soundBytes = static_cast<size_t>(SOUND_SECONDS * 44100) * 4;  // 16-bit stereo
   ASSERT_GE(wav.size(), 44 + soundBytes);
   std::string stored, computed;
   EXPECT_TRUE(GoldenHashMatches("show_frames.txt", "sound_first_10s_" + SizeName(size),

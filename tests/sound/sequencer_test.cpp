@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string kMidiDir = std::string(VELMORA_TESTDATA_DIR) + "/midi/";
+const std::string MIDI_DIR = std::string(VELMORA_TESTDATA_DIR) + "/midi/";
 
 class SequencerTest : public ::testing::Test {
  protected:
@@ -155,7 +155,7 @@ TEST_F(SequencerTest, LoadResultCodes) {
 }
 
 TEST_F(SequencerTest, FormatOneIsRejectedAndPlaysAfterConversion) {
-  std::vector<uint8_t> original = ReadBytes(kMidiDir + "MainTheme.mid");
+  std::vector<uint8_t> original = ReadBytes(MIDI_DIR + "MainTheme.mid");
   if (original.empty()) GTEST_SKIP() << "no test data";
   MidiSong song{};
   EXPECT_EQ(LoadMidiSong(&song, WriteBytes("f1.mid", original).c_str()), MIDI_LOAD_UNSUPPORTED);
@@ -192,7 +192,7 @@ TEST_F(SequencerTest, RunningStatusPlaysEveryNote) {
 }
 
 TEST_F(SequencerTest, RunningStatusAcrossAMetaEventInARealFile) {
-  std::string path = kMidiDir + "test-running-status-metaevent.mid";
+  std::string path = MIDI_DIR + "test-running-status-metaevent.mid";
   if (ReadBytes(path).empty()) GTEST_SKIP() << "no test data";
   ASSERT_EQ(LoadMidiSong(&song_, WriteBytes("rs.mid", ReadBytes(path)).c_str()), MIDI_LOAD_OK);
   StartMidiSong(&song_);
@@ -416,7 +416,7 @@ void CheckNoteTimes(const std::vector<uint8_t>& file, SequencerTest* test, MidiS
 }
 
 TEST_F(SequencerTest, NoteOnTimesOfARealSongWithinOneTick) {
-  std::vector<uint8_t> original = ReadBytes(kMidiDir + "MainTheme.mid");
+  std::vector<uint8_t> original = ReadBytes(MIDI_DIR + "MainTheme.mid");
   if (original.empty()) GTEST_SKIP() << "no test data";
   std::vector<uint8_t> converted;
   MidiMergeStats stats{};
@@ -443,7 +443,7 @@ TEST_F(SequencerTest, ShortDeltasKeepTheSongsTempo) {
 }
 
 TEST_F(SequencerTest, NoteOnTimesOfAFormatZeroSong) {
-  std::vector<uint8_t> original = ReadBytes(kMidiDir + "test-c-major-scale.mid");
+  std::vector<uint8_t> original = ReadBytes(MIDI_DIR + "test-c-major-scale.mid");
   if (original.empty()) GTEST_SKIP() << "no test data";
   CheckNoteTimes(original, this, &song_, original);
   EXPECT_EQ(NoteOns().size(), 8u);

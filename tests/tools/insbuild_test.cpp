@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+const char* SOUND_FONT = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // An 8-bit mono PCM WAV of `frames` frames at `rate`.
 std::vector<uint8_t> Wav(int32_t rate, int frames) {
@@ -109,12 +109,12 @@ TEST(InsBuildTest, DescriptionErrorsNameTheLine) {
 }
 
 TEST(InsBuildTest, SoundFontProgramsAreInTune) {
-  if (!std::ifstream(kSoundFont)) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  if (!std::ifstream(SOUND_FONT)) GTEST_SKIP() << "no General MIDI SoundFont installed";
   Sf2ImportOptions options;
   options.programs = {0, 80, 81};
   std::vector<InsInstrumentData> bank;
   std::string error;
-  ASSERT_TRUE(ImportSoundFont(kSoundFont, options, &bank, &error)) << error;
+  ASSERT_TRUE(ImportSoundFont(SOUND_FONT, options, &bank, &error)) << error;
   ASSERT_EQ(bank.size(), 3u);
   for (const InsInstrumentData& instrument : bank) {
     const InsRecord& r = instrument.record;

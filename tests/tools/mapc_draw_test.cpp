@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kTwoRooms =
+constexpr const char* TWO_ROOMS =
     "room 0 0 256 256 0 128 floor roof wall\n"
     "room 384 0 640 256 0 160 floor roof wall\n"
     "corridor 256 96 384 160 16 96 floor floor wall\n"
@@ -26,7 +26,7 @@ struct Spot {
   float angle;    // degrees, 0 along +x
 };
 
-constexpr Spot kSpots[] = {
+constexpr Spot SPOTS[] = {
     {"west_room", 96, 128, 64, 0},
     {"east_room", 560, 64, 96, 160},
     {"corridor", 320, 128, 56, 0},
@@ -37,29 +37,29 @@ class MapcDrawTest : public MapcFixture {
  protected:
   void DrawSpot(const Spot& s, float turn, float pitch) {
     const float eye[3] = {s.x, s.z, s.y};  // engine coordinates: y up
-    Draw(eye, (s.angle + turn) * 3.14159265f / 180.0f - 3.14159265f / 2.0f, pitch, kBackground);
+    Draw(eye, (s.angle + turn) * 3.14159265f / 180.0f - 3.14159265f / 2.0f, pitch, BACKGROUND);
   }
-  static constexpr uint32_t kBackground = 0x00FF00FF;
+  static constexpr uint32_t BACKGROUND = 0x00FF00FF;
 };
 
 TEST_F(MapcDrawTest, EveryDirectionIsCoveredFromInsideEveryRoom) {
-  CompileAndLoad(std::string(kTextures) + kTwoRooms);
+  CompileAndLoad(std::string(TEXTURES) + TWO_ROOMS);
   StartFrame(160, 120);
-  for (const Spot& s : kSpots)
+  for (const Spot& s : SPOTS)
     for (float pitch : {0.0f, 1.2f, -1.2f})
       for (float turn : {0.0f, 90.0f, 180.0f, 270.0f}) {
         DrawSpot(s, turn, pitch);
         ASSERT_TRUE(seen.empty()) << seen.front();
         EXPECT_GT(bspWorld.facesDrawn, 0);
-        const long uncovered = std::count(frame.begin(), frame.end(), kBackground);
+        const long uncovered = std::count(frame.begin(), frame.end(), BACKGROUND);
         EXPECT_EQ(uncovered, 0) << s.name << " turned " << turn << " pitch " << pitch;
       }
 }
 
 TEST_F(MapcDrawTest, ViewsMatchTheirHashes) {
-  CompileAndLoad(std::string(kTextures) + kTwoRooms);
+  CompileAndLoad(std::string(TEXTURES) + TWO_ROOMS);
   StartFrame(320, 240);
-  for (const Spot& s : kSpots) {
+  for (const Spot& s : SPOTS) {
     DrawSpot(s, 0.0f, 0.2f);
     ASSERT_TRUE(seen.empty()) << seen.front();
     ExpectGoldenFrame("mapc_frames.txt", "mapc_golden_", s.name, frame, 320, 240);
@@ -115,7 +115,7 @@ namespace {
 // it at a grazing angle: there the wall is nearer than z = 8, where depths
 // leave their 16.16 range, yet every pixel of the frame is covered.
 TEST_F(MapcFixture, AWallSeenAtAGrazingAngleCoversTheLeftColumn) {
-  CompileAndLoad(std::string(kTextures) +
+  CompileAndLoad(std::string(TEXTURES) +
                  "room 0 0 256 256 0 128 floor roof wall\ninfo_player_start 128 128 24 0\n");
   StartFrame(160, 120);
   const float eye[3] = {128, 40, 9.6f};  // engine coordinates: the south wall is z = 0

@@ -29,7 +29,7 @@ class MapcFixture : public DrawFixture {
     WriteFile(name, BuildBmp24(w, h, pixels));
   }
 
-  static constexpr const char* kTextures =
+  static constexpr const char* TEXTURES =
       "texture wall wall.bmp\n"
       "texture floor floor.bmp\n"
       "texture roof roof.bmp\n";

@@ -16,7 +16,7 @@
 namespace {
 
 // Two rooms behind a 16-unit wall with a doorway in it; the light in the west room.
-constexpr const char* kDoorway =
+constexpr const char* DOORWAY =
     "room 0 0 256 256 0 128 floor roof wall\n"
     "corridor 256 96 272 160 0 128 floor roof wall\n"
     "room 272 0 528 256 0 128 floor roof wall\n"
@@ -25,7 +25,7 @@ constexpr const char* kDoorway =
 
 // Room A, a straight corridor to room B, then from B a corridor north, a bend
 // east and room C: B lies in sight of A, C behind two bends.
-constexpr const char* kBends =
+constexpr const char* BENDS =
     "room 0 0 256 256 0 128 floor roof wall\n"
     "corridor 256 96 512 160 0 96 floor roof wall\n"
     "room 512 0 768 256 0 128 floor roof wall\n"
@@ -38,7 +38,7 @@ constexpr const char* kBends =
 
 // Corridors around a 3 x 3 block of square pillars, and steps up to a
 // landing: lines of sight here cross many leaves.
-constexpr const char* kPillars =
+constexpr const char* PILLARS =
     "room 0 0 64 704 0 128 floor roof wall\n"
     "room 192 0 256 704 0 128 floor roof wall\n"
     "room 384 0 448 704 0 128 floor roof wall\n"
@@ -56,7 +56,7 @@ class MapcLightVisTest : public MapcFixture {
  protected:
   void CompileOnly(const char* boxes) {
     std::string error;
-    ASSERT_TRUE(Compile(std::string(kTextures) + boxes, &error)) << error;
+    ASSERT_TRUE(Compile(std::string(TEXTURES) + boxes, &error)) << error;
   }
 
   // The stored sample the engine reads for the floor point (x, y, z): the
@@ -127,7 +127,7 @@ class MapcLightVisTest : public MapcFixture {
 };
 
 TEST_F(MapcLightVisTest, WallsCastShadowsAndTheDoorwayLetsLightThrough) {
-  CompileOnly(kDoorway);
+  CompileOnly(DOORWAY);
   struct Point {
     const char* name;
     float x, y;
@@ -165,11 +165,11 @@ TEST_F(MapcLightVisTest, ALevelWithoutLightsKeepsTheTexturesColours) {
   CompileOnly(
       "room 0 0 256 256 0 128 floor roof wall\n"
       "info_player_start 64 128 24 0\n");
-  for (float x : {8.0f, 128.0f, 248.0f}) EXPECT_EQ(FloorSample(x, 100, 0), kUnlitLevelSample);
+  for (float x : {8.0f, 128.0f, 248.0f}) EXPECT_EQ(FloorSample(x, 100, 0), UNLIT_LEVEL_SAMPLE);
 }
 
 TEST_F(MapcLightVisTest, SegmentsAreOpenOnlyThroughOpenSpace) {
-  CompileOnly(kDoorway);
+  CompileOnly(DOORWAY);
   struct Segment {
     const char* name;
     double a[3], b[3];
@@ -192,7 +192,7 @@ TEST_F(MapcLightVisTest, SegmentsAreOpenOnlyThroughOpenSpace) {
 }
 
 TEST_F(MapcLightVisTest, ARoomThroughADoorwayIsSeenOneBehindTwoBendsIsNot) {
-  CompileOnly(kBends);
+  CompileOnly(BENDS);
   rows = LeafVisibility(compiled.map);
   const std::vector<LevelBox>& box = compiled.level.boxes;  // A, corridor, B, corridor, corridor, C
   const std::vector<int32_t> a = LeavesIn(box[0]), b = LeavesIn(box[2]), bend = LeavesIn(box[4], false),
@@ -220,8 +220,8 @@ TEST_F(MapcLightVisTest, ARoomThroughADoorwayIsSeenOneBehindTwoBendsIsNot) {
 // them is open, the first one's leaf sees the second one's; also when the
 // walks run out of steps at once (their first floods stand in).
 TEST_F(MapcLightVisTest, NoLeafInStraightSightIsHidden) {
-  for (const int64_t steps : {kVisStepsPerPortal, int64_t{1}})
-    for (const char* boxes : {kDoorway, kBends, kPillars}) {
+  for (const int64_t steps : {VIS_STEPS_PER_PORTAL, int64_t{1}})
+    for (const char* boxes : {DOORWAY, BENDS, PILLARS}) {
       CompileOnly(boxes);
       rows = LeafVisibility(compiled.map, steps);
       std::mt19937 random(7);
@@ -265,7 +265,7 @@ TEST_F(MapcLightVisTest, RunLengthCode) {
 }
 
 TEST_F(MapcLightVisTest, TheEngineDecodesEveryLeafsRow) {
-  CompileAndLoad(std::string(kTextures) + kBends);
+  CompileAndLoad(std::string(TEXTURES) + BENDS);
   rows = LeafVisibility(compiled.map);
   const BspWorld& w = bspWorld;
   ASSERT_EQ(w.leaves.count, static_cast<int32_t>(rows.size()));
@@ -284,10 +284,10 @@ TEST_F(MapcLightVisTest, TheEngineDecodesEveryLeafsRow) {
 // the map's rows is the frame drawn with every leaf visible, and fewer faces
 // are drawn.
 TEST_F(MapcLightVisTest, FramesWithVisibilityEqualFramesWithEveryLeafVisible) {
-  for (const char* boxes : {kBends, kPillars}) {
+  for (const char* boxes : {BENDS, PILLARS}) {
     SCOPED_TRACE(boxes);
     if (bspWorld.loaded) FreeBsp();
-    CompileAndLoad(std::string(kTextures) + boxes);
+    CompileAndLoad(std::string(TEXTURES) + boxes);
     std::string error;
     LevelCompile allVisible = compiled;
     allVisible.file.visibility.assign((allVisible.map.leaves.size() - 1 + 7) / 8, 0xFF);

@@ -21,7 +21,7 @@ struct Case {
 
 // A hall with a row of 28 narrow alcoves: grid lines every 4 units along it,
 // so merged faces meet the edge limit before the size limit.
-const std::string kAlcoves = [] {
+const std::string ALCOVES = [] {
   std::string text = "room 0 0 448 256 0 128 floor roof wall\n";
   for (int k = 0; k < 28; ++k)
     text += "corridor " + std::to_string(8 * k) + " 256 " + std::to_string(8 * k + 4) +
@@ -29,7 +29,7 @@ const std::string kAlcoves = [] {
   return text + "info_player_start 64 64 24 0\n";
 }();
 
-const Case kLevels[] = {
+const Case LEVELS[] = {
     {"two_rooms_and_corridor",
      "room 0 0 256 256 0 128 floor roof wall\n"
      "room 384 0 640 256 0 160 floor roof wall\n"
@@ -61,7 +61,7 @@ const Case kLevels[] = {
      "room 0 0 256 256 0 128 floor roof wall\n"
      "room 64 64 192 192 128 320 floor roof wall\n"
      "info_player_start 128 128 24 0\n"},
-    {"hall_with_narrow_alcoves", kAlcoves.c_str()},
+    {"hall_with_narrow_alcoves", ALCOVES.c_str()},
 };
 
 // The leaf holding a point (file coordinates), walking the loaded tree as the engine does.
@@ -113,7 +113,7 @@ class MapcStructureTest : public MapcFixture, public ::testing::WithParamInterfa
 };
 
 TEST_P(MapcStructureTest, LoadedMapIsSound) {
-  CompileAndLoad(std::string(kTextures) + GetParam().boxes);
+  CompileAndLoad(std::string(TEXTURES) + GetParam().boxes);
   const BspWorld& w = bspWorld;
   ASSERT_TRUE(seen.empty()) << seen.front();
 
@@ -254,7 +254,7 @@ TEST_P(MapcStructureTest, LoadedMapIsSound) {
 // faces (towards solid) and portals (towards other leaves).
 TEST_P(MapcStructureTest, FacesAndPortalsCloseEveryLeaf) {
   std::string error;
-  ASSERT_TRUE(Compile(std::string(kTextures) + GetParam().boxes, &error)) << error;
+  ASSERT_TRUE(Compile(std::string(TEXTURES) + GetParam().boxes, &error)) << error;
   const CompiledMap& map = compiled.map;
   ASSERT_GT(map.leaves.size(), 1u);
   for (size_t i = 1; i < map.leaves.size(); ++i) {
@@ -297,13 +297,13 @@ TEST_P(MapcStructureTest, FacesAndPortalsCloseEveryLeaf) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, MapcStructureTest, ::testing::ValuesIn(kLevels),
+INSTANTIATE_TEST_SUITE_P(Levels, MapcStructureTest, ::testing::ValuesIn(LEVELS),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using MapcTest = MapcFixture;
 
 TEST_F(MapcTest, EntitiesHoldTheStartAndTheLights) {
-  CompileAndLoad(std::string(kTextures) + kLevels[0].boxes + "light 500 100 120 300 50.5\n");
+  CompileAndLoad(std::string(TEXTURES) + LEVELS[0].boxes + "light 500 100 120 300 50.5\n");
   std::vector<BspEntity> entities;
   std::string error;
   ASSERT_TRUE(ReadBspEntities("level.bsp", &entities, &error)) << error;
@@ -327,7 +327,7 @@ TEST_F(MapcTest, EntitiesHoldTheStartAndTheLights) {
 }
 
 TEST_F(MapcTest, TexturesAreQuantisedToThePaletteWrittenBeside) {
-  CompileAndLoad(std::string(kTextures) + kLevels[0].boxes);
+  CompileAndLoad(std::string(TEXTURES) + LEVELS[0].boxes);
   std::vector<unsigned char> palette;
   ASSERT_TRUE(ReadBytes("palette.lmp", &palette));
   ASSERT_EQ(palette.size(), 768u);
@@ -352,9 +352,9 @@ TEST_F(MapcTest, TexturesAreQuantisedToThePaletteWrittenBeside) {
 // textures; a description with CRLF line ends reads as one with LF.
 TEST_F(MapcTest, OverlapsTakeTheTexturesOfTheLaterBox) {
   std::string error;
-  ASSERT_TRUE(Compile(std::string(kTextures) + "room 0 0 256 128 0 128 floor roof wall\r\n"
-                                               "room 128 0 384 128 0 128 wall wall roof\r\n"
-                                               "info_player_start 64 64 24 0\r\n",
+  ASSERT_TRUE(Compile(std::string(TEXTURES) + "room 0 0 256 128 0 128 floor roof wall\r\n"
+                                              "room 128 0 384 128 0 128 wall wall roof\r\n"
+                                              "info_player_start 64 64 24 0\r\n",
                       &error))
       << error;
   int checked = 0;
@@ -412,7 +412,7 @@ TEST_F(MapcTest, MalformedDescriptionsAreRefusedWithFileAndLine) {
     for (size_t at; (at = text.find("@ROOM@")) != std::string::npos;) text.replace(at, 6, room);
     for (size_t at; (at = text.find("@START@")) != std::string::npos;) text.replace(at, 7, start);
     // The fixture's textures come first where the case has a room (its lines then count from 4).
-    if (usesRoom) text = std::string(kTextures) + text;
+    if (usesRoom) text = std::string(TEXTURES) + text;
     std::string error;
     EXPECT_FALSE(Compile(text, &error)) << c.text;
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error;
@@ -423,12 +423,12 @@ TEST_F(MapcTest, MalformedDescriptionsAreRefusedWithFileAndLine) {
 // error, fails, and leaves the map written before untouched.
 TEST_F(MapcTest, RefusedLevelLeavesTheMapInPlace) {
   const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/mapc/mapc";
-  std::ofstream("good.txt") << kTextures << kLevels[0].boxes;
+  std::ofstream("good.txt") << TEXTURES << LEVELS[0].boxes;
   ASSERT_EQ(std::system((tool + " good.txt out.bsp > /dev/null").c_str()), 0);
   std::vector<unsigned char> before, after;
   ASSERT_TRUE(ReadBytes("out.bsp", &before));
   EXPECT_TRUE(std::filesystem::exists("palette.lmp"));
-  std::ofstream("bad.txt") << kTextures << "room 0 0 128 128 0 128 floor roof nowhere\n";
+  std::ofstream("bad.txt") << TEXTURES << "room 0 0 128 128 0 128 floor roof nowhere\n";
   EXPECT_NE(std::system((tool + " bad.txt out.bsp 2> error.txt").c_str()), 0);
   std::ifstream in("error.txt");
   const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kMidiDir = std::string(VELMORA_TESTDATA_DIR) + "/midi/";
+const std::string MIDI_DIR = std::string(VELMORA_TESTDATA_DIR) + "/midi/";
 
 struct Decoded {
   uint32_t tick;
@@ -75,7 +75,7 @@ std::vector<std::pair<int32_t, double>> PlayForMarkers(const std::vector<uint8_t
 }
 
 TEST(MidiConvTest, MergesATypeOneSongInTimeOrder) {
-  std::vector<uint8_t> original = ReadBytes(kMidiDir + "MainTheme.mid");
+  std::vector<uint8_t> original = ReadBytes(MIDI_DIR + "MainTheme.mid");
   if (original.empty()) GTEST_SKIP() << "no test data";
   std::vector<uint8_t> converted;
   MidiMergeStats stats{};

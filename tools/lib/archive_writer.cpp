@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int64_t kMaxArchiveBytes = INT32_MAX;  // offsets are 32-bit
+constexpr int64_t MAX_ARCHIVE_BYTES = INT32_MAX;  // offsets are 32-bit
 
 std::vector<unsigned char> PackedBytes(const ArchiveInput& member, int32_t* method) {
   const auto& c = member.contents;
@@ -49,7 +49,7 @@ bool BuildArchive(const std::vector<ArchiveInput>& members, std::vector<unsigned
     }
     ArchiveRecord record{};
     const std::vector<unsigned char> bytes = PackedBytes(member, &record.method);
-    if (static_cast<int64_t>(out.size()) + static_cast<int64_t>(bytes.size()) > kMaxArchiveBytes) {
+    if (static_cast<int64_t>(out.size()) + static_cast<int64_t>(bytes.size()) > MAX_ARCHIVE_BYTES) {
       *error = "'" + member.name + "': archive would exceed 2 GB";
       return false;
     }

@@ -6,12 +6,12 @@
 
 namespace {
 
-constexpr int32_t kHeaderBytes = 54;
+constexpr int32_t HEADER_BYTES = 54;
 
 std::vector<unsigned char> Header(int32_t width, int32_t height, int32_t bits, int32_t paletteBytes,
                                   bool topDown) {
   const int32_t stride = (width * bits + 31) / 32 * 4;
-  const int32_t dataOffset = kHeaderBytes + paletteBytes;
+  const int32_t dataOffset = HEADER_BYTES + paletteBytes;
   std::vector<unsigned char> out(static_cast<size_t>(dataOffset), 0);
   out[0] = 'B';
   out[1] = 'M';
@@ -53,7 +53,7 @@ std::vector<unsigned char> BuildBmp8(int32_t width, int32_t height, const std::v
                                      const std::vector<uint32_t>& palette, bool topDown) {
   std::vector<unsigned char> out = Header(width, height, 8, 256 * 4, topDown);
   for (size_t i = 0; i < 256; ++i)
-    StoreLe32(&out[kHeaderBytes + 4 * i], i < palette.size() ? palette[i] & 0xFFFFFF : 0);
+    StoreLe32(&out[HEADER_BYTES + 4 * i], i < palette.size() ? palette[i] & 0xFFFFFF : 0);
   const int32_t stride = (width + 3) / 4 * 4;
   for (int32_t i = 0; i < height; ++i) {
     const unsigned char* row = indices.data() + static_cast<size_t>(RowAt(i, height, topDown)) * width;

@@ -79,7 +79,7 @@ template <typename T>
 std::vector<unsigned char> Records(BspLump lump, const std::vector<T>& table) {
   ByteOut o;
   for (const T& r : table) Put(o, r);
-  if (o.bytes.size() != table.size() * static_cast<size_t>(kBspRecordSize[lump])) std::abort();
+  if (o.bytes.size() != table.size() * static_cast<size_t>(BSP_RECORD_SIZE[lump])) std::abort();
   return o.bytes;
 }
 

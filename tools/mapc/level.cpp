@@ -42,9 +42,9 @@ struct Parser {
     for (size_t i = 0; i < count; ++i) {
       if (v[i] != std::floor(v[i]))
         return Fail("box coordinate '" + words[first + i] + "' is not a whole number");
-      if (std::fabs(v[i]) > kLevelCoordinateLimit)
+      if (std::fabs(v[i]) > LEVEL_COORDINATE_LIMIT)
         return Fail("box coordinate " + words[first + i] + " lies beyond +-" +
-                    std::to_string(kLevelCoordinateLimit));
+                    std::to_string(LEVEL_COORDINATE_LIMIT));
       out[i] = static_cast<int32_t>(v[i]);
     }
     return true;

@@ -44,7 +44,7 @@ struct Level {
 
 // Largest coordinate a box may reach, so that every bound fits the map's
 // 16-bit box fields with room for the solid shell around the level.
-constexpr int32_t kLevelCoordinateLimit = 16000;
+constexpr int32_t LEVEL_COORDINATE_LIMIT = 16000;
 
 // Reads and checks a description; false with *error "file:line: what" (or
 // "file: what" for the whole file).

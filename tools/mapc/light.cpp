@@ -6,7 +6,7 @@
 namespace {
 
 // Distances within this of a plane count as on it.
-constexpr double kOnPlane = 1e-3;
+constexpr double ON_PLANE = 1e-3;
 
 // The segment against the subtree of a node; a child value <= 0 is the leaf
 // ~value, leaf 0 solid.
@@ -16,7 +16,7 @@ bool SegmentOpen(const CompiledMap& map, int32_t node, const double* start, cons
     const MapNode& n = map.nodes[static_cast<size_t>(node)];
     const MapPlane& p = map.planes[static_cast<size_t>(n.plane)];
     const double da = a[p.axis] - p.dist, db = b[p.axis] - p.dist;
-    const bool front = da > -kOnPlane && db > -kOnPlane, back = da < kOnPlane && db < kOnPlane;
+    const bool front = da > -ON_PLANE && db > -ON_PLANE, back = da < ON_PLANE && db < ON_PLANE;
     int32_t next;
     if (front && back) {
       // Along the plane itself: open when either side is.
@@ -74,7 +74,7 @@ bool SegmentIsOpen(const CompiledMap& map, const double* a, const double* b) {
 std::vector<unsigned char> LightFace(const Level& level, const CompiledMap& map, const MapFace& face,
                                      const LightGrid& grid) {
   const size_t count = static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows);
-  if (level.lights.empty()) return std::vector<unsigned char>(count, kUnlitLevelSample);
+  if (level.lights.empty()) return std::vector<unsigned char>(count, UNLIT_LEVEL_SAMPLE);
   // Only lights on the open side of the face and within reach of it.
   std::vector<const LevelLight*> reaching;
   for (const LevelLight& l : level.lights) {

@@ -18,7 +18,7 @@
 #include "map_build.h"
 
 // Sample byte of every face of a level without lights: level 195.
-constexpr unsigned char kUnlitLevelSample = 60;
+constexpr unsigned char UNLIT_LEVEL_SAMPLE = 60;
 
 // Where a face's samples lie: sample (k, j) is at surface position
 // (minsS + 16 k, minsT + 16 j) of the face's texture axes (one texel per

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: mapc LEVEL.txt OUTPUT.bsp\n";
+constexpr const char* USAGE = "Usage: mapc LEVEL.txt OUTPUT.bsp\n";
 
-constexpr const char* kHelp =
+constexpr const char* HELP =
     "Compiles a level description into a world map and writes \"palette.lmp\" beside it.\n"
     "A description holds one statement per line ('#' starts a comment); units are map\n"
     "units, x and y across, z up:\n"
@@ -29,12 +29,12 @@ constexpr const char* kHelp =
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
+    std::fputs(USAGE, stdout);
+    std::fputs(HELP, stdout);
     return 0;
   }
   if (argc != 3) {
-    std::fputs(kUsage, stderr);
+    std::fputs(USAGE, stderr);
     return 2;
   }
   StackHeapInit(STACK_HEAP_SIZE, /*quiet=*/true);  // the image readers allocate from it

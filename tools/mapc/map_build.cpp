@@ -10,9 +10,9 @@ namespace {
 
 // The map format's limits: node children and leaf numbers in 16 bits, face
 // and vertex numbers unsigned 16 bits.
-constexpr size_t kMaxNodes = 32767;
-constexpr size_t kMaxLeaves = 32767;
-constexpr size_t kMaxFaces = 65535;
+constexpr size_t MAX_NODES = 32767;
+constexpr size_t MAX_LEAVES = 32767;
+constexpr size_t MAX_FACES = 65535;
 
 struct Grid {
   const std::vector<int32_t>* lines;
@@ -104,7 +104,7 @@ struct Builder {
       return true;
     }
     if (open == volume) {
-      if (map.leaves.size() >= kMaxLeaves) return Fail("more than " + std::to_string(kMaxLeaves) + " leaves");
+      if (map.leaves.size() >= MAX_LEAVES) return Fail("more than " + std::to_string(MAX_LEAVES) + " leaves");
       const int32_t leaf = static_cast<int32_t>(map.leaves.size());
       MapLeaf l;
       l.open = true;
@@ -119,7 +119,7 @@ struct Builder {
       *child = ~leaf;
       return true;
     }
-    if (map.nodes.size() >= kMaxNodes) return Fail("more than " + std::to_string(kMaxNodes) + " nodes");
+    if (map.nodes.size() >= MAX_NODES) return Fail("more than " + std::to_string(MAX_NODES) + " nodes");
     const auto [axis, line] = ChooseSplit(r);
     const int32_t node = static_cast<int32_t>(map.nodes.size());
     map.nodes.emplace_back();
@@ -182,8 +182,8 @@ struct Builder {
                                                                           : surface == 1 ? box.ceilingTexture
                                                                                          : box.wallTexture;
             }
-          // Cells of one texture merged into rectangles, each at most kMaxCellSize across and with at
-          // most kMaxFaceEdges grid steps round its border (every grid point on it is a vertex).
+          // Cells of one texture merged into rectangles, each at most MAX_CELL_SIZE across and with at
+          // most MAX_FACE_EDGES grid steps round its border (every grid point on it is a vertex).
           for (int32_t cv = 0; cv < nv; ++cv)
             for (int32_t cu = 0; cu < nu; ++cu) {
               const int32_t texture = mask[static_cast<size_t>(cv) * nu + cu];
@@ -196,13 +196,13 @@ struct Builder {
                 return mask[static_cast<size_t>(j) * nu + i] == texture;
               };
               int32_t eu = cu + 1;
-              while (eu < nu && free(eu, cv) && span(u, lo[u] + cu, lo[u] + eu + 1) <= kMaxCellSize &&
-                     2 * (eu + 1 - cu + 1) <= kMaxFaceEdges)
+              while (eu < nu && free(eu, cv) && span(u, lo[u] + cu, lo[u] + eu + 1) <= MAX_CELL_SIZE &&
+                     2 * (eu + 1 - cu + 1) <= MAX_FACE_EDGES)
                 ++eu;
               int32_t ev = cv + 1;
               for (;;) {
-                if (ev >= nv || span(v, lo[v] + cv, lo[v] + ev + 1) > kMaxCellSize ||
-                    2 * (eu - cu + ev + 1 - cv) > kMaxFaceEdges)
+                if (ev >= nv || span(v, lo[v] + cv, lo[v] + ev + 1) > MAX_CELL_SIZE ||
+                    2 * (eu - cu + ev + 1 - cv) > MAX_FACE_EDGES)
                   break;
                 bool row = true;
                 for (int32_t i = cu; i < eu && row; ++i) row = free(i, ev);
@@ -224,8 +224,8 @@ struct Builder {
               f.hi[v] = grid.lines[v][static_cast<size_t>(lo[v] + ev)];
               f.surface = a != 2 ? 2 : (f.facing > 0 ? 0 : 1);
               f.texture = texture;
-              if (map.faces.size() >= kMaxFaces)
-                return Fail("more than " + std::to_string(kMaxFaces) + " faces");
+              if (map.faces.size() >= MAX_FACES)
+                return Fail("more than " + std::to_string(MAX_FACES) + " faces");
               const int32_t index = static_cast<int32_t>(map.faces.size());
               map.faces.push_back(f);
               map.leaves[static_cast<size_t>(leaf)].faces.push_back(index);
@@ -255,20 +255,20 @@ struct Builder {
 };
 
 // Grid lines of one axis: every box bound, the shell, and extra lines that
-// cut wider gaps into equal parts of at most kMaxCellSize.
+// cut wider gaps into equal parts of at most MAX_CELL_SIZE.
 std::vector<int32_t> Lines(const Level& level, int axis) {
   std::set<int32_t> bounds;
   for (const LevelBox& b : level.boxes) {
     bounds.insert(b.lo[axis]);
     bounds.insert(b.hi[axis]);
   }
-  bounds.insert(*bounds.begin() - kShell);
-  bounds.insert(*bounds.rbegin() + kShell);
+  bounds.insert(*bounds.begin() - SHELL);
+  bounds.insert(*bounds.rbegin() + SHELL);
   std::vector<int32_t> lines;
   for (int32_t value : bounds) {
     if (!lines.empty()) {
       const int32_t from = lines.back(), gap = value - from;
-      const int32_t parts = (gap + kMaxCellSize - 1) / kMaxCellSize;
+      const int32_t parts = (gap + MAX_CELL_SIZE - 1) / MAX_CELL_SIZE;
       for (int32_t p = 1; p < parts; ++p)
         lines.push_back(from + static_cast<int32_t>(static_cast<int64_t>(gap) * p / parts));
     }

@@ -5,7 +5,7 @@
 // portals between open leaves, each leaf listing its faces and portals.
 //
 // Method: every box bound (plus a solid shell around the level and extra
-// lines so that no cell is wider than kMaxCellSize) makes a grid line; a cell
+// lines so that no cell is wider than MAX_CELL_SIZE) makes a grid line; a cell
 // of the grid is open when its centre lies inside a box. The tree splits the
 // grid along its lines until every region is all open (a leaf) or all solid
 // (leaf 0); each split takes the line across which most open and solid cells
@@ -21,13 +21,13 @@
 
 // 224 units at one texel per unit keeps every face's texture extent (rounded
 // out to 16) at most 240 texels.
-constexpr int32_t kMaxCellSize = 224;
+constexpr int32_t MAX_CELL_SIZE = 224;
 // Faces are cell sides merged into rectangles; every grid point on a face's
 // border is one of its vertices, so the faces that meet it share its edges.
 // At most this many edges a face (the engine's limit).
-constexpr int32_t kMaxFaceEdges = 45;
+constexpr int32_t MAX_FACE_EDGES = 45;
 // Thickness of the solid shell around the level.
-constexpr int32_t kShell = 16;
+constexpr int32_t SHELL = 16;
 
 struct MapPlane {
   int32_t axis;  // 0, 1, 2: file x, y, z; the normal is the positive unit axis

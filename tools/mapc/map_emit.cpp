@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr int32_t kContentsEmpty = -1;
-constexpr int32_t kContentsSolid = -2;
+constexpr int32_t CONTENTS_EMPTY = -1;
+constexpr int32_t CONTENTS_SOLID = -2;
 
 // Texture axes by the plane's axis: floors and ceilings take x and -y, walls
 // across x take y and -z, walls across y take x and -z (one texel per unit).
-constexpr float kTextureAxes[3][2][3] = {
+constexpr float TEXTURE_AXES[3][2][3] = {
     {{0, 1, 0}, {0, 0, -1}},
     {{1, 0, 0}, {0, 0, -1}},
     {{1, 0, 0}, {0, -1, 0}},
@@ -71,7 +71,7 @@ struct Emitter {
     if (found != texinfoIndex.end()) return found->second;
     BspTexInfo t{};
     for (int k = 0; k < 2; ++k)
-      for (int c = 0; c < 3; ++c) t.vecs[k][c] = kTextureAxes[axis][k][c];
+      for (int c = 0; c < 3; ++c) t.vecs[k][c] = TEXTURE_AXES[axis][k][c];
     t.miptex = texture;
     const uint16_t index = static_cast<uint16_t>(out.texinfo.size());
     out.texinfo.push_back(t);
@@ -114,7 +114,7 @@ struct Emitter {
   bool Face(const MapFace& f) {
     const std::vector<std::array<int32_t, 3>> corners = Border(f);
     const size_t n = corners.size();
-    if (n > static_cast<size_t>(kMaxFaceEdges)) return Fail("a face of " + std::to_string(n) + " edges");
+    if (n > static_cast<size_t>(MAX_FACE_EDGES)) return Fail("a face of " + std::to_string(n) + " edges");
     std::vector<uint16_t> v(n);
     for (size_t i = 0; i < n; ++i)
       if (!Vertex(corners[i].data(), &v[i])) return false;
@@ -126,7 +126,7 @@ struct Emitter {
     for (size_t i = 0; i < n; ++i) out.surfedges.push_back(SurfEdge(v[i], v[(i + 1) % n]));
     face.texinfo = TexInfo(f.texture, f.axis);
     face.styles[0] = 0;
-    face.styles[1] = kPlainStyle;
+    face.styles[1] = PLAIN_STYLE;
     face.styles[2] = face.styles[3] = 255;
     // Light samples: one per 16 texels over the extent rounded out to 16, and
     // one row more, which the surface builder's bottom blocks read.
@@ -142,9 +142,9 @@ struct Emitter {
     }
     const int32_t extentS = static_cast<int32_t>(std::ceil(smax / 16) - std::floor(smin / 16)) * 16;
     const int32_t extentT = static_cast<int32_t>(std::ceil(tmax / 16) - std::floor(tmin / 16)) * 16;
-    if (extentS > kMaxTextureExtent || extentT > kMaxTextureExtent)
+    if (extentS > MAX_TEXTURE_EXTENT || extentT > MAX_TEXTURE_EXTENT)
       return Fail("a face's texture extent " + std::to_string(extentS) + " x " + std::to_string(extentT) +
-                  " exceeds " + std::to_string(kMaxTextureExtent));
+                  " exceeds " + std::to_string(MAX_TEXTURE_EXTENT));
     const LightGrid grid{{t.vecs[0][0], t.vecs[0][1], t.vecs[0][2]},
                          {t.vecs[1][0], t.vecs[1][1], t.vecs[1][2]},
                          static_cast<int32_t>(std::floor(smin / 16)) * 16,
@@ -160,7 +160,7 @@ struct Emitter {
 
   void Leaf(const MapLeaf& l, const std::vector<int32_t>& faceOrder) {
     BspLeaf leaf{};
-    leaf.contents = l.open ? kContentsEmpty : kContentsSolid;
+    leaf.contents = l.open ? CONTENTS_EMPTY : CONTENTS_SOLID;
     leaf.visofs = 0;
     for (int a = 0; a < 3; ++a) leaf.mins[a] = Short(l.lo[a]), leaf.maxs[a] = Short(l.hi[a]);
     leaf.firstmarksurface = static_cast<uint16_t>(out.marksurfaces.size());
@@ -197,13 +197,14 @@ struct Emitter {
       clip.planenum = n.plane;
       for (int k = 0; k < 2; ++k) {
         const int32_t c = n.children[k];
-        clip.children[k] = static_cast<int16_t>(c > 0 ? c : c == ~0 ? kContentsSolid : kContentsEmpty);
+        clip.children[k] = static_cast<int16_t>(c > 0 ? c : c == ~0 ? CONTENTS_SOLID : CONTENTS_EMPTY);
       }
       out.clipnodes.push_back(clip);
     }
     for (const MapLeaf& l : map.leaves) Leaf(l, faceOrder);
     WriteVisibility(LeafVisibility(map), &out.visibility, &out.leaves);
-    out.lighting.insert(out.lighting.end(), 16, kUniformLightSample);  // what the last face's blocks may read
+    out.lighting.insert(out.lighting.end(), 16,
+                        UNIFORM_LIGHT_SAMPLE);  // what the last face's blocks may read
     BspModel model{};
     for (int a = 0; a < 3; ++a) {
       model.mins[a] = static_cast<float>(map.lines[a].front());

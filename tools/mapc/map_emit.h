@@ -15,11 +15,11 @@
 
 // Every light sample of the uniform light map: the engine inverts it to
 // level 195, the texture's own colours.
-constexpr unsigned char kUniformLightSample = 60;
+constexpr unsigned char UNIFORM_LIGHT_SAMPLE = 60;
 // The face style byte the engine reads (the second) for faces drawn without light.
-constexpr unsigned char kPlainStyle = 195;
+constexpr unsigned char PLAIN_STYLE = 195;
 // Texture extent of a face at mip 0 the engine's surfaces allow.
-constexpr int32_t kMaxTextureExtent = 240;
+constexpr int32_t MAX_TEXTURE_EXTENT = 240;
 
 // False with *error when a face breaks a limit of the format or the engine.
 bool EmitMap(const Level& level, const CompiledMap& map, std::vector<BspMipTexture> textures,

@@ -9,7 +9,7 @@ namespace {
 // Clipping keeps what lies within this of a plane's kept side, so rounding
 // never hides a leaf; a portal must reach further than this beyond a plane
 // to count as in front of it.
-constexpr double kEpsilon = 0.01;
+constexpr double EPSILON = 0.01;
 
 struct Vec {
   double x[3];
@@ -30,14 +30,14 @@ struct Plane {
 
 using Winding = std::vector<Vec>;
 
-// The part of w on the front of the plane (within kEpsilon behind it).
+// The part of w on the front of the plane (within EPSILON behind it).
 Winding Clip(const Winding& w, const Plane& plane) {
   Winding out;
   const size_t n = w.size();
   for (size_t i = 0; i < n; ++i) {
     const Vec& a = w[i];
     const Vec& b = w[(i + 1) % n];
-    const double da = plane.Of(a) + kEpsilon, db = plane.Of(b) + kEpsilon;
+    const double da = plane.Of(a) + EPSILON, db = plane.Of(b) + EPSILON;
     if (da >= 0) out.push_back(a);
     if ((da >= 0) != (db >= 0)) {
       const double t = da / (da - db);
@@ -70,8 +70,8 @@ Winding ClipToSeparators(const Winding& source, const Winding& pass, Winding tar
           bool front = false, back = false;
           for (const Vec& p : w) {
             const double d = plane.Of(p);
-            front = front || d > kEpsilon;
-            back = back || d < -kEpsilon;
+            front = front || d > EPSILON;
+            back = back || d < -EPSILON;
           }
           return front && back ? 2 : front ? 1 : back ? -1 : 0;
         };
@@ -100,13 +100,13 @@ struct DirectedPortal {
 
 bool InFront(const Winding& w, const Plane& p) {
   for (const Vec& v : w)
-    if (p.Of(v) > kEpsilon) return true;
+    if (p.Of(v) > EPSILON) return true;
   return false;
 }
 
 bool Behind(const Winding& w, const Plane& p) {
   for (const Vec& v : w)
-    if (p.Of(v) < -kEpsilon) return true;
+    if (p.Of(v) < -EPSILON) return true;
   return false;
 }
 

@@ -24,9 +24,9 @@
 // The walk from one portal enters at most stepsPerPortal leaves; a portal
 // whose walk would take longer (chains through many leaves can multiply)
 // keeps every leaf its first flood found, which is never less than it sees.
-constexpr int64_t kVisStepsPerPortal = 200000;
+constexpr int64_t VIS_STEPS_PER_PORTAL = 200000;
 std::vector<std::vector<uint8_t>> LeafVisibility(const CompiledMap& map,
-                                                 int64_t stepsPerPortal = kVisStepsPerPortal);
+                                                 int64_t stepsPerPortal = VIS_STEPS_PER_PORTAL);
 
 // A bit row in the map's run-length code: a zero byte is followed by the
 // count (1..255) of zero bytes it stands for; other bytes are copied.

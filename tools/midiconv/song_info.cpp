@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t kTrackStart = 22;  // header chunk, track id and track length
+constexpr size_t TRACK_START = 22;  // header chunk, track id and track length
 
 void Collect(void* context, const SongStep& step) {
   SongInfo& info = *static_cast<SongInfo*>(context);
@@ -41,14 +41,14 @@ std::string Line(const char* format, ...) {
 
 bool DescribeSong(const std::vector<uint8_t>& song, SongInfo* info, std::string* error) {
   *info = SongInfo{};
-  if (song.size() < kTrackStart || !std::equal(MIDI_HEADER_ID, MIDI_HEADER_ID + 4, song.data()) ||
+  if (song.size() < TRACK_START || !std::equal(MIDI_HEADER_ID, MIDI_HEADER_ID + 4, song.data()) ||
       MidiBigEndian(&song[8], 2) != 0 || !std::equal(MIDI_TRACK_ID, MIDI_TRACK_ID + 4, &song[14])) {
     *error = "not a format 0 MIDI file with one track";
     return false;
   }
   info->division = int32_t(MidiBigEndian(&song[12], 2));
-  const size_t length = std::min<size_t>(MidiBigEndian(&song[18], 4), song.size() - kTrackStart);
-  const SongEnd end = WalkSong(&song[kTrackStart], int32_t(length), info->division, Collect, info);
+  const size_t length = std::min<size_t>(MidiBigEndian(&song[18], 4), song.size() - TRACK_START);
+  const SongEnd end = WalkSong(&song[TRACK_START], int32_t(length), info->division, Collect, info);
   info->endTick = end.tick;
   info->seconds = end.seconds;
   return true;

@@ -20,7 +20,7 @@ namespace {
 using Material = FaceMaterial;  // sizes filled in when the material is used
 
 // A face's texture name field holds 15 bytes with its terminator.
-constexpr size_t kMaxTextureName = 14;
+constexpr size_t MAX_TEXTURE_NAME = 14;
 
 // True when nothing but spaces is left of the statement.
 bool AtEnd(std::istringstream& in) {
@@ -100,7 +100,7 @@ struct Parser {
   // The material with its texture's size, or false when the size is unknown.
   bool Sized(const Material& m, Material* sized) {
     *sized = m;
-    if (m.texture.size() > kMaxTextureName)
+    if (m.texture.size() > MAX_TEXTURE_NAME)
       return Fail("texture name '" + m.texture + "' is longer than 14 characters");
     std::tie(sized->width, sized->height) = TextureSize(m.texture);
     if (sized->width != 0) return true;
@@ -369,7 +369,7 @@ struct Parser {
         } else
           return Fail("unknown material option '" + word + "'");
       }
-      if (m.texture.size() > kMaxTextureName || m.second.size() > kMaxTextureName)
+      if (m.texture.size() > MAX_TEXTURE_NAME || m.second.size() > MAX_TEXTURE_NAME)
         return Fail("texture names have at most 14 characters");
       materials[name] = m;
       return true;

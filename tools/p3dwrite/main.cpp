@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* USAGE =
     "Usage: p3dwrite DESCRIPTION OUTPUT.p3d [TEXTURE_DIR]\n"
     "       p3dwrite --camera OUTPUT X Y Z A B C\n";
 
-constexpr const char* kHelp =
+constexpr const char* HELP =
     "Writes a P3D object file from a text description, or a camera file for SetCam.\n"
     "A description holds one statement per line ('#' starts a comment):\n"
     "  version 0x200 | 0x100            0x100: models only, face flags 0, 1, 2 or 4\n"
@@ -52,7 +52,7 @@ constexpr const char* kHelp =
     "Exit status: 0 on success, 1 on any error.\n";
 
 int Usage() {
-  std::fprintf(stderr, "%s", kUsage);
+  std::fprintf(stderr, "%s", USAGE);
   return 1;
 }
 
@@ -89,7 +89,7 @@ int WriteCamera(int argc, char** argv) {
 int main(int argc, char** argv) {
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "--help") {
-    std::printf("%s%s", kUsage, kHelp);
+    std::printf("%s%s", USAGE, HELP);
     return 0;
   }
   if (first == "--camera") return WriteCamera(argc, argv);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float PI = 3.14159265358979f;
 
 int32_t AddVertex(ShapeMesh& m, float x, float y, float z) {
   m.vertices.insert(m.vertices.end(), {x, y, z});
@@ -95,7 +95,7 @@ ShapeMesh MakeCube(float size) {
 
 ShapeMesh MakeSphere(float radius, int segments, int rings) {
   return ParametricSurface(segments, rings, Closure::Poles, [radius](float s, float r, float* p) {
-    const float theta = s * 2.0f * kPi, phi = (0.5f - r) * kPi;
+    const float theta = s * 2.0f * PI, phi = (0.5f - r) * PI;
     p[0] = radius * std::cos(phi) * std::cos(theta);
     p[1] = radius * std::sin(phi);
     p[2] = radius * std::cos(phi) * std::sin(theta);
@@ -105,7 +105,7 @@ ShapeMesh MakeSphere(float radius, int segments, int rings) {
 ShapeMesh MakeTorus(float majorRadius, float minorRadius, int segments, int rings) {
   return ParametricSurface(segments, rings, Closure::Both,
                            [majorRadius, minorRadius](float s, float r, float* p) {
-                             const float theta = s * 2.0f * kPi, phi = -r * 2.0f * kPi;
+                             const float theta = s * 2.0f * PI, phi = -r * 2.0f * PI;
                              const float ring = majorRadius + minorRadius * std::cos(phi);
                              p[0] = ring * std::cos(theta);
                              p[1] = minorRadius * std::sin(phi);

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: pkfwrite LIST OUTPUT.pkf\n";
+constexpr const char* USAGE = "Usage: pkfwrite LIST OUTPUT.pkf\n";
 
-constexpr const char* kHelp =
+constexpr const char* HELP =
     "Writes a PKF camera path (LoadPKF, StartPKF) from a text list, one statement per\n"
     "line ('#' starts a comment):\n"
     "  format PDK2 | PDKF             PDK2 (the default) has a roll per target key\n"
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::printf("%s%s", kUsage, kHelp);
+      std::printf("%s%s", USAGE, HELP);
       return 0;
     }
     if (arg.size() > 1 && arg[0] == '-') {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     paths.push_back(arg);
   }
   if (paths.size() != 2) {
-    std::fprintf(stderr, "%s", kUsage);
+    std::fprintf(stderr, "%s", USAGE);
     return 1;
   }
   PkfOutFile file;

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kUsage[] =
+const char USAGE[] =
     "Usage: vmpack COMMAND ARCHIVE [ARGS]\n"
     "Builds and reads \"data.vm\" archives for the Velmora show engine.\n"
     "\n"
@@ -88,8 +88,8 @@ bool AddPath(const std::string& arg, const fs::path& archivePath, std::vector<Ar
   if (fs::is_directory(path, ec)) {
     std::vector<fs::path> files;
     // Links are packed as what they point at, links to folders as well as to files.
-    constexpr auto kFollow = fs::directory_options::follow_directory_symlink;
-    for (fs::recursive_directory_iterator it(path, kFollow, ec), end; !ec && it != end; it.increment(ec))
+    constexpr auto FOLLOW = fs::directory_options::follow_directory_symlink;
+    for (fs::recursive_directory_iterator it(path, FOLLOW, ec), end; !ec && it != end; it.increment(ec))
       if (it->is_regular_file(ec)) files.push_back(it->path());
     if (ec) return Refuse(arg, "folder cannot be read: " + ec.message());
     std::sort(files.begin(), files.end());
@@ -205,7 +205,7 @@ struct Command {
   int (*run)(const std::vector<std::string>& args);
 };
 
-constexpr Command kCommands[] = {
+constexpr Command COMMANDS[] = {
     {"create", 2, Create},
     {"list", 1, List},
     {"extract", 1, Extract},
@@ -216,12 +216,12 @@ constexpr Command kCommands[] = {
 
 int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kUsage, argc < 2 ? stderr : stdout);
+    std::fputs(USAGE, argc < 2 ? stderr : stdout);
     return argc < 2 ? 1 : 0;
   }
   StackHeapInit(STACK_HEAP_SIZE, /*quiet=*/true);  // standard output is the tool's own
   const std::vector<std::string> args(argv + 2, argv + argc);
-  for (const Command& c : kCommands) {
+  for (const Command& c : COMMANDS) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
     if (args.size() < c.minArgs) return Fail(c.name, "missing arguments (see vmpack --help)");
     return c.run(args);
