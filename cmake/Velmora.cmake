@@ -3,7 +3,7 @@
 # velmora_subsystem(NAME [DEPS lib...] [PRIVATE_DEPS lib...] [EXCLUDE folder...])
 # One static library per src/ folder, built from every .cpp below it, so that
 # adding a file to a subsystem needs no edit of a shared list. EXCLUDE names
-# subfolders built elsewhere (the browser backend, scripts/web.sh).
+# subfolders another build takes instead (the desktop and browser backends).
 function(velmora_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -3,8 +3,10 @@
 # (index.html, velmora.js, velmora.wasm, data.vm) that any web server can serve.
 #   scripts/web.sh [--out DIR]   build into DIR (default build-web/site)
 #   scripts/web.sh --serve       build, then serve the folder on http://localhost:8027/
-# libjpeg (and zlib, libpng for the engine's PNG writer) are built for
-# WebAssembly from Debian's source packages (scripts/setup-web.sh enables them).
+# The engine is built by the desktop's CMake files with emscripten's toolchain
+# into build-web/engine; libjpeg (and zlib, libpng for the engine's PNG writer)
+# are built for WebAssembly from Debian's source packages (scripts/setup-web.sh
+# enables them). VELMORA_JOBS sets the number of build jobs (every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,8 +24,8 @@ command -v emcc >/dev/null || { echo "web.sh: emcc not found; scripts/setup-web.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 work=build-web
 deps=$work/deps
-mkdir -p "$deps" "$work/obj" "$out"
-jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+mkdir -p "$deps" "$out"
+jobs=${VELMORA_JOBS:-$(nproc)}
 
 # --- C libraries from Debian's sources -------------------------------------------------------
 fetch_source() {  # package, folder glob
@@ -70,33 +72,22 @@ if [ ! -f "$deps/png/libpng.a" ]; then
   done
   emar rcs "$deps/png/libpng.a" "$deps"/png/*.o
 fi
+# Their public headers in one folder, as an installed library has them.
+include=$deps/include
+mkdir -p "$include"
+cp "$jpeg_src"/{jpeglib.h,jmorecfg.h,jerror.h} "$deps/jpeg/jconfig.h" "$zlib_src"/{zlib.h,zconf.h} \
+  "$png_src"/{png.h,pngconf.h} "$deps/png/pnglibconf.h" "$include/"
 
-# --- The engine: every source but the desktop's platform folders ----------------------------
-version=$(sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-flags=(-std=c++20 -O2 -msimd128 -msse2 -fno-fast-math -ffp-contract=off -Isrc
-       -I"$jpeg_src" -I"$deps/jpeg" -I"$png_src" -I"$deps/png" -I"$zlib_src"
-       -DVELMORA_VERSION="\"${version:-0}\"")
-find src -name '*.cpp' -not -path 'src/platform/sdl/*' -not -path 'src/platform/posix/*' | sort >"$work/sources.txt"
-printf '%s\0' "${flags[@]}" >"$work/flags.txt"
-compile() {  # source: rebuilt when it or a header changed since its object
-  local obj="$work/obj/$(echo "$1" | tr / _).o"
-  if [ ! -f "$obj" ] || [ -n "$(find "$1" src -name '*.h' -newer "$obj" -print -quit)" ] || [ "$1" -nt "$obj" ]; then
-    local f=(); mapfile -d '' f <"$work/flags.txt"
-    emcc "${f[@]}" -c "$1" -o "$obj" || { echo "web.sh: $1 does not compile" >&2; return 1; }
-  fi
-}
-export -f compile; export work
-xargs -P "$jobs" -I{} bash -c 'compile {}' <"$work/sources.txt"
-objects=()
-while read -r s; do objects+=("$work/obj/$(echo "$s" | tr / _).o"); done <"$work/sources.txt"
-
-emcc -O2 "${objects[@]}" "$deps/jpeg/libjpeg.a" "$deps/png/libpng.a" "$deps/z/libz.a" \
-  -sASYNCIFY -sASYNCIFY_IMPORTS='["WebYield"]' -sASYNCIFY_STACK_SIZE=65536 \
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=2097152 \
-  -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sEXPORTED_FUNCTIONS='["_main","_malloc"]' \
-  -sEXPORTED_RUNTIME_METHODS='["FS","ccall","allocateUTF8"]' \
-  -o "$out/velmora.js"
-cp web/index.html "$out/index.html"
+# --- The engine: the desktop's CMake files with emscripten's toolchain -----------------------
+# The objects of an earlier build by hand are not used any more.
+rm -rf "$work/obj" "$work/sources.txt" "$work/flags.txt"
+dep=$(realpath "$deps")
+emcmake cmake -S . -B "$work/engine" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DJPEG_INCLUDE_DIR="$dep/include" -DJPEG_LIBRARY="$dep/jpeg/libjpeg.a" \
+  -DPNG_PNG_INCLUDE_DIR="$dep/include" -DPNG_LIBRARY="$dep/png/libpng.a" \
+  -DZLIB_INCLUDE_DIR="$dep/include" -DZLIB_LIBRARY="$dep/z/libz.a" >/dev/null
+cmake --build "$work/engine" --target velmora --parallel "$jobs"
+cp "$work/engine/velmora.js" "$work/engine/velmora.wasm" "$work/engine/index.html" "$out/"
 
 # --- The bundled show as one archive --------------------------------------------------------
 # The tests call this with the native build done (VELMORA_WEB_NATIVE_BUILT=1).

@@ -1,7 +1,9 @@
 #pragma once
-// The window a dialog is shown in (SDL backend). The dialog logic and its
-// drawing live in dialog.h; this only opens the window, reports its input as
-// DialogEvents and shows the drawn pixels.
+// The window a dialog is shown in, on the current window platform
+// (window_platform.h). The dialog logic and its drawing live in dialog.h; this
+// only opens the window, reports its input as DialogEvents and shows the drawn
+// pixels. On a platform without a dialog window, opening fails and the rest
+// does nothing.
 
 #include <cstdint>
 

@@ -7,11 +7,9 @@
 enum MessageBoxButtons { MESSAGE_BOX_OK = 0, MESSAGE_BOX_OK_CANCEL = 1 };
 enum MessageBoxResult { MESSAGE_BOX_RESULT_OK = 1, MESSAGE_BOX_RESULT_CANCEL = 2 };
 
-// A backend that can show real boxes installs itself here; null means none.
+// A backend that can show real boxes installs itself here (the window
+// platform does, window_platform.h); null means none.
 using MessageBoxBackend = int (*)(const char* text, const char* caption, int buttons);
 void SetMessageBoxBackend(MessageBoxBackend backend);
-
-// Installs the SDL boxes (shown only where a display can show them).
-void InstallSdlMessageBoxes();
 
 int ShowMessageBox(const char* text, const char* caption, int buttons);

@@ -24,11 +24,12 @@ using SoundTick = void (*)();
 using SampleHandle = int32_t;  // 0 is never a valid handle
 
 // Output devices; device 1 is always the silent device. Detection tries the
-// SDL audio output first, then the silent device; the offline device is only
-// used when asked for (capture).
+// window platform's audio output first (SDL audio, or Web Audio in the
+// browser), then the silent device; the offline device is only used when
+// asked for (capture).
 enum SoundDeviceId : int32_t {
   SOUND_DEVICE_SILENT = 1,
-  SOUND_DEVICE_SDL = 2,
+  SOUND_DEVICE_OUTPUT = 2,
   SOUND_DEVICE_OFFLINE = 3,
 };
 

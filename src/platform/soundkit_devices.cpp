@@ -5,22 +5,25 @@
 
 #include "platform/soundkit_internal.h"
 #include "platform/soundkit_testing.h"
+#include "platform/window_platform.h"
 
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
+const SoundDeviceOps* OutputDevice() { return CurrentWindowPlatform().audio; }
+
 const SoundDeviceOps* DeviceById(SoundDeviceId id) {
-  const SoundDeviceOps* all[] = {SdlAudioDevice(), SilentDevice(), OfflineDevice()};
+  const SoundDeviceOps* all[] = {OutputDevice(), SilentDevice(), OfflineDevice()};
   for (const SoundDeviceOps* ops : all)
     if (ops->id == id) return ops;
   return nullptr;
 }
 
-// Detection order: the SDL audio output first, then the silent device. The
-// offline device is never detected; capture asks for it.
+// Detection order: the platform's audio output first, then the silent device.
+// The offline device is never detected; capture asks for it.
 const SoundDeviceOps* Detect() {
-  const SoundDeviceOps* table[] = {SdlAudioDevice(), SilentDevice()};
+  const SoundDeviceOps* table[] = {OutputDevice(), SilentDevice()};
   for (const SoundDeviceOps* ops : table)
     if (ops->detect()) return ops;
   return nullptr;
@@ -43,7 +46,7 @@ bool DeviceLost() {
 // silent device, which goes on taking the audio at the wall clock: the music
 // clock, and with it the show, keeps its speed. Capture's device never falls
 // back: its file must hold all the sound or the capture fails.
-bool FallsBackToSilence() { return soundKit.device->id == SOUND_DEVICE_SDL; }
+bool FallsBackToSilence() { return soundKit.device->id == SOUND_DEVICE_OUTPUT; }
 
 void ContinueInSilence(const char* what) {
   std::fprintf(stderr, "velmora: the sound device %s; the show goes on in silence\n", what);

@@ -65,7 +65,8 @@ struct SoundDeviceOps {
   bool (*lost)();  // the device went away (unplugged, taken by the system); null: never
 };
 
-const SoundDeviceOps* SdlAudioDevice();
+const SoundDeviceOps* SdlAudioDevice();  // the rows of window_platform.h
+const SoundDeviceOps* WebAudioDevice();
 const SoundDeviceOps* SilentDevice();
 const SoundDeviceOps* OfflineDevice();
 

@@ -70,32 +70,35 @@ struct VideoLock {
   int32_t pitch;  // bytes from one row to the next
 };
 
-// The operations of one backend, in the order the shell uses them.
+// The operations of one backend, in the order the shell uses them. Slots
+// marked optional may be left empty by a backend that has no use for them
+// (the browser's canvas has no window to move, no device to open); the shell
+// skips an empty slot and takes its result as success.
 struct VideoBackend {
   const char* name;
   void (*desktopSize)(int32_t* width, int32_t* height);
-  int (*createWindow)(const VideoWindowDesc& desc);  // 1, or 0 when no window
-  void (*moveWindow)(int32_t left, int32_t top);
-  void (*showWindow)();
-  int32_t (*openDevice)();                                                // drawing device
-  int32_t (*setDisplayMode)(int32_t width, int32_t height, int32_t bpp);  // full screen
-  int32_t (*createPrimary)();
-  int32_t (*attachClipper)();  // window only
+  int (*createWindow)(const VideoWindowDesc& desc);                       // 1, or 0 when no window
+  void (*moveWindow)(int32_t left, int32_t top);                          // optional
+  void (*showWindow)();                                                   // optional
+  int32_t (*openDevice)();                                                // drawing device; optional
+  int32_t (*setDisplayMode)(int32_t width, int32_t height, int32_t bpp);  // full screen; optional
+  int32_t (*createPrimary)();                                             // optional
+  int32_t (*attachClipper)();                                             // window only; optional
   void (*queryPixelFormat)(VideoPixelFormat* format);
   int32_t (*createBackSurface)(int32_t width, int32_t height, const VideoPixelFormat& format);
-  int (*lock)(VideoLock* lock);  // 1 when locked
-  void (*unlock)();
+  int (*lock)(VideoLock* lock);                  // 1 when locked
+  void (*unlock)();                              // optional
   int32_t (*blit)(const VideoRect& clientRect);  // window: scale the back surface to the client area
   int32_t (*flip)();                             // full screen
-  void (*restore)();
-  void (*clientRect)(VideoRect* rect);  // client area in screen coordinates
-  int (*pollEvent)(VideoEvent* event);  // 1 when an event was taken
-  void (*hideCursor)();
-  void (*release)();  // surfaces and device; full screen gives the display back
+  void (*restore)();                             // optional
+  void (*clientRect)(VideoRect* rect);           // client area in screen coordinates
+  int (*pollEvent)(VideoEvent* event);           // 1 when an event was taken
+  void (*hideCursor)();                          // optional
+  void (*release)();                             // surfaces and device; full screen gives the display back
   void (*destroyWindow)();
   // Interactive tools: the keys held and the pointer's motion (read after
   // pollEvent has taken the waiting events), and the pointer held by the
-  // window (hidden, reporting motion only) or given back.
+  // window (hidden, reporting motion only) or given back (optional).
   void (*readInput)(VideoInput* input);
   void (*capturePointer)(int32_t on);
 };
@@ -104,11 +107,9 @@ struct VideoBackend {
 constexpr int32_t VIDEO_SURFACE_LOST = 1;
 constexpr int32_t VIDEO_STILL_DRAWING = 2;
 
-enum VideoBackendKind : int32_t { VIDEO_BACKEND_SDL = 0, VIDEO_BACKEND_HEADLESS, VIDEO_BACKEND_OFFLINE };
-
+// The window backends of the desktop and the browser (one per build, see
+// window_platform.h), and the memory and capture backends of every build.
 const VideoBackend& SdlVideoBackend();
+const VideoBackend& WebVideoBackend();
 const VideoBackend& HeadlessVideoBackend();
 const VideoBackend& OfflineVideoBackend();
-
-// The backend for a kind (table lookup).
-const VideoBackend& VideoBackendFor(VideoBackendKind kind);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "platform/messagebox.h"
+#include "platform/window_platform.h"
 #include "shell/display.h"
 #include "shell/shell_state.h"
 
@@ -37,13 +38,17 @@ struct InitStep {
   int32_t (*call)();
 };
 
-int32_t OpenDevice() { return shellState.display.backend->openDevice(); }
+// A backend without the slot has no use for the step: it succeeds.
+int32_t OptionalStep(int32_t (*slot)()) { return slot ? slot() : 0; }
+
+int32_t OpenDevice() { return OptionalStep(shellState.display.backend->openDevice); }
 int32_t SetMode() {
   const DisplaySettings& s = shellState.settings;
-  return shellState.display.backend->setDisplayMode(s.screenWidth, s.screenHeight, s.screenBpp);
+  const VideoBackend& b = *shellState.display.backend;
+  return b.setDisplayMode ? b.setDisplayMode(s.screenWidth, s.screenHeight, s.screenBpp) : 0;
 }
-int32_t CreatePrimary() { return shellState.display.backend->createPrimary(); }
-int32_t AttachClipper() { return shellState.display.backend->attachClipper(); }
+int32_t CreatePrimary() { return OptionalStep(shellState.display.backend->createPrimary); }
+int32_t AttachClipper() { return OptionalStep(shellState.display.backend->attachClipper); }
 int32_t CooperativeLevel() { return 0; }  // the window system grants it
 
 constexpr InitStep fullScreenSteps[] = {
@@ -100,7 +105,7 @@ int NoWindow() {
 int InitFullScreen(const VideoBackend& b, const VideoWindowDesc& desc) {
   if (!b.createWindow(desc)) return NoWindow();
   shellState.display.windowOpen = 1;
-  b.showWindow();
+  if (b.showWindow) b.showWindow();
   if (RunSteps(fullScreenSteps, false) != 0) return Abandon();
   if (!CheckAndConvert()) return 0;
   if (int32_t code = CreateBackSurface()) {
@@ -117,7 +122,7 @@ int InitWindow(const VideoBackend& b, const VideoWindowDesc& desc) {
   // The client area is centred on the desktop (integer halving).
   int32_t desktopWidth, desktopHeight;
   b.desktopSize(&desktopWidth, &desktopHeight);
-  b.moveWindow(desktopWidth / 2 - desc.width / 2, desktopHeight / 2 - desc.height / 2);
+  if (b.moveWindow) b.moveWindow(desktopWidth / 2 - desc.width / 2, desktopHeight / 2 - desc.height / 2);
   // The desktop's format first: a renderer cannot be made on an 8-bit desktop,
   // whose failure would hide the message that says why.
   if (!CheckAndConvert()) return 0;
@@ -128,7 +133,7 @@ int InitWindow(const VideoBackend& b, const VideoWindowDesc& desc) {
     return Abandon();
   }
   b.clientRect(&shellState.display.clientRect);
-  b.showWindow();
+  if (b.showWindow) b.showWindow();
   return 1;
 }
 
@@ -155,7 +160,7 @@ int DisplayInit(const VideoImage& icon, int32_t width, int32_t height, int32_t b
   DisplaySettings& s = shellState.settings;
   s = DisplaySettings{width, height, bpp, windowed};
   SetConversion(width, height, bpp);
-  if (!shellState.display.backend) shellState.display.backend = &SdlVideoBackend();
+  if (!shellState.display.backend) shellState.display.backend = &WindowVideoBackend();
   const VideoBackend& b = *shellState.display.backend;
   const VideoWindowDesc desc{WINDOW_TITLE, icon, width, height, windowed ? 0 : 1, shellState.display.vsync};
   return windowed ? InitWindow(b, desc) : InitFullScreen(b, desc);

@@ -19,6 +19,7 @@
 #include "pd3d/pd3d_state.h"
 #include "platform/messagebox.h"
 #include "platform/offline/capture_video.h"
+#include "platform/window_platform.h"
 #include "raster/raster.h"
 #include "shell/artwork.h"
 #include "shell/display.h"
@@ -54,7 +55,7 @@ void Draw(const MapView& v, const MapCamera& c) {
 // Until Escape or the close box, or after limit seconds when it is positive.
 void Fly(const MapView& v, MapCamera camera, double limit) {
   const VideoBackend& b = *shellState.display.backend;
-  b.capturePointer(1);
+  if (b.capturePointer) b.capturePointer(1);
   const auto begin = std::chrono::steady_clock::now();
   auto last = begin;
   while (PumpMessages()) {
@@ -68,7 +69,7 @@ void Fly(const MapView& v, MapCamera camera, double limit) {
     FlyStep(camera, input, seconds);
     Draw(v, camera);
   }
-  if (shellState.display.windowOpen) b.capturePointer(0);
+  if (shellState.display.windowOpen && b.capturePointer) b.capturePointer(0);
 }
 
 void Turn(const MapView& v, MapCamera camera) {
@@ -161,8 +162,8 @@ int RunMapViewer(const ShellOptions& o) {
     CaptureVideoReset(folder.c_str());
     DisplaySelectBackend(OfflineVideoBackend());
   } else {
-    InstallSdlMessageBoxes();
-    DisplaySelectBackend(SdlVideoBackend());
+    InstallWindowMessageBoxes();
+    DisplaySelectBackend(WindowVideoBackend());
   }
   std::string name;
   if (!EnterMapFolder(o.viewMap, &name)) {

@@ -24,7 +24,7 @@ void Flip(const VideoBackend& b) {
   for (;;) {
     int32_t result = b.flip();
     if (result == VIDEO_SURFACE_LOST) {
-      b.restore();  // the frame is skipped
+      if (b.restore) b.restore();  // the frame is skipped
       return;
     }
     if (result != VIDEO_STILL_DRAWING) return;
@@ -40,7 +40,7 @@ void Present(const uint32_t* frame, int32_t pixelCount) {
   VideoLock lock{};
   if (b.lock(&lock)) {
     ConvertIntoSurface(lock, frame, pixelCount);
-    b.unlock();
+    if (b.unlock) b.unlock();
     d.lastPresented = frame;
   }
   if (shellState.settings.windowed) {

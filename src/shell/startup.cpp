@@ -19,6 +19,7 @@
 #include "platform/offline/capture_video.h"
 #include "platform/soundkit.h"
 #include "platform/thread.h"
+#include "platform/window_platform.h"
 #include "script/check.h"
 #include "script/script.h"
 #include "shell/artwork.h"
@@ -96,8 +97,8 @@ int PrepareMode(const ShellOptions& o) {
       BenchBegin(o.json);
       return 1;
     default:
-      InstallSdlMessageBoxes();
-      DisplaySelectBackend(SdlVideoBackend());
+      InstallWindowMessageBoxes();
+      DisplaySelectBackend(WindowVideoBackend());
       if (o.musicTime)
         SoundKitOfflineOpenSink(OfflineAudioSink{nullptr, nullptr});  // mixed for the clock only
       return 1;

@@ -10,7 +10,8 @@ namespace {
 void OnActivate() { shellState.display.activated = 1; }
 
 void OnSetCursor() {
-  if (!shellState.settings.windowed && shellState.display.backend) shellState.display.backend->hideCursor();
+  const VideoBackend* b = shellState.display.backend;
+  if (!shellState.settings.windowed && b && b->hideCursor) b->hideCursor();
 }
 
 void OnEscape() { shellState.closePosted = 1; }

@@ -597,7 +597,7 @@ TEST_F(SoundKitDeviceTest, SdlDeviceIsDetectedFirstAndKeepsItsQueueFilled) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card needed, unless another driver is asked for
   SoundKitSetDefaults();
   if (SoundKitInit() != 0) GTEST_SKIP() << "no SDL audio driver can open here";
-  ASSERT_EQ(SoundKitCurrentDevice(), SOUND_DEVICE_SDL);
+  ASSERT_EQ(SoundKitCurrentDevice(), SOUND_DEVICE_OUTPUT);
   ASSERT_EQ(SoundKitPoll(), 0);
   EXPECT_EQ(SoundKitFramesMixed(), 3072);  // the queue was empty: filled to its target at once
 }
@@ -610,13 +610,13 @@ TEST_F(SoundKitDeviceTest, ALostOrRefusingSoundCardGoesOnInSilence) {
     SoundKitReset();
     SoundKitSetDefaults();
     if (SoundKitInit() != 0) GTEST_SKIP() << "no SDL audio driver can open here";
-    ASSERT_EQ(SoundKitCurrentDevice(), SOUND_DEVICE_SDL);
+    ASSERT_EQ(SoundKitCurrentDevice(), SOUND_DEVICE_OUTPUT);
     ASSERT_EQ(SoundKitPoll(), 0);
     const int64_t before = SoundKitFramesMixed();
     if (lost)
-      SoundKitSimulateDeviceLoss(SOUND_DEVICE_SDL, true);
+      SoundKitSimulateDeviceLoss(SOUND_DEVICE_OUTPUT, true);
     else
-      SoundKitSimulateWriteFailure(SOUND_DEVICE_SDL, true);
+      SoundKitSimulateWriteFailure(SOUND_DEVICE_OUTPUT, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(40));  // the queue plays out: the card wants more
     EXPECT_EQ(SoundKitPoll(), 0) << lost;
     EXPECT_EQ(SoundKitCurrentDevice(), SOUND_DEVICE_SILENT) << lost;

@@ -172,6 +172,44 @@ TEST_F(DisplayTest, FullScreenFlipsAndHidesTheCursor) {
   EXPECT_TRUE(headlessVideo.cursorHidden);
 }
 
+// A backend may leave the slots it has no use for empty (the browser's canvas
+// does): the set-up steps succeed without them and presenting still reaches
+// the surface, in a window and full screen.
+TEST_F(DisplayTest, EmptyOptionalSlotsAreSkipped) {
+  VideoBackend bare = HeadlessVideoBackend();
+  bare.moveWindow = nullptr;
+  bare.showWindow = nullptr;
+  bare.openDevice = nullptr;
+  bare.setDisplayMode = nullptr;
+  bare.createPrimary = nullptr;
+  bare.attachClipper = nullptr;
+  bare.unlock = nullptr;
+  bare.restore = nullptr;
+  bare.hideCursor = nullptr;
+  bare.capturePointer = nullptr;
+  for (int32_t windowed : {1, 0}) {
+    HeadlessVideoReset();
+    shellState.display = DisplayState{};
+    shellState.quitPosted = 0;  // the last round destroyed its window
+    DisplaySelectBackend(bare);
+    ASSERT_EQ(DisplayInit(NO_ICON, 4, 2, 32, windowed), 1) << windowed;
+    EXPECT_TRUE(RecordedBoxes().empty());
+    EXPECT_FALSE(headlessVideo.windowShown);  // nothing called the empty slot
+    Activate();
+    HeadlessVideoPushEvent(VIDEO_EVENT_SET_CURSOR);
+    PumpMessages();
+    auto frame = WhiteFrame(4, 2);
+    Present(frame.data(), 8);
+    EXPECT_EQ(windowed ? headlessVideo.blits : headlessVideo.flips, 1) << windowed;
+    EXPECT_EQ(shellState.display.lastPresented, frame.data());
+    uint32_t first;
+    std::memcpy(&first, headlessVideo.surface.data(), 4);
+    EXPECT_EQ(first, 0x00FFFFFFu);
+    ReleaseDisplay();
+    DestroyOutputWindow();
+  }
+}
+
 TEST_F(DisplayTest, WindowKeepsTheCursor) {
   ASSERT_EQ(DisplayInit(NO_ICON, 320, 240, 32, 1), 1);
   HeadlessVideoPushEvent(VIDEO_EVENT_SET_CURSOR);

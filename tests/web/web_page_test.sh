@@ -31,6 +31,11 @@ trap cleanup EXIT
 VELMORA_BUILD_DIR=$build VELMORA_WEB_NATIVE_BUILT=1 "$source_dir/scripts/web.sh" --out "$work/site" >"$work/web.log" 2>&1 ||
   { tail -20 "$work/web.log"; echo "web.sh failed"; exit 1; }
 
+# The page names the version `velmora --version` prints.
+version=$("$build/velmora" --version | sed -n 's/^velmora //p')
+grep -q "<small id=\"version\">$version</small>" "$work/site/index.html" ||
+  { echo "the page does not show velmora's version '$version'"; exit 1; }
+
 steps=$(python3 -c "print(round($seconds * 50))")
 (cd "$build/demo" && "$build/velmora" --capture "$work/desktop" --size $size --seconds "$seconds" >/dev/null 2>&1)
 reference=$(printf '%s/desktop/frame_%06d.png' "$work" "$steps")

@@ -64,7 +64,7 @@ int SdlAudioWrite(const int16_t* frames, int32_t count) {
 bool SdlAudioLost() { return SDL_GetAudioDeviceStatus(sdlDevice) == SDL_AUDIO_STOPPED; }
 
 constexpr SoundDeviceOps SDL_AUDIO_DEVICE = {
-    .id = SOUND_DEVICE_SDL,
+    .id = SOUND_DEVICE_OUTPUT,
     .name = "SDL audio",
     .detect = SdlAudioDetect,
     .open = SdlAudioOpen,

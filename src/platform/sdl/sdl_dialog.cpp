@@ -2,17 +2,13 @@
 // dialog drew, and whose input becomes DialogEvents.
 #include <SDL.h>
 
-#include "platform/dialog_window.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/window_platform.h"
 
 namespace {
 
-constexpr int INJECTED_MAX = 16;
-
 struct SdlDialogState {
   SDL_Window* window = nullptr;
-  DialogEvent injected[INJECTED_MAX]{};
-  int injectedCount = 0;
 };
 
 SdlDialogState sdlDialog;
@@ -74,12 +70,8 @@ int Translate(const SDL_Event& e, DialogEvent* out) {
   }
 }
 
-}  // namespace
-
-void DialogDesktopSize(int32_t* width, int32_t* height) { SdlVideoBackendDesktopSize(width, height); }
-
-int DialogWindowOpen(const char* caption, int32_t left, int32_t top, int32_t width, int32_t height,
-                     const VideoImage& icon) {
+int Open(const char* caption, int32_t left, int32_t top, int32_t width, int32_t height,
+         const VideoImage& icon) {
   if (!SdlVideoInit() || SdlFellBackToNoDisplay()) return 0;
   sdlDialog.window = SDL_CreateWindow(caption, left, top, width, height, 0);
   if (!sdlDialog.window) return 0;
@@ -87,17 +79,7 @@ int DialogWindowOpen(const char* caption, int32_t left, int32_t top, int32_t wid
   return 1;
 }
 
-void DialogWindowInjectEvent(const DialogEvent& event) {
-  if (sdlDialog.injectedCount < INJECTED_MAX) sdlDialog.injected[sdlDialog.injectedCount++] = event;
-}
-
-int DialogWindowPoll(DialogEvent* event) {
-  if (sdlDialog.injectedCount > 0) {
-    *event = sdlDialog.injected[0];
-    for (int i = 1; i < sdlDialog.injectedCount; i++) sdlDialog.injected[i - 1] = sdlDialog.injected[i];
-    sdlDialog.injectedCount--;
-    return 1;
-  }
+int Poll(DialogEvent* event) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (Translate(e, event)) return 1;
@@ -105,13 +87,13 @@ int DialogWindowPoll(DialogEvent* event) {
   return 0;
 }
 
-int DialogWindowWait(DialogEvent* event, int32_t timeoutMs) {
-  if (DialogWindowPoll(event)) return 1;
+int Wait(DialogEvent* event, int32_t timeoutMs) {
+  if (Poll(event)) return 1;
   SDL_Event e;
   return SDL_WaitEventTimeout(&e, timeoutMs) && Translate(e, event);
 }
 
-void DialogWindowShow(const uint32_t* pixels, int32_t width, int32_t height) {
+void Show(const uint32_t* pixels, int32_t width, int32_t height) {
   SDL_Surface* surface = sdlDialog.window ? SDL_GetWindowSurface(sdlDialog.window) : nullptr;
   if (!surface) return;
   int32_t w = width < surface->w ? width : surface->w, h = height < surface->h ? height : surface->h;
@@ -122,7 +104,7 @@ void DialogWindowShow(const uint32_t* pixels, int32_t width, int32_t height) {
   SDL_UpdateWindowSurface(sdlDialog.window);
 }
 
-int DialogWindowReadPixels(uint32_t* pixels, int32_t width, int32_t height) {
+int ReadPixels(uint32_t* pixels, int32_t width, int32_t height) {
   SDL_Surface* surface = sdlDialog.window ? SDL_GetWindowSurface(sdlDialog.window) : nullptr;
   if (!surface || surface->w < width || surface->h < height) return 0;
   SDL_LockSurface(surface);
@@ -132,7 +114,20 @@ int DialogWindowReadPixels(uint32_t* pixels, int32_t width, int32_t height) {
   return result == 0;
 }
 
-void DialogWindowClose() {
+void Close() {
   if (sdlDialog.window) SDL_DestroyWindow(sdlDialog.window);
   sdlDialog.window = nullptr;
 }
+
+constexpr DialogWindowOps SDL_DIALOG_WINDOW = {
+    .open = Open,
+    .poll = Poll,
+    .wait = Wait,
+    .show = Show,
+    .readPixels = ReadPixels,
+    .close = Close,
+};
+
+}  // namespace
+
+const DialogWindowOps& SdlDialogWindow() { return SDL_DIALOG_WINDOW; }

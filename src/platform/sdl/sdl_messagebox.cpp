@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/messagebox.h"
+#include "platform/sdl/sdl_video.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ bool DisplayCanShowBoxes() {
 int DefaultAnswer(int buttons) {
   return buttons == MESSAGE_BOX_OK_CANCEL ? MESSAGE_BOX_RESULT_CANCEL : MESSAGE_BOX_RESULT_OK;
 }
+
+}  // namespace
 
 int SdlMessageBox(const char* text, const char* caption, int buttons) {
   if (!DisplayCanShowBoxes()) return DefaultAnswer(buttons);
@@ -36,7 +39,3 @@ int SdlMessageBox(const char* text, const char* caption, int buttons) {
   if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return DefaultAnswer(buttons);
   return pressed;
 }
-
-}  // namespace
-
-void InstallSdlMessageBoxes() { SetMessageBoxBackend(SdlMessageBox); }

@@ -216,8 +216,6 @@ constexpr VideoBackend sdlBackend = {
 
 }  // namespace
 
-void SdlVideoBackendDesktopSize(int32_t* width, int32_t* height) { DesktopSize(width, height); }
-
 bool SdlVideoInit() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

@@ -26,7 +26,11 @@ int SdlPollVideoEvent(VideoEvent* event);
 struct VideoInput;
 void SdlReadVideoInput(VideoInput* input);
 void SdlCapturePointer(int32_t on);
-void SdlVideoBackendDesktopSize(int32_t* width, int32_t* height);
 
 struct VideoImage;
 void SdlSetWindowIcon(SDL_Window* window, const VideoImage& icon);
+
+// The parts of the SDL row of the window platforms (sdl_platform.cpp).
+struct DialogWindowOps;
+const DialogWindowOps& SdlDialogWindow();
+int SdlMessageBox(const char* text, const char* caption, int buttons);

@@ -94,7 +94,7 @@ int WebAudioWrite(const int16_t* frames, int32_t count) {
 }
 
 constexpr SoundDeviceOps WEB_AUDIO_DEVICE = {
-    .id = SOUND_DEVICE_SDL,
+    .id = SOUND_DEVICE_OUTPUT,
     .name = "Web Audio",
     .detect = WebAudioDetect,
     .open = WebAudioOpen,
@@ -120,5 +120,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebAudioPull(int16_t* out, int32_t count) {
   std::memset(out + 2 * n, 0, size_t(count - n) * 4);
 }
 
-// The desktop's window device is the one the kit detects first; here it is Web Audio.
-const SoundDeviceOps* SdlAudioDevice() { return &WEB_AUDIO_DEVICE; }
+const SoundDeviceOps* WebAudioDevice() { return &WEB_AUDIO_DEVICE; }

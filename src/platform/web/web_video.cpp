@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/messagebox.h"
 #include "platform/video.h"
 
 namespace {
@@ -27,7 +26,9 @@ struct WebVideoState {
 WebVideoState webVideo;
 
 // clang-format off
-EM_JS(void, WebCanvasOpen, (int width, int height), {
+// The page's key listeners queue the events (Escape or another key, the
+// numbers the caller passes) and keep the codes of the keys held.
+EM_JS(void, WebCanvasOpen, (int width, int height, int escapeEvent, int otherKeyEvent), {
   var canvas = Module['canvas'] || document.getElementById('canvas');
   Module['canvas'] = canvas;
   canvas.width = width;
@@ -35,14 +36,12 @@ EM_JS(void, WebCanvasOpen, (int width, int height), {
   Module['canvasImage'] = canvas.getContext('2d').createImageData(width, height);
   if (!Module['velmoraEvents']) {
     Module['velmoraEvents'] = [];
-    Module['velmoraHeld'] = 0;
-    var bits = {ArrowUp: 1, ArrowDown: 2, ArrowLeft: 4, ArrowRight: 8, KeyW: 16, KeyA: 32, KeyS: 64,
-                KeyD: 128, PageUp: 256, PageDown: 512};
+    Module['velmoraHeld'] = {};
     window.addEventListener('keydown', function(e) {
-      Module['velmoraEvents'].push(e.key === 'Escape' ? 3 : 4);  // VIDEO_EVENT_KEY_ESCAPE / _OTHER
-      if (bits[e.code]) Module['velmoraHeld'] |= bits[e.code];
+      Module['velmoraEvents'].push(e.key === 'Escape' ? escapeEvent : otherKeyEvent);
+      Module['velmoraHeld'][e.code] = true;
     });
-    window.addEventListener('keyup', function(e) { if (bits[e.code]) Module['velmoraHeld'] &= ~bits[e.code]; });
+    window.addEventListener('keyup', function(e) { delete Module['velmoraHeld'][e.code]; });
   }
 });
 
@@ -63,7 +62,10 @@ EM_JS(int, WebTakeEvent, (), {
   return q && q.length ? q.shift() : 0;
 });
 
-EM_JS(int, WebHeldKeys, (), { return Module['velmoraHeld'] | 0; });
+EM_JS(int, WebKeyHeld, (const char* code), {
+  var held = Module['velmoraHeld'];
+  return held && held[UTF8ToString(code)] ? 1 : 0;
+});
 
 EM_JS(void, WebDesktopSize, (int32_t* width, int32_t* height), {
   HEAP32[width >> 2] = window.innerWidth | 0;
@@ -83,23 +85,30 @@ EM_JS(void, WebYield, (), {
 });
 // clang-format on
 
+// The keys the map viewer reads, by the page's key codes.
+struct WebKey {
+  const char* code;
+  uint32_t bit;
+};
+constexpr WebKey WEB_KEYS[] = {
+    {"ArrowUp", VIDEO_KEY_UP},     {"ArrowDown", VIDEO_KEY_DOWN},
+    {"ArrowLeft", VIDEO_KEY_LEFT}, {"ArrowRight", VIDEO_KEY_RIGHT},
+    {"KeyW", VIDEO_KEY_W},         {"KeyA", VIDEO_KEY_A},
+    {"KeyS", VIDEO_KEY_S},         {"KeyD", VIDEO_KEY_D},
+    {"PageUp", VIDEO_KEY_PAGE_UP}, {"PageDown", VIDEO_KEY_PAGE_DOWN},
+};
+
 void DesktopSize(int32_t* width, int32_t* height) { WebDesktopSize(width, height); }
 
+// The page places the canvas and scales it for full screen: no window to
+// move or show, no device, display mode or clipper to set up.
 int CreateWindow(const VideoWindowDesc& desc) {
   webVideo = WebVideoState{};
   webVideo.width = desc.width;
   webVideo.height = desc.height;
-  WebCanvasOpen(desc.width, desc.height);
+  WebCanvasOpen(desc.width, desc.height, VIDEO_EVENT_KEY_ESCAPE, VIDEO_EVENT_KEY_OTHER);
   return 1;
 }
-
-void MoveWindow(int32_t, int32_t) {}  // the page places the canvas
-void ShowWindow() {}
-int32_t OpenDevice() { return 0; }
-// The canvas keeps the frame size; the page scales it for full screen.
-int32_t SetDisplayMode(int32_t, int32_t, int32_t) { return 0; }
-int32_t CreatePrimary() { return 0; }
-int32_t AttachClipper() { return 0; }
 
 void QueryPixelFormat(VideoPixelFormat* format) { *format = VideoPixelFormat{32, 0xFF0000u, 0xFF00u, 0xFFu}; }
 
@@ -116,8 +125,6 @@ int Lock(VideoLock* lock) {
   return 1;
 }
 
-void Unlock() {}
-
 int32_t Show() {
   if (webVideo.surface.empty()) return -1;
   WebCanvasShow(webVideo.surface.data(), webVideo.width, webVideo.height);
@@ -126,7 +133,6 @@ int32_t Show() {
 
 int32_t Blit(const VideoRect&) { return Show(); }
 int32_t Flip() { return Show(); }
-void Restore() {}
 
 void ClientRect(VideoRect* rect) { *rect = VideoRect{0, 0, webVideo.width, webVideo.height}; }
 
@@ -152,44 +158,32 @@ int PollEvent(VideoEvent* event) {
   return 0;
 }
 
-void HideCursor() {}
 // The canvas keeps the last picture after the show.
 void Release() { webVideo.surface.clear(); }
 void DestroyWindow() { Release(); }
 
-void ReadInput(VideoInput* input) { *input = VideoInput{uint32_t(WebHeldKeys()), 0, 0}; }
-void CapturePointer(int32_t) {}
+void ReadInput(VideoInput* input) {
+  *input = VideoInput{};
+  for (const WebKey& key : WEB_KEYS)
+    if (WebKeyHeld(key.code)) input->held |= key.bit;
+}
 
-constexpr VideoBackend webBackend = {
+constexpr VideoBackend WEB_VIDEO_BACKEND = {
     .name = "web",
     .desktopSize = DesktopSize,
     .createWindow = CreateWindow,
-    .moveWindow = MoveWindow,
-    .showWindow = ShowWindow,
-    .openDevice = OpenDevice,
-    .setDisplayMode = SetDisplayMode,
-    .createPrimary = CreatePrimary,
-    .attachClipper = AttachClipper,
     .queryPixelFormat = QueryPixelFormat,
     .createBackSurface = CreateBackSurface,
     .lock = Lock,
-    .unlock = Unlock,
     .blit = Blit,
     .flip = Flip,
-    .restore = Restore,
     .clientRect = ClientRect,
     .pollEvent = PollEvent,
-    .hideCursor = HideCursor,
     .release = Release,
     .destroyWindow = DestroyWindow,
     .readInput = ReadInput,
-    .capturePointer = CapturePointer,
 };
 
 }  // namespace
 
-// The desktop's window backend; in the browser it is the canvas.
-const VideoBackend& SdlVideoBackend() { return webBackend; }
-
-// Boxes go to standard error (the browser's console) only: the page shows the show's end.
-void InstallSdlMessageBoxes() {}
+const VideoBackend& WebVideoBackend() { return WEB_VIDEO_BACKEND; }
