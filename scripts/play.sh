@@ -11,7 +11,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 echo "No display: capturing the show to capture/" >&2
 # -C changes the folder first: the capture folder is named from here.
-"$build/velmora" -C "$build/demo-vm" --capture "$PWD/capture" "$@"
+"$build/velmora" -C "$build/demo-vm" --capture "$PWD/capture" --overwrite "$@"
 echo "frames: $PWD/capture/frame_*.png (50 a second)" >&2
 echo "sound:  $PWD/capture/audio.wav" >&2
 if [ -f capture/video.mp4 ]; then

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/console.h"
+
 int BspRefuse(const char* file, const char* format, ...) {
   char* text = bspWorld.refusal;
   va_list args;
@@ -12,6 +14,7 @@ int BspRefuse(const char* file, const char* format, ...) {
   std::vsnprintf(text, sizeof bspWorld.refusal, format, args);
   va_end(args);
   if (bspWorld.quiet) return 0;
+  ConsoleEndLine();
   std::printf("- %s\n", text);
   std::fflush(stdout);
   std::fprintf(stderr, "%s: %s\n", file, text);
@@ -20,6 +23,7 @@ int BspRefuse(const char* file, const char* format, ...) {
 
 int BspLoadLabel(const char* label) {
   if (bspWorld.quiet) return 0;
+  ConsoleEndLine();
   std::fputs(label, stdout);
   std::fflush(stdout);
   return 0;

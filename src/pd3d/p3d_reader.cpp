@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/console.h"
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "pd3d/p3d_format.h"
@@ -23,7 +24,10 @@ int LoadFailure(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  if (!pd3dState.quietLoads) std::printf("%s", message);
+  if (!pd3dState.quietLoads) {
+    ConsoleEndLine();
+    std::printf("%s", message);
+  }
   const char* text = std::strncmp(message, "- ", 2) == 0 ? message + 2 : message;
   std::snprintf(pd3dState.loadProblem, sizeof pd3dState.loadProblem, "%s", text);
   const size_t length = std::strlen(pd3dState.loadProblem);

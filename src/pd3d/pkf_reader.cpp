@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/console.h"
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "pd3d/byte_cursor.h"
@@ -10,6 +11,7 @@
 namespace {
 
 int Refuse(const char* message) {
+  ConsoleEndLine();
   std::printf("%s", message);
   return 0;
 }

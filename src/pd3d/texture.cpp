@@ -1,4 +1,5 @@
 #include "pd3d/texture.h"
+#include "core/console.h"
 
 #include <strings.h>
 #include <cstdio>
@@ -57,9 +58,11 @@ static int32_t TakeSlot() {
 // without extension. Images the fillers cannot address are refused.
 static int32_t StoreLoaded(char* workName, void* pixels, int32_t width, int32_t height, int32_t texelBytes) {
   if (!TextureSideValid(width) || !TextureSideValid(height)) {
-    if (!pd3dState.quietLoads)
+    if (!pd3dState.quietLoads) {
+      ConsoleEndLine();
       std::printf("- texture '%s' is %ix%i, sides must be powers of two from 4 to 4096!\n", workName, width,
                   height);
+    }
     std::snprintf(pd3dState.textureProblem, sizeof pd3dState.textureProblem,
                   "%ix%i, but sides must be powers of two from 4 to 4096", width, height);
     pfree(pixels);

@@ -68,6 +68,9 @@ int SoundKitClose();
 // of waiting for the music clock.
 int SoundKitOfflineMix(int32_t frames);
 int SoundKitOfflineOpen(const char* wavPath);
+// Whether closing the device gives the WAV file its name (the default) or
+// removes it: a capture keeps its sound only once it drew its first frame.
+void SoundKitOfflineKeepWav(int keep);
 
 // Where the offline device sends what it mixes instead of a WAV file: write
 // gets `count` stereo frames and returns 0 on success. A null write drops

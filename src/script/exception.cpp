@@ -1,4 +1,5 @@
 #include "script/exception.h"
+#include "core/console.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -42,6 +43,7 @@ void ScriptException(const char* rawMessage) {
   std::snprintf(text, sizeof text, "** SCRIPT EXCEPTION **\nException: [%s] at relative time=%.1f", message,
                 static_cast<double>(scriptState.scriptTime));
   scriptState.terminate = 1;
+  ConsoleEndLine();
   if (located) std::fprintf(stderr, "%s\n", where);
   FatalExit(text);
 }
@@ -60,6 +62,7 @@ void ScriptExceptionf(const char* format, ...) {
 }
 
 void ReportFileFault(const char* file, const char* reason) {
+  ConsoleEndLine();
   std::fprintf(stderr, "velmora: %s: %s\n", file, reason);
 }
 

@@ -34,6 +34,9 @@ struct MainLoopState {
 // The hooks of the show (script engine, sound clock, output window).
 MainLoopHooks ShowMainLoopHooks();
 
+// The show's drawFrame: "global" drawn and presented.
+void DrawAndPresent();
+
 // Runs until the quit message.
 void RunMainLoop(const MainLoopHooks& hooks, MainLoopState& loop);
 

@@ -22,6 +22,7 @@
 #include "platform/window_platform.h"
 #include "raster/raster.h"
 #include "shell/artwork.h"
+#include "shell/capture_folder.h"
 #include "shell/display.h"
 #include "shell/map_flight.h"
 #include "shell/run_limits.h"
@@ -156,8 +157,9 @@ int RunMapViewer(const ShellOptions& o) {
   shellState.display.vsync = o.vsync;
   SetFatalExitHandler(ShellFatalExit);
   if (o.mode == SHOW_MODE_CAPTURE) {
+    if (!CaptureFolderMake(o.captureDir, o.overwrite)) return EXIT_FAILED;
+    CaptureFolderClaim();  // nothing fails between here and the first frame
     std::error_code ignored;
-    std::filesystem::create_directories(o.captureDir, ignored);
     const std::string folder = std::filesystem::absolute(o.captureDir, ignored).string();
     CaptureVideoReset(folder.c_str());
     DisplaySelectBackend(OfflineVideoBackend());

@@ -65,6 +65,8 @@ bool Check(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_CHECK); }
 bool Bench(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_BENCH); }
 bool Json(ShellOptions& o, const char*) { return o.json = 1, true; }
 bool MusicTime(ShellOptions& o, const char*) { return o.musicTime = 1, true; }
+bool Overwrite(ShellOptions& o, const char*) { return o.overwrite = 1, true; }
+bool NoVideo(ShellOptions& o, const char*) { return o.noVideo = 1, true; }
 bool Vsync(ShellOptions& o, const char* value) {
   if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0) return false;
   o.vsync = std::strcmp(value, "on") == 0;
@@ -102,6 +104,9 @@ constexpr Option options[] = {
     {"--capture", "DIR", Capture, "write DIR/frame_000001.png ... (one per 1/50 s) and DIR/audio.wav"},
     {"--video", "FILE", Video,
      "frames and sound straight into FILE (e.g. show.mp4) through ffmpeg, no PNG files"},
+    {"--overwrite", nullptr, Overwrite,
+     "with --capture: remove an earlier capture's frames, audio.wav and video.mp4 from DIR first"},
+    {"--no-video", nullptr, NoVideo, "with --capture: no DIR/video.mp4 (made when ffmpeg is installed)"},
     {"--seconds", "N", Seconds, "end after N seconds of music (fractions allowed)"},
     {"--check", nullptr, Check, "check test.scr and its files, print the problems, exit"},
     {"--bench", nullptr, Bench,
@@ -161,6 +166,11 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
   }
   if (o.musicTime && (o.mode != SHOW_MODE_NORMAL || !o.display)) {
     std::snprintf(error, errorSize, "--music-time only goes with --window or --fullscreen");
+    return 0;
+  }
+  if ((o.overwrite || o.noVideo) && o.mode != SHOW_MODE_CAPTURE) {
+    std::snprintf(error, errorSize, "%s only goes with --capture",
+                  o.overwrite ? "--overwrite" : "--no-video");
     return 0;
   }
   if (o.json && o.mode != SHOW_MODE_BENCH) {

@@ -32,6 +32,8 @@ struct ShellOptions {
   const char* soakLog = nullptr;     // --soak-log: a line of figures each time the show loops
   const char* viewMap = nullptr;     // --view-map: the map viewer instead of the show
   int32_t musicTime = 0;             // --music-time: the window drawn once a step, the sound dropped
+  int32_t overwrite = 0;             // --overwrite: a capture replaces an earlier one's files
+  int32_t noVideo = 0;               // --no-video: a capture without video.mp4
 };
 
 constexpr int32_t EXIT_USAGE = 2;  // a command line the program cannot follow

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/console.h"
 #include "core/fatal.h"
 #include "platform/offline/capture_video.h"
 #include "platform/soundkit.h"
@@ -41,20 +42,21 @@ void ShowProgress(int64_t steps, bool last) {
   const double seconds = static_cast<double>(steps) / STEPS_PER_SECOND;
   const double wall = static_cast<double>(SteadyNowNs() - l.startNs) / 1e9;
   const double fps = wall > 0 ? static_cast<double>(steps) / wall : 0.0;
+  char text[160];
   if (l.stopAfterSteps > 0) {
     int32_t filled = static_cast<int32_t>(PROGRESS_WIDTH * steps / l.stopAfterSteps);
     char bar[PROGRESS_WIDTH + 1];
     for (int32_t i = 0; i < PROGRESS_WIDTH; i++) bar[i] = i < filled ? '#' : '-';
     bar[PROGRESS_WIDTH] = 0;
     const double left = fps > 0 ? static_cast<double>(l.stopAfterSteps - steps) / fps : 0.0;
-    std::fprintf(stderr, "\r[%s] %7.2f / %.2f s  %6.0f frames/s  about %.1f s left ", bar, seconds,
-                 static_cast<double>(l.stopAfterSteps) / STEPS_PER_SECOND, fps, left);
+    std::snprintf(text, sizeof text, "[%s] %7.2f / %.2f s  %6.0f frames/s  about %.1f s left ", bar, seconds,
+                  static_cast<double>(l.stopAfterSteps) / STEPS_PER_SECOND, fps, left);
   } else {
-    std::fprintf(stderr, "\r%s %7.2f s  %6.0f frames/s (until the show ends) ",
-                 l.output == RUN_OUTPUT_VIDEO ? "video" : "captured", seconds, fps);
+    std::snprintf(text, sizeof text, "%s %7.2f s  %6.0f frames/s (until the show ends) ",
+                  l.output == RUN_OUTPUT_VIDEO ? "video" : "captured", seconds, fps);
   }
-  if (last) std::fputc('\n', stderr);
-  std::fflush(stderr);
+  ConsoleProgress(text);
+  if (last) ConsoleEndLine();
 }
 
 }  // namespace
@@ -99,7 +101,6 @@ void RunLimitsAfterFrame(int64_t steps) {
   bool done = l.stopAfterSteps > 0 && steps >= l.stopAfterSteps;
   if (l.showProgress && (done || steps % PROGRESS_EVERY == 0)) {
     ShowProgress(steps, done);
-    l.progressShown = !done;
   }
   if (done) {
     l.reached = 1;
@@ -109,7 +110,7 @@ void RunLimitsAfterFrame(int64_t steps) {
 
 void CaptureFinishAudio() {
   RunLimits& l = shellState.limits;
-  if (l.progressShown) std::fputc('\n', stderr), l.progressShown = 0;
+  ConsoleEndLine();
   // A run cut at --seconds has exactly that much sound; a show that ended
   // earlier keeps what was mixed up to its end.
   while (l.reached && l.audioFramesWanted > l.audioFramesMixed) {

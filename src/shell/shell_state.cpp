@@ -17,4 +17,7 @@ void ShellStateReset() {
   s.quitCode = 0;
   s.fatalError = 0;
   s.interrupted = 0;
+  s.signalsTaken = 0;
+  s.captureFolder = CaptureFolderState{};
+  for (auto& path : s.abandonOnSignal) path[0] = 0;
 }

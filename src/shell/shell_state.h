@@ -11,6 +11,7 @@
 #include "platform/dialog.h"
 #include "platform/offline/ffmpeg_pipe.h"
 #include "platform/video.h"
+#include "shell/capture_folder.h"
 
 struct DisplaySettings {
   int32_t screenWidth = 320;
@@ -52,7 +53,6 @@ struct RunLimits {
   int64_t audioFramesMixed = 0;
   int32_t showProgress = 0;
   int32_t reached = 0;  // the run ended at its limit (not by the show's own end)
-  int32_t progressShown = 0;
   int32_t frameFailureReported = 0;
   int32_t output = 0;   // RunOutput
   int64_t startNs = 0;  // steady clock at the start, for the frame rate shown
@@ -79,6 +79,8 @@ struct SoakRecord {
   int64_t steps = 0;  // steps run at the last frame
 };
 
+constexpr int32_t ABANDON_PATH_MAX = 4200;  // a capture folder's name and a file name in it
+
 struct ShellState {
   DisplaySettings settings;
   DisplayState display;
@@ -86,13 +88,18 @@ struct ShellState {
   RunLimits limits;
   BenchRecord bench;
   SoakRecord soak;
-  FfmpegPipe videoPipe;     // --video
+  FfmpegPipe videoPipe;  // --video
+  CaptureFolderState captureFolder;
+  // Removed by a second Ctrl+C or TERM, which ends the program at once: the
+  // temporary files of the sound and the video being written.
+  char abandonOnSignal[2][ABANDON_PATH_MAX]{};
   int32_t closePosted = 0;  // the close message waits for the output window
   int32_t quitPosted = 0;   // the quit message waits for the main loop
   int32_t quitCode = 0;
   int32_t fatalError = 0;  // a fatal error was reported: the exit status is 1
   // Set by SIGINT/SIGTERM: the show ends as if the window were closed.
   volatile std::sig_atomic_t interrupted = 0;
+  volatile std::sig_atomic_t signalsTaken = 0;
 };
 
 extern ShellState shellState;

@@ -15,13 +15,13 @@ constexpr int32_t CLOCK_WAIT_TIMEOUT_MS = 10;
 // instead of polling it: the show takes no processor while it waits.
 void WaitInRealTime(int32_t stepPosition) { WaitForTimerTicks(stepPosition, CLOCK_WAIT_TIMEOUT_MS); }
 
+}  // namespace
+
 void DrawAndPresent() {
   DrawFrame();
   const DisplaySettings& s = shellState.settings;
   Present(ShownFrame(), s.screenWidth * s.screenHeight);
 }
-
-}  // namespace
 
 MainLoopHooks ShowMainLoopHooks() {
   return MainLoopHooks{

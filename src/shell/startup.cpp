@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "core/archive_format.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/fatal.h"
 #include "core/stackheap.h"
@@ -24,6 +26,7 @@
 #include "script/script.h"
 #include "shell/artwork.h"
 #include "shell/bench_mode.h"
+#include "shell/capture_folder.h"
 #include "shell/capture_movie.h"
 #include "shell/display.h"
 #include "shell/launcher.h"
@@ -74,8 +77,7 @@ int PrepareMode(const ShellOptions& o) {
       if (!o.audio) SoundKitRequestDevice(SOUND_DEVICE_SILENT);
       return 1;
     case SHOW_MODE_CAPTURE: {
-      std::error_code ignored;  // a folder that cannot be made shows as the WAV file failing
-      std::filesystem::create_directories(o.captureDir, ignored);
+      if (!CaptureFolderMake(o.captureDir, o.overwrite)) return 0;
       CaptureVideoReset(o.captureDir);
       DisplaySelectBackend(OfflineVideoBackend());
       std::snprintf(path, sizeof path, "%s/audio.wav", o.captureDir);
@@ -84,6 +86,8 @@ int PrepareMode(const ShellOptions& o) {
         ErrorBox(path);
         return 0;
       }
+      SoundKitOfflineKeepWav(0);  // until the first frame
+      std::snprintf(shellState.abandonOnSignal[0], ABANDON_PATH_MAX, "%s/audio.wav.part", o.captureDir);
       return 1;
     }
     case SHOW_MODE_VIDEO:
@@ -157,7 +161,9 @@ void Shutdown(const Frames& f, const ShellOptions& o) {
   // could not be written out has failed.
   if (offline && SoundKitLastError()[0] != 0) shellState.fatalError = 1;
   StackHeapClose();
-  if (o.mode == SHOW_MODE_CAPTURE && captureVideo.framesWritten > 0) MakeCaptureMovie(o.captureDir);
+  // A failed capture makes no video: its sound may be missing.
+  if (o.mode == SHOW_MODE_CAPTURE && !o.noVideo && captureVideo.framesWritten > 0 && !shellState.fatalError)
+    MakeCaptureMovie(o.captureDir);
 }
 
 // After the display set-up failed: give the window system back what exists.
@@ -171,10 +177,27 @@ int DisplayFailed() {
 // Ctrl+C (or a TERM signal) ends the show through the normal shutdown, so the
 // reports are written and a capture's WAV file is completed.
 // A second one ends the program at once, so a run stuck on its output (a
-// stalled ffmpeg, a full disk) can always be stopped.
+// stalled ffmpeg, a full disk) can always be stopped; the ffmpeg child goes
+// with it, and the temporary files being written are removed, so no half file
+// is left under any name. Only async-signal-safe calls here.
 void OnInterrupt(int signal) {
-  shellState.interrupted = 1;
+  if (shellState.signalsTaken == 0) {
+    shellState.signalsTaken = 1;
+    shellState.interrupted = 1;
+    return;
+  }
+  const pid_t child = shellState.videoPipe.pid;
+  if (child > 0 && kill(child, SIGKILL) == 0) waitpid(child, nullptr, 0);
+  for (const char* path : shellState.abandonOnSignal)
+    if (path[0]) unlink(path);
   std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// The capture's drawFrame: the folder becomes this run's at its first frame.
+void CaptureDrawAndPresent() {
+  CaptureFolderClaim();
+  DrawAndPresent();
 }
 
 void CatchInterrupts() {
@@ -188,6 +211,7 @@ MainLoopHooks HooksFor(const ShellOptions& o) {
     hooks.waitForClock = CaptureWaitForClock;
     hooks.maxStepsPerBatch = 1;  // one frame for every step of music time
   }
+  if (o.mode == SHOW_MODE_CAPTURE) hooks.drawFrame = CaptureDrawAndPresent;
   hooks.afterFrame = o.mode == SHOW_MODE_BENCH ? BenchAfterFrame
                      : o.soakLog               ? SoakLogAfterFrame
                                                : RunLimitsAfterFrame;
@@ -253,16 +277,17 @@ int RunShow(const ShellOptions& o) {
   const MainLoopHooks hooks = HooksFor(o);
   if (o.mode == SHOW_MODE_BENCH) BenchStartClock();
   RunMainLoop(hooks, loop);
+  ConsoleEndLine();  // the reports of the shutdown start on a line of their own
   SoakLogClose();
+  Shutdown(frames, o);  // a second signal while ffmpeg finishes the video still ends everything
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
-  Shutdown(frames, o);
   return shellState.fatalError ? EXIT_FAILED : shellState.quitCode;
 }
 
 int ShellMain(int argc, char** argv) {
   ShellOptions options;
-  char error[256];
+  char error[ABANDON_PATH_MAX + 256];  // a refusal names the capture folder
   if (!ParseOptions(argc, argv, &options, error, sizeof error)) {
     std::fprintf(stderr, "velmora: %s\n", error);
     return EXIT_USAGE;
@@ -279,6 +304,11 @@ int ShellMain(int argc, char** argv) {
     std::fprintf(stderr, "velmora: can't change to %s\n", options.directory);
     return EXIT_FAILED;
   }
+  if (options.mode == SHOW_MODE_CAPTURE &&
+      !CaptureFolderCheck(options.captureDir, options.overwrite, error, sizeof error)) {
+    std::fprintf(stderr, "velmora: %s\n", error);
+    return EXIT_USAGE;
+  }
   if (options.viewMap) return RunMapViewer(options);
   InstallShowModules();
   if (options.mode == SHOW_MODE_CHECK) {
@@ -291,5 +321,6 @@ int ShellMain(int argc, char** argv) {
     BenchReport(status);  // also after a failed start-up: gives stdout back
   if (options.mode == SHOW_MODE_VIDEO)
     VideoOutputAbandon(options.videoFile);  // still running only when the start-up failed
+  if (options.mode == SHOW_MODE_CAPTURE) CaptureFolderRelease();
   return status;
 }

@@ -35,6 +35,7 @@ int VideoOutputStart(const char* path, int32_t width, int32_t height) {
       "0",          "-f",        "s16le",    "-ar",      "44100",      "-ac",         "2",
       "-i",         "pipe:3",    "-pix_fmt", "yuv420p",  part.c_str(), nullptr};
   FfmpegPipe& pipe = shellState.videoPipe;
+  std::snprintf(shellState.abandonOnSignal[1], ABANDON_PATH_MAX, "%s", part.c_str());
   if (!FfmpegPipeOpen(&pipe, argv)) {
     ErrorBox("--video: ffmpeg could not be started");
     return 0;

@@ -1,5 +1,6 @@
 // The output window's messages: activation, cursor, Escape, close, move and
 // size, destruction; and the pump the main loop runs.
+#include "core/console.h"
 #include "core/fatal.h"
 #include "platform/messagebox.h"
 #include "shell/display.h"
@@ -97,6 +98,7 @@ int PumpMessages() {
 void ShellFatalExit(const char* message) {
   ReleaseDisplay();
   if (message) {
+    ConsoleEndLine();
     shellState.fatalError = 1;
     ShowMessageBox(message, "Error", MESSAGE_BOX_OK);
   }

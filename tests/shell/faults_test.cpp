@@ -71,7 +71,8 @@ TEST_F(FaultsTest, ACaptureFolderThatCannotBeMadeFailsAtOnce) {
   std::ofstream(dir / "a_file") << "not a folder";
   const ProgramResult r = RunProgram(dir, "--capture a_file/out --seconds 0.1");
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("Can't write a_file/out/audio.wav!"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Can't make the capture folder a_file/out: "), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("audio.wav"), std::string::npos) << r.output;  // the folder is what failed
 }
 
 // A disk that fills up under the third frame: the capture fails, the frames

@@ -92,6 +92,8 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {"--video"},
       {"--vsync", "yes"},
       {"--vsync"},
+      {"--overwrite"},
+      {"--headless", "--no-video"},
   };
   for (const auto& args : cases) {
     ParseResult r = Parse(args);

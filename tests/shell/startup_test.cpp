@@ -116,7 +116,8 @@ TEST_F(StartupTest, CommandLineErrorsHelpAndVersion) {
   std::ofstream(dir / "plain-file") << "x";
   ProgramResult unwritable = RunProgram(dir, "--capture plain-file/frames");
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_NE(unwritable.output.find("plain-file/frames/audio.wav"), std::string::npos) << unwritable.output;
+  EXPECT_NE(unwritable.output.find("Can't make the capture folder plain-file/frames"), std::string::npos)
+      << unwritable.output;
 }
 
 // The rasterizer's fatal report ends the process with exit() while the music

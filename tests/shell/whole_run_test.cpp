@@ -83,7 +83,9 @@ TEST_F(WholeRunTest, SoundThatCannotBeWrittenOutFailsTheCapture) {
   ProgramResult r = RunProgram(dir, "--capture out --seconds 0.02");
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("WAV"), std::string::npos) << r.output;
-  EXPECT_FALSE(fs::exists(dir / "out/audio.wav"));  // nothing claims to be the sound
+  EXPECT_FALSE(fs::exists(dir / "out/audio.wav"));                  // nothing claims to be the sound
+  EXPECT_EQ(r.output.find("kept"), std::string::npos) << r.output;  // nor says it is there
+  EXPECT_FALSE(fs::exists(dir / "out/video.mp4"));
   EXPECT_FALSE(fs::is_symlink(dir / "out/audio.wav.part"));
 }
 

@@ -20,6 +20,7 @@ struct OfflineDeviceState {
   std::string wavPath;
   int64_t wavDataBytes = 0;
   bool wavFailed = false;  // an append failed: the file is not whole
+  bool wavKept = true;     // the file gets its name at close (else it is removed)
   OfflineAudioSink sink{};
   bool sinkOpen = false;
 };
@@ -35,12 +36,13 @@ void OfflineClose() {
   offline.sink = OfflineAudioSink{};
   offline.sinkOpen = false;
   if (!offline.wavFile) return;
-  if (WavFinish(offline.wavPath.c_str(), offline.wavFile, offline.wavDataBytes, !offline.wavFailed) != 0 &&
-      !offline.wavFailed)
+  const bool whole = !offline.wavFailed && offline.wavKept;
+  if (WavFinish(offline.wavPath.c_str(), offline.wavFile, offline.wavDataBytes, whole) != 0 && whole)
     SoundKitReportError("SoundKitClose: could not finish the WAV file");
   offline.wavFile = nullptr;
   offline.wavDataBytes = 0;
   offline.wavFailed = false;
+  offline.wavKept = true;
 }
 
 int64_t OfflineFramesWanted() { return 0; }  // the poll never mixes here
@@ -77,6 +79,11 @@ int SoundKitOfflineOpen(const char* wavPath) {
   offline.wavDataBytes = 0;
   soundKit.requested = SOUND_DEVICE_OFFLINE;
   return SOUNDKIT_OK;
+}
+
+void SoundKitOfflineKeepWav(int keep) {
+  Guard guard(soundKit.lock.mutex);
+  offline.wavKept = keep != 0;
 }
 
 int SoundKitOfflineOpenSink(const OfflineAudioSink& sink) {

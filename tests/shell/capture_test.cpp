@@ -1,0 +1,137 @@
+// Capture into a folder: runs never mix (an earlier run's files refused or,
+// with --overwrite, replaced), a run that fails before its first frame changes
+// nothing, and its messages stand on lines of their own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine_files.h"
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file of a folder with its bytes: "as it was" means this is unchanged.
+std::map<std::string, std::string> Contents(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    files[entry.path().filename().string()] = ReadText(entry.path());
+  return files;
+}
+
+int CountFrames(const fs::path& dir) {
+  int n = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) n += entry.path().extension() == ".png";
+  return n;
+}
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = TestFolder("capture");
+    WriteEngineFiles(dir);
+    Script("10.0\nTerminate()\n");
+  }
+  void Script(const char* text) { std::ofstream(dir / "test.scr") << text; }
+  fs::path dir;
+};
+
+TEST_F(CaptureTest, AnEarlierRunsFilesAreRefusedUnlessOverwriteReplacesThemAlone) {
+  ASSERT_EQ(RunProgram(dir, "--capture out --seconds 0.1 --no-video").status, 0);
+  std::ofstream(dir / "out/notes.txt") << "the author's";
+  std::ofstream(dir / "out/frame_final.png") << "not a frame of a capture";
+  const auto before = Contents(dir / "out");
+
+  ProgramResult r = RunProgram(dir, "--capture out --seconds 0.04 --no-video");
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("out already holds 5 frames (frame_000001.png to frame_000005.png) and audio.wav"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("--overwrite"), std::string::npos) << r.output;
+  EXPECT_EQ(Contents(dir / "out"), before);
+
+  // Any one of them is enough: a video alone.
+  fs::create_directories(dir / "v");
+  std::ofstream(dir / "v/video.mp4") << "x";
+  r = RunProgram(dir, "--capture v --seconds 0.04");
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("v already holds video.mp4 of an earlier capture"), std::string::npos) << r.output;
+
+  r = RunProgram(dir, "--capture out --seconds 0.04 --overwrite --no-video");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(CountFrames(dir / "out"), 3);  // the run's two frames and frame_final.png
+  EXPECT_TRUE(fs::exists(dir / "out/frame_000002.png"));
+  EXPECT_FALSE(fs::exists(dir / "out/frame_000003.png"));
+  EXPECT_EQ(fs::file_size(dir / "out/audio.wav"), 44u + 1764u * 4u);  // 0.04 s: the new run's sound
+  EXPECT_EQ(ReadText(dir / "out/notes.txt"), "the author's");
+  EXPECT_EQ(ReadText(dir / "out/frame_final.png"), "not a frame of a capture");
+  EXPECT_EQ(RunProgram(dir, "--headless --overwrite").status, 2);  // only with --capture
+}
+
+TEST_F(CaptureTest, ARunThatFailsBeforeItsFirstFrameLeavesTheFolderAsItWas) {
+  ASSERT_EQ(RunProgram(dir, "--capture out --seconds 0.1 --no-video").status, 0);
+  const auto before = Contents(dir / "out");
+  struct Case {
+    const char* script;  // null: no script at all
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, "scriptfile not found!"},                              // start-up fails
+      {"FxOn(nosuch)\n10.0\nTerminate()\n", "SCRIPT EXCEPTION"},       // the run before the window
+      {"0.0\nFxOn(nosuch)\n10.0\nTerminate()\n", "SCRIPT EXCEPTION"},  // the first step
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir / "test.scr");
+    if (c.script) Script(c.script);
+    ProgramResult r = RunProgram(dir, "--capture out --overwrite --seconds 0.1 --no-video");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(Contents(dir / "out"), before) << r.output;
+    // A folder the run made itself goes again, parents included.
+    r = RunProgram(dir, "--capture new/deep --seconds 0.1 --no-video");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "new")) << r.output;
+  }
+}
+
+TEST_F(CaptureTest, AMessageWhileTheProgressLineShowsStartsOnALineOfItsOwn) {
+  Script("1.0\nFxOn(nosuch)\n10.0\nTerminate()\n");
+  const ProgramResult r = RunProgram(dir, "--capture out --seconds 5 --no-video");
+  EXPECT_EQ(r.status, 1) << r.output;
+  ASSERT_NE(r.output.find("frames/s"), std::string::npos) << r.output;  // the progress line was shown
+  for (const char* message : {"test.scr:2: FxOn(nosuch)", "Error: ** SCRIPT EXCEPTION **", "+ pstack max"}) {
+    const size_t at = r.output.find(message);
+    ASSERT_NE(at, std::string::npos) << message << "\n" << r.output;
+    EXPECT_TRUE(at == 0 || r.output[at - 1] == '\n') << message << "\n" << r.output;
+  }
+}
+
+bool FfmpegInstalled() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
+
+// A second TERM ends the program at once, also while ffmpeg completes the
+// video: ffmpeg goes too, and its half-written file with it.
+TEST_F(CaptureTest, ASecondTermDuringTheVideoLeavesNoPartFile) {
+  if (!FfmpegInstalled()) GTEST_SKIP() << "ffmpeg is not installed";
+  Script("1000.0\nTerminate()\n");
+  const std::string command = "cd '" + dir.string() +
+                              "' && (SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                              std::string(VELMORA_BINARY_DIR) +
+                              "/velmora' --video show.mp4 --seconds 900 >output.txt 2>&1 & pid=$!; sleep 1; "
+                              "kill -TERM $pid; kill -TERM $pid; wait $pid; echo $? >status.txt; sleep 0.5)";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_FALSE(fs::exists(dir / "show.part.mp4")) << ReadText(dir / "output.txt");
+}
+
+}  // namespace
