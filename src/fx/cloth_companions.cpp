@@ -228,6 +228,8 @@ const FxOps FX_DYNTUCHFIX = {
     .instanceSize = sizeof(FixBlock),
     .onArgs = 5,
     .checkOn = FixCheck,
+    .onSetArg = 1,
+    .onSetText = "pd3d_object '%s' not found in FX 'dyntuchfix'!",
 };
 
 const FxOps FX_DYNTUCHWIND = {

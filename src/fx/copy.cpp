@@ -74,4 +74,6 @@ const FxOps FX_COPY = {
     .draw = Draw,
     .reset = Reset,
     .onArgs = 6,
+    .onUniverseArg = 1,
+    .onUniverseText = "Universe not found in FX 'copy'",
 };

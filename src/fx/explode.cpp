@@ -200,4 +200,6 @@ const FxOps FX_EXPLODE = {
     .step = Step,
     .instanceSize = sizeof(ExplodeBlock),
     .onArgs = 2,
+    .onSetArg = 1,
+    .onSetText = "P3d '%s' not loaded in FX 'explode'!",
 };

@@ -101,4 +101,6 @@ const FxOps FX_TEXTURE = {
     .reset = Reset,
     .onArgs = 3,
     .checkOn = Check,
+    .onTextureArg = 2,
+    .onTextureText = "Texture '%s' not found in FX 'texture'!",
 };

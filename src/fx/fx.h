@@ -47,6 +47,16 @@ struct FxOps {
   int32_t onFileArg = 0;
   void (*checkInit)(const CommandArguments& args) = nullptr;
   void (*checkOn)(const CommandArguments& args) = nullptr;
+  // Check mode: the names FxOn looks up (argument indices; 0: none), each with
+  // the show's message when the name does not exist ("%s": the name). A
+  // universe only the draw looks up may still be made after FxOn.
+  int32_t onUniverseArg = 0;
+  const char* onUniverseText = nullptr;
+  int32_t drawnUniverseArg = 0;
+  int32_t onTextureArg = 0;
+  const char* onTextureText = nullptr;
+  int32_t onSetArg = 0;
+  const char* onSetText = nullptr;
 };
 
 // One row of the table.

@@ -4,6 +4,7 @@
 
 #include "fx/fx.h"
 #include "script/check.h"
+#include "script/check_flow.h"
 #include "script/command.h"
 
 namespace {
@@ -36,27 +37,29 @@ void CheckFxInit(const CommandArguments& args) {
   if (ops.init) CheckOperation(type, ops.initArgs, ops.initFileArg, ops.checkInit, args);
 }
 
-// 1 when some entry of the script is FxInit of the type. Where it stands is
-// not judged: jumps may reach it first.
-int ScriptOpens(const char* name) {
-  const ScriptState& s = scriptState;
-  ScriptCommand command;
-  for (int32_t i = 0; i < s.entries.size(); ++i) {
-    if (s.entries[i].value != 0.0f || !SplitCommand(s.entries[i].text, &command)) continue;
-    if (std::strcmp(command.name, "FxInit") == 0 && command.argCount > 0 &&
-        std::strcmp(command.args[0], name) == 0)
-      return 1;
-  }
-  return 0;
-}
-
+// Whether FxInit has run at this point is the timeline walk's to say (script/check_flow.h).
 void CheckFxOn(const CommandArguments& args) {
   const int32_t type = CheckedType(args);
   if (type < 0) return;
   const FxOps& ops = *FxTypes()[type].ops;
-  if (ops.init && !ScriptOpens(FxTypes()[type].name))
-    CheckProblem("FxOn: FX '%s' not initialized!", FxTypes()[type].name);
   CheckOperation(type, ops.onArgs, ops.onFileArg, ops.checkOn, args);
+}
+
+int LookUpEffectNames(const char* effect, EffectNames* out) {
+  const int32_t type = FindFxType(effect);
+  if (type < 0) return 0;
+  const FxOps& ops = *FxTypes()[type].ops;
+  *out = EffectNames{
+      .needsInit = ops.init != nullptr,
+      .universeArg = ops.onUniverseArg,
+      .universeText = ops.onUniverseText,
+      .drawnUniverseArg = ops.drawnUniverseArg,
+      .textureArg = ops.onTextureArg,
+      .textureText = ops.onTextureText,
+      .setArg = ops.onSetArg,
+      .setText = ops.onSetText,
+  };
+  return 1;
 }
 
 void CheckFxName(const CommandArguments& args) { CheckedType(args); }
@@ -73,4 +76,5 @@ void RegisterFxChecks() {
   RegisterCommandCheck("FxOn", CheckFxOn);
   RegisterCommandCheck("FxOff", CheckFxName);
   RegisterCommandCheck("FxKill", CheckFxName);
+  SetEffectNamesLookup(LookUpEffectNames);
 }

@@ -59,6 +59,8 @@ const FxOps FX_RENDER = {
     .draw = DrawRender,
     .reset = ResetRender,
     .onArgs = 2,
+    .onUniverseArg = 1,
+    .onUniverseText = "Universe not found in FX 'render'",
 };
 
 const FxOps FX_ADDRENDER = {
@@ -67,4 +69,6 @@ const FxOps FX_ADDRENDER = {
     .draw = DrawAddRender,
     .reset = ResetAddRender,
     .onArgs = 2,
+    .onUniverseArg = 1,
+    .onUniverseText = "Universe not found in FX 'addrender'",
 };

@@ -104,4 +104,8 @@ const FxOps FX_RENDERTEXTURE = {
     .draw = Draw,
     .instanceSize = sizeof(RenderTextureBlock),
     .onArgs = 3,
+    .onUniverseArg = 1,
+    .onUniverseText = "Universe '%s' not loaded in FX 'rendertexture'!",
+    .onTextureArg = 2,
+    .onTextureText = "Texture '%s' not found in FX 'rendertexture'!",
 };

@@ -77,4 +77,5 @@ const FxOps FX_TFADE = {
     .initArgs = 2,
     .onArgs = 5,
     .initFileArg = 1,
+    .drawnUniverseArg = 1,
 };

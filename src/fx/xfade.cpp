@@ -75,6 +75,7 @@ const FxOps FX_XFADE = {
     .step = StepXfade,
     .reset = ResetXfade,
     .onArgs = 5,
+    .drawnUniverseArg = 1,
 };
 
 const FxOps FX_ADDXFADE = {
@@ -84,4 +85,5 @@ const FxOps FX_ADDXFADE = {
     .step = StepAddXfade,
     .reset = ResetAddXfade,
     .onArgs = 5,
+    .drawnUniverseArg = 1,
 };

@@ -9,6 +9,7 @@
 #include "core/file.h"
 #include "core/fixmath.h"
 #include "core/stackheap.h"
+#include "script/check_flow.h"
 #include "script/check_rules.h"
 #include "script/command.h"
 #include "script/exception.h"
@@ -163,11 +164,14 @@ int CheckScript(const char* file) {
     std::printf("%s: scriptfile not found!\n", file);
     ++s.problemCount;
   }
+  TimelineWalk* walk = loaded ? WalkTimeline() : nullptr;
   for (int32_t i = 0; loaded && i < s.entries.size(); ++i) {
     if (s.entries[i].value != 0.0f) continue;
     s.runningEntry = i;
     CheckEntry(i);
+    ReportTimelineAt(walk, i);
   }
+  FreeTimelineWalk(walk);
   s.runningEntry = -1;
   if (loaded) ReportNoTerminate(file);
   s.checking = 0;

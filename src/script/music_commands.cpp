@@ -9,6 +9,7 @@
 #include "sound/ins_bank.h"
 #include "sound/ins_check.h"
 #include "sound/sequencer.h"
+#include "sound/song_bank_check.h"
 #include "sound/song_check.h"
 
 MusicRecord musicRecord;
@@ -120,6 +121,11 @@ static void CheckLoadIns(const CommandArguments& args) {
     CheckProblem("LoadIns: '%s' is not an INS bank!", file);
   const CheckedFile checked{"LoadIns", file};
   CheckInsFile(file, CheckFileSink(&checked));
+}
+
+void CheckSongWithBank(const char* song, const char* bank) {
+  const CheckedFile checked{"StartMidi", song};
+  CheckSongWithBankFiles(song, bank, CheckFileSink(&checked));
 }
 
 void RegisterMusicCommands() {

@@ -21,3 +21,7 @@ extern MusicRecord musicRecord;
 void MusicRecordReset();
 // Installs the command handlers (start-up).
 void RegisterMusicCommands();
+
+// Check mode, at a StartMidi where one song and one bank are loaded: what the
+// song plays that the bank lacks.
+void CheckSongWithBank(const char* song, const char* bank);

@@ -97,6 +97,7 @@ struct ElementOps {
 };
 
 struct CommandArguments;
+struct EffectNames;  // script/check_flow.h
 using CommandHandler = void (*)(const CommandArguments& args);
 // A check-mode test of one command: reports problems through CheckProblem (check.h).
 using CommandCheck = void (*)(const CommandArguments& args);
@@ -108,6 +109,7 @@ struct ScriptHooks {
   ElementOps elementOps[ELEMENT_KIND_COUNT];
   int32_t (*popSyncMarker)();       // replaces the sequencer's queue when set
   void (*p3dKilled)(int32_t slot);  // KillP3D, before the set goes (effects working on it let go)
+  int (*effectNames)(const char* effect, EffectNames* out);  // check mode: what FxOn names (check_flow.h)
 };
 
 struct ScriptState {

@@ -15,8 +15,26 @@ constexpr int32_t TRACK_START = 22;  // header chunk, track id and track length
 struct SongProblems {
   const ProblemSink* sink;
   int count;
-  bool strayReported;
+  SongUse use;
+  uint8_t channelProgram[16];
 };
+
+// The part of the sequencer's play that decides what sounds.
+void Use(SongProblems& p, const SongStep& step) {
+  SongUse& use = p.use;
+  const MidiEvent& e = step.event;
+  const int channel = e.status & 15;
+  if (e.status == 0 && use.strayOffset < 0) use.strayOffset = step.offset;
+  if ((e.status & 0xF0) == MIDI_PROGRAM && e.status < MIDI_SYSTEM) p.channelProgram[channel] = e.data1 & 127;
+  if ((e.status & 0xF0) == MIDI_NOTE_ON && e.status < MIDI_SYSTEM && e.data2 / 2 > 0 &&
+      channel != MIDI_DRUM_CHANNEL) {
+    ++use.notes;
+    use.programs[p.channelProgram[channel]] = true;
+  }
+  if ((e.status & 0xF0) == MIDI_CONTROLLER && e.status < MIDI_SYSTEM && e.data1 == MIDI_CONTROLLER_SYNC &&
+      ++use.markers == SYNC_MARKER_SLOTS + 1)
+    use.lostMarkerSeconds = step.seconds;
+}
 
 void Report(SongProblems& p, const char* text) {
   ReportProblem(*p.sink, "%s", text);
@@ -25,13 +43,9 @@ void Report(SongProblems& p, const char* text) {
 
 void VisitStep(void* context, const SongStep& step) {
   SongProblems& p = *static_cast<SongProblems*>(context);
+  Use(p, step);
+  if (!p.sink) return;
   char text[160];
-  if (step.event.status == 0 && !p.strayReported) {
-    std::snprintf(text, sizeof text, "data byte without a status byte at byte %d of the track (skipped)",
-                  static_cast<int>(step.offset));
-    Report(p, text);
-    p.strayReported = true;  // one is enough: the rest usually follow from it
-  }
   if (step.event.status == MIDI_META && step.event.metaType == MIDI_META_TEMPO && SongTempoOf(step) == 0) {
     std::snprintf(text, sizeof text, "tempo event of 0 at %.2f s (tick %d): the sequencer ignores it",
                   step.seconds, static_cast<int>(step.tick));
@@ -39,18 +53,44 @@ void VisitStep(void* context, const SongStep& step) {
   }
 }
 
+// The song's bytes (pfree them), or null when LoadMidi would refuse it.
+unsigned char* ReadSong(const char* fileName, int32_t* size) {
+  if (MidiFileVerdict(fileName) != MIDI_LOAD_OK) return nullptr;
+  FileHandle* file = FileOpen(fileName, "rb");
+  if (!file) return nullptr;
+  unsigned char* bytes = FileReadAll(file, size);
+  FileClose(file);
+  return bytes;
+}
+
+SongEnd Walk(const unsigned char* bytes, int32_t size, SongProblems& p) {
+  const int64_t declared = MidiBigEndian(bytes + 18, 4);
+  const int32_t available = size - TRACK_START;
+  const int32_t length = declared < available ? int32_t(declared) : available;
+  p.use.strayOffset = -1;
+  return WalkSong(bytes + TRACK_START, length, int32_t(MidiBigEndian(bytes + 12, 2)), VisitStep, &p);
+}
+
 }  // namespace
 
-int CheckSongFile(const char* fileName, const ProblemSink& sink) {
-  if (MidiFileVerdict(fileName) != MIDI_LOAD_OK) return 0;
-  FileHandle* file = FileOpen(fileName, "rb");
-  if (!file) return 0;
+int ReadSongUse(const char* fileName, SongUse* use) {
   int32_t size = 0;
-  unsigned char* bytes = FileReadAll(file, &size);
-  FileClose(file);
+  unsigned char* bytes = ReadSong(fileName, &size);
   if (!bytes) return 0;
-  SongProblems p{&sink, 0, false};
-  char text[160];
+  SongProblems p{};
+  Walk(bytes, size, p);
+  pfree(bytes);
+  *use = p.use;
+  return 1;
+}
+
+int CheckSongFile(const char* fileName, const ProblemSink& sink) {
+  int32_t size = 0;
+  unsigned char* bytes = ReadSong(fileName, &size);
+  if (!bytes) return 0;
+  SongProblems p{};
+  p.sink = &sink;
+  char text[200];
   const int32_t division = int32_t(MidiBigEndian(bytes + 12, 2));
   if (division == 0) Report(p, "division 0: the song would play at one tick a second");
   if (division & 0x8000) {
@@ -61,8 +101,7 @@ int CheckSongFile(const char* fileName, const ProblemSink& sink) {
   }
   const int64_t declared = MidiBigEndian(bytes + 18, 4);
   const int32_t available = size - TRACK_START;
-  const int32_t length = declared < available ? int32_t(declared) : available;
-  const SongEnd end = WalkSong(bytes + TRACK_START, length, division, VisitStep, &p);
+  const SongEnd end = Walk(bytes, size, p);
   if (declared > available) {
     std::snprintf(text, sizeof text,
                   "truncated: the track should hold %lld bytes, the file has %d (the song stops at %.2f s)",
@@ -75,6 +114,23 @@ int CheckSongFile(const char* fileName, const ProblemSink& sink) {
     Report(p, text);
   } else if (!end.endOfTrack) {
     Report(p, "no end-of-track event: the track may be cut short");
+  }
+  // One stray byte is enough to report: the rest usually follow from it.
+  if (p.use.strayOffset >= 0) {
+    std::snprintf(text, sizeof text,
+                  p.use.notes == 0
+                      ? "plays nothing: the data byte without a status byte at byte %d of the track "
+                        "throws every event after it out of step"
+                      : "data byte without a status byte at byte %d of the track (skipped)",
+                  static_cast<int>(p.use.strayOffset));
+    Report(p, text);
+  }
+  if (p.use.markers > SYNC_MARKER_SLOTS) {
+    std::snprintf(text, sizeof text,
+                  "holds %d sync markers (controller 13): the sequencer takes %d, and the music stops at the "
+                  "next one at %.2f s (\"command-mem full!\")",
+                  static_cast<int>(p.use.markers), SYNC_MARKER_SLOTS, p.use.lostMarkerSeconds);
+    Report(p, text);
   }
   pfree(bytes);
   return p.count;

@@ -2,6 +2,8 @@
 // Check mode's reading of a song: the file as LoadMidi takes it, its track to
 // the end as the sequencer plays it.
 
+#include <cstdint>
+
 #include "core/problem.h"
 
 // Reports what would make a song LoadMidi accepts play wrong or stop early
@@ -9,3 +11,16 @@
 // data bytes without a status, tempo events of 0); returns how many. Files
 // LoadMidi refuses report nothing here: MidiFileVerdict tells about them.
 int CheckSongFile(const char* file, const ProblemSink& sink);
+
+// What a song plays as the sequencer plays it: the programs its sounding
+// notes use (outside the drum channel, which the synthesizer leaves silent),
+// its notes and its sync markers (controller 13).
+struct SongUse {
+  bool programs[128];
+  int32_t notes;
+  int32_t markers;
+  double lostMarkerSeconds;  // when the first marker past the sequencer's queue arrives
+  int32_t strayOffset;       // -1, or the first data byte with no status before it
+};
+// 1 and use filled for a song LoadMidi accepts, else 0.
+int ReadSongUse(const char* file, SongUse* use);

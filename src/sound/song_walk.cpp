@@ -25,8 +25,14 @@ SongEnd WalkSong(const uint8_t* track, int32_t length, int32_t division, SongSte
     SongStep step{};
     step.offset = cursor.position;
     int32_t delta = 0;
-    if (!MidiReadVarLen(cursor, &delta) || !MidiReadEvent(cursor, &step.event)) {
+    if (!MidiReadVarLen(cursor, &delta)) {
       end.cutAt = step.offset;
+      break;
+    }
+    if (!MidiReadEvent(cursor, &step.event)) {
+      // The sequencer waits out the delta time before it finds the event cut short.
+      end.cutAt = step.offset;
+      end.seconds = segmentSeconds + double(tick + delta - segmentTick) / ticksPerSecond;
       break;
     }
     tick += delta;

@@ -179,7 +179,8 @@ TEST_F(RegistryTest, CheckModeWantsFxInitOfTypesThatNeedIt) {
   WriteFlatBmp("mask.bmp", 8, 8, 0x808080);
   const std::string on = "FxOn(tfade,global,0,100,1)\n";
   EXPECT_EQ(Check(on + "Terminate()\n"),
-            Messages{"test.scr:1: FxOn(tfade,global,0,100,1): FxOn: FX 'tfade' not initialized!"});
+            Messages{"test.scr:1: FxOn(tfade,global,0,100,1): FxOn: FX 'tfade' not initialized! (no "
+                     "FxInit(tfade, ...) runs before this point of the timeline)"});
   EXPECT_EQ(Check("[a] " + on + "1 Goto(b)\n[b] FxInit(tfade,mask.bmp) Goto(a) Terminate()\n"), Messages{});
 }
 

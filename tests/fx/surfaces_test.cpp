@@ -387,7 +387,10 @@ TEST_F(SurfaceTest, CheckModeNamesMissingFilesAndBadSettings) {
       "test.scr:3: - error allocating blob in FX 'blob'! (face kind 4 is not 0 to 3)",
       "test.scr:3: File 'nomap.bmp' not found on disk or in the archive!",
       "test.scr:4: File 'nosea.bmp' not found on disk or in the archive!",
-      "test.scr:6: Fx 'dummy' unknown in FX 'texture'!"};
+      "test.scr:6: Fx 'dummy' unknown in FX 'texture'!",
+      "test.scr:6: Texture 'sea' not found in FX 'texture'! (no LoadP3D of a set holding 'sea' runs before "
+      "this "
+      "point of the timeline)"};
   EXPECT_EQ(lines, expected);
 }
 

@@ -193,6 +193,8 @@ TEST_F(CheckTest, SongsAreReadToTheirEnd) {
   RegisterMusicCommands();
   const std::string end("\0\xFF\x2F\0", 4);
   const std::string note("\0\x90\x40\x40\x60\x80\x40\0", 8);  // a note, off 96 ticks later
+  std::string marker101;                                      // the 101st a second in
+  for (int i = 0; i < 101; ++i) marker101 += std::string(i == 100 ? "\x60" : "\0", 1) + "\xB0\x0D\x01";
   const struct {
     const char* what;
     std::string song;
@@ -204,11 +206,22 @@ TEST_F(CheckTest, SongsAreReadToTheirEnd) {
        "time division 0xE728 counts SMPTE frames; the show takes it as ticks per quarter note"},
       {"track longer than the file", Song(96, note, 40),
        "truncated: the track should hold 40 bytes, the file has 8 (the song stops at 1.00 s)"},
+      // The sequencer waits out the cut event's delta time before it stops.
       {"event cut short", Song(96, note + "\x10\x90\x40"),
-       "truncated: the event at byte 8 of the track is cut short (the song stops at 1.00 s)"},
+       "truncated: the event at byte 8 of the track is cut short (the song stops at 1.17 s)"},
+      {"note-off cut short", Song(96, note.substr(0, 7)),
+       "truncated: the event at byte 4 of the track is cut short (the song stops at 1.00 s)"},
       {"no end of track", Song(96, note), "no end-of-track event: the track may be cut short"},
-      {"stray data byte", Song(96, std::string("\0\x40", 2) + end),
+      {"stray data byte", Song(96, std::string("\0\x40", 2) + note + end),
        "data byte without a status byte at byte 0 of the track (skipped)"},
+      {"stray data byte, nothing after it plays", Song(96, std::string("\0\x40\x90\x40\x40", 5) + end),
+       "plays nothing: the data byte without a status byte at byte 0 of the track throws every event after "
+       "it "
+       "out of step"},
+      {"101 sync markers", Song(96, marker101 + note + end),
+       "holds 101 sync markers (controller 13): the sequencer takes 100, and the music stops at the next one "
+       "at "
+       "1.00 s (\"command-mem full!\")"},
       {"tempo 0", Song(96, note + std::string("\0\xFF\x51\x03\0\0\0", 7) + end),
        "tempo event of 0 at 1.00 s (tick 96): the sequencer ignores it"},
   };
@@ -217,6 +230,35 @@ TEST_F(CheckTest, SongsAreReadToTheirEnd) {
     WriteFile("song.mid", c.song);
     ExpectFileProblem("LoadMidi", "song.mid", c.problem);
   }
+}
+
+// At StartMidi the song is held against the bank: a program with no
+// instrument plays the first one. The drum channel sounds nothing.
+TEST_F(CheckTest, ProgramsTheSongPlaysThatTheBankLacks) {
+  RegisterMusicCommands();
+  const std::string end("\0\xFF\x2F\0", 4);
+  const std::string song = std::string("\0\xC0\x05\0\x90\x40\x40\0\xC1\x21\0\x91\x40\x40", 14) +
+                           std::string("\0\xC9\x07\0\x99\x40\x40\0\xC2\x08", 10) + end;
+  WriteFile("song.mid", Song(96, song));
+  InsInstrumentData piano{InsDefaultRecord("piano"), std::vector<uint8_t>(64, 0)};
+  piano.record.program = 0;
+  InsInstrumentData strings = piano;
+  strings.record.program = 33;
+  std::vector<uint8_t> bank = InsEncodeBank({piano});
+  WriteFile("one.ins", std::string(bank.begin(), bank.end()));
+  bank = InsEncodeBank({piano, strings});
+  WriteFile("two.ins", std::string(bank.begin(), bank.end()));
+  std::string out;
+  EXPECT_EQ(Check("LoadMidi(song.mid) LoadIns(one.ins) StartMidi() StopMidi() KillIns()\n"
+                  "LoadIns(two.ins) StartMidi() Terminate()",
+                  &out),
+            1);
+  EXPECT_EQ(
+      out,
+      "test.scr:1: StartMidi(): StartMidi: 'song.mid' plays programs 5, 33, which 'one.ins' has no "
+      "instrument for: they play instrument 0 ('piano')\n"
+      "test.scr:2: StartMidi(): StartMidi: 'song.mid' plays program 5, which 'two.ins' has no instrument "
+      "for: it plays instrument 0 ('piano')\n");
 }
 
 TEST_F(CheckTest, BanksAreReadWithTheirLoopsAndLengths) {
