@@ -5,6 +5,10 @@
 
 #include "core/fatal.h"
 
+#if STACK_HEAP_POISONED
+#include <sanitizer/asan_interface.h>
+#endif
+
 StackHeap stackHeap;
 
 namespace {
@@ -19,6 +23,26 @@ void StackHeapException(const char* message) {
 unsigned char* AreaStart() { return stackHeap.area + stackHeap.skip; }
 
 unsigned char* BlockAddress(const StackHeapElement& e) { return stackHeap.area + e.offset; }
+
+// Under AddressSanitizer the free space and each block's slack (the bytes past
+// the requested size) are marked unaddressable, so a read or write past a block
+// into its neighbour is reported although it stays inside the area. Blocks start
+// 8-byte aligned, so unpoisoning the requested bytes is exact to the byte.
+void Poison(const void* p, size_t size) {
+#if STACK_HEAP_POISONED
+  ASAN_POISON_MEMORY_REGION(p, size);
+#else
+  (void)p, (void)size;
+#endif
+}
+
+void Unpoison(const void* p, size_t size) {
+#if STACK_HEAP_POISONED
+  ASAN_UNPOISON_MEMORY_REGION(p, size);
+#else
+  (void)p, (void)size;
+#endif
+}
 
 }  // namespace
 
@@ -39,6 +63,7 @@ int StackHeapInit(int32_t size, bool quiet) {
   h.skip = static_cast<int32_t>((8 - address % 8) % 8);
   h.heapSize = STACK_HEAP_SIZE - h.skip;
   h.elements[0] = {h.skip, h.heapSize, 0};
+  Poison(AreaStart(), static_cast<size_t>(h.heapSize));
   if (quiet) return 1;
   std::printf("+ %i MB heap allocated.\n", size / 1000000);
   if (h.skip != 0) std::printf("o stack realigned to %i bytes.\n", 8);
@@ -72,6 +97,7 @@ void* pmalloc(int32_t size) {
     }
     e.used = 1;
     if (e.offset + block > h.maxFill) h.maxFill = e.offset + block;
+    Unpoison(BlockAddress(e), static_cast<size_t>(size));
     return BlockAddress(e);
   }
   char text[96];
@@ -106,6 +132,7 @@ void pfree(void* pointer) {
   }
   if (h.elements[i].used == 0) StackHeapException("Element free'd twice!");
   h.elements[i].used = 0;
+  Poison(p, static_cast<size_t>(h.elements[i].size));
 
   // Merge with the free block that ends where this one starts.
   int32_t before = -1;
@@ -148,7 +175,12 @@ void* prealloc(void* pointer, int32_t size) {
   }
   int32_t count = h.elements[oldIndex].size;
   if (h.elements[newIndex].size < count) count = h.elements[newIndex].size;
+  // The copy takes whole blocks, slack included: let it through, then mark the
+  // new block's slack again (the old block is poisoned as it is freed).
+  Unpoison(p, static_cast<size_t>(count));
+  Unpoison(fresh, static_cast<size_t>(count));
   std::memcpy(fresh, p, static_cast<size_t>(count));
+  Poison(static_cast<unsigned char*>(fresh) + size, static_cast<size_t>(h.elements[newIndex].size - size));
   pfree(pointer);
   return fresh;
 }

@@ -11,6 +11,19 @@
 #include <cstdint>
 
 constexpr int32_t STACK_HEAP_SIZE = 20000000;
+
+// Whether this build marks the heap's free space and each block's slack for
+// AddressSanitizer (an access there is reported like one past a malloc'd block).
+#if defined(__SANITIZE_ADDRESS__)
+#define STACK_HEAP_POISONED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STACK_HEAP_POISONED 1
+#endif
+#endif
+#ifndef STACK_HEAP_POISONED
+#define STACK_HEAP_POISONED 0
+#endif
 constexpr int32_t STACK_HEAP_MAX_ELEMENTS = 4096;
 
 struct StackHeapElement {

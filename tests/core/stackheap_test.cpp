@@ -7,9 +7,22 @@
 
 #include "core/fatal.h"
 
+#if STACK_HEAP_POISONED
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 std::vector<std::string> reports;
+
+// Lets a test touch a block's slack, which sanitizer builds keep unaddressable.
+void OpenSlack(void* block, size_t size) {
+#if STACK_HEAP_POISONED
+  ASAN_UNPOISON_MEMORY_REGION(block, size);
+#else
+  (void)block, (void)size;
+#endif
+}
 
 void RecordReport(const char* message) { reports.emplace_back(message ? message : ""); }
 
@@ -206,10 +219,12 @@ TEST_F(StackHeapTest, DelElErrors) {
 
 TEST_F(StackHeapTest, ReallocCopiesTheSmallerBlock) {
   auto* a = static_cast<unsigned char*>(pmalloc(64));
+  OpenSlack(a, 80);
   for (int i = 0; i < 80; ++i) a[i] = static_cast<unsigned char>(i);  // the whole 80-byte block
   void* guard = pmalloc(8);
   auto* b = static_cast<unsigned char*>(prealloc(a, 8));  // 24-byte block: 24 bytes copied
   ASSERT_NE(b, nullptr);
+  OpenSlack(b, 24);
   for (int i = 0; i < 24; ++i) EXPECT_EQ(b[i], i);
   auto* c = static_cast<unsigned char*>(prealloc(b, 200));
   for (int i = 0; i < 24; ++i) EXPECT_EQ(c[i], i);
@@ -237,3 +252,39 @@ TEST_F(StackHeapTest, CloseReportsLeftoverBlocks) {
 }
 
 }  // namespace
+
+#if STACK_HEAP_POISONED
+// Under AddressSanitizer only the requested bytes of a live block can be
+// touched: the slack after them, the free space and freed blocks cannot.
+TEST_F(StackHeapTest, SanitizerSeesSlackAndFreeSpace) {
+  auto* a = static_cast<unsigned char*>(pmalloc(13));
+  auto* b = static_cast<unsigned char*>(pmalloc(100));
+  EXPECT_EQ(__asan_region_is_poisoned(a, 13), nullptr);
+  EXPECT_EQ(__asan_region_is_poisoned(a, 14), a + 13);
+  EXPECT_TRUE(__asan_address_is_poisoned(b - 1));  // a's slack, just before b
+  EXPECT_TRUE(__asan_address_is_poisoned(b + 100));
+  EXPECT_TRUE(__asan_address_is_poisoned(b + 5000));  // free space
+
+  // A grown block keeps its bytes and gets its own slack; the old one is free.
+  for (int i = 0; i < 13; ++i) a[i] = static_cast<unsigned char>(i + 1);
+  auto* c = static_cast<unsigned char*>(prealloc(a, 40));
+  ASSERT_NE(c, nullptr);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(c[i], i + 1);
+  EXPECT_EQ(__asan_region_is_poisoned(c, 40), nullptr);
+  EXPECT_TRUE(__asan_address_is_poisoned(c + 40));
+  EXPECT_TRUE(__asan_address_is_poisoned(a));
+  pfree(b);
+  EXPECT_TRUE(__asan_address_is_poisoned(b));
+  pfree(c);
+  EXPECT_EQ(stackHeap.n_elements, 1);
+  EXPECT_TRUE(reports.empty());
+}
+
+// What the poisoning is for: a read past one block, in the slack before the
+// next, is reported (today only reads outside the whole area were).
+TEST_F(StackHeapTest, ReadPastABlockIsReportedBeforeItsNeighbour) {
+  auto* a = static_cast<volatile unsigned char*>(pmalloc(10));
+  pmalloc(10);
+  EXPECT_DEATH((void)a[24], "use-after-poison");
+}
+#endif
