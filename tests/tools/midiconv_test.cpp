@@ -206,6 +206,40 @@ TEST(MidiConvTest, SongText) {
   EXPECT_EQ(error, "line 1: tempo 2 does not fit a tempo event (3.6 to 60000000 beats per minute)");
 }
 
+// Numbers a song cannot represent are refused with their line, before any
+// conversion overflows or the event list grows without end.
+TEST(MidiConvTest, SongTextRefusesWhatASongCannotHold) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"notes 0 0 100 1e38/1", "line 1: '1e38' is not a note"},
+      {"notes 0 0 100 C1e38/1", "line 1: 'C1e38' is not a note"},
+      {"notes 0 0 100 C2147483647/1", "line 1: 'C2147483647' is not a note"},
+      {"notes 0 0 100 C4/1 x1e38", "line 1: more than 1048576 notes and rests in the song"},
+      {"notes 0 0 100 C4/1 x2000000000", "line 1: more than 1048576 notes and rests in the song"},
+      {"notes 0 0 100 r/0.001 x2000000000", "line 1: more than 1048576 notes and rests in the song"},
+      {"notes 0 0 100 C4+E4/1 x600000", "line 1: more than 1048576 notes and rests in the song"},
+      {"notes 0 0 100 C4/1 x2.5", "line 1: 'x2.5' is not a whole number of repeats"},
+      {"\nnotes 0 0 100 C4/1e30", "line 2: beat 1e+30 lies beyond the last tick a song can hold"},
+      {"notes 0 3000000 100 C4/1", "line 1: beat 3e+06 lies beyond the last tick a song can hold"},
+      {"marker 1e300 1", "line 1: beat 1e+300 lies beyond the last tick a song can hold"},
+      {"tempo 1e20 120", "line 1: beat 1e+20 lies beyond the last tick a song can hold"},
+      {"notes 0 inf 100 C4/1", "line 1: cannot read 'notes 0 inf 100 C4/1'"},
+      {"notes 0 0 100 C4/nan", "line 1: 'C4/nan' is not NOTE/LENGTH"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> midi;
+    std::string error;
+    EXPECT_FALSE(SongFromText(c.text, &midi, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  // The edges still play: the lowest and highest notes, a long repeat.
+  std::vector<uint8_t> midi;
+  std::string error;
+  EXPECT_TRUE(SongFromText("notes 0 0 100 C-1/1 G9/1 0/1 127/1 x1000", &midi, &error)) << error;
+}
+
 TEST(MidiConvTest, BundledSongHasItsMarkersWhereTheShowWaitsForThem) {
   std::vector<uint8_t> song = ReadBytes(std::string(VELMORA_BINARY_DIR) + "/demo/music.mid");
   ASSERT_FALSE(song.empty()) << "demo/music.mid is built with the project";
