@@ -1,6 +1,7 @@
 #include "bsp/bsp_report.h"
 
 #include "bsp/bsp_world.h"
+#include "core/escape.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -15,9 +16,10 @@ int BspRefuse(const char* file, const char* format, ...) {
   va_end(args);
   if (bspWorld.quiet) return 0;
   ConsoleEndLine();
-  std::printf("- %s\n", text);
+  const Escaped shown(text);
+  std::printf("- %s\n", shown.text);
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: %s\n", file, text);
+  std::fprintf(stderr, "%s: %s\n", Escaped(file).text, shown.text);
   return 0;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/escape.h"
+
 namespace {
 
 void DefaultFatalExit(const char* message) {
@@ -20,7 +22,17 @@ FatalExitHandler SetFatalExitHandler(FatalExitHandler handler) {
   return previous;
 }
 
-void FatalExit(const char* message) { fatalExitHandler(message); }
+// Every report may carry names from files: escaped here once for every
+// handler, with the report's own line breaks kept.
+void FatalExit(const char* message) {
+  if (!message) {
+    fatalExitHandler(nullptr);
+    return;
+  }
+  char text[1024];
+  EscapeUnprintable(message, text, sizeof text, /*keepLineEnds=*/true);
+  fatalExitHandler(text);
+}
 
 void FatalExitv(const char* format, va_list args) {
   char text[256];

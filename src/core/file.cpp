@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/escape.h"
 #include "core/stackheap.h"
 
 FileLayerState fileLayer;
@@ -58,7 +59,8 @@ FileHandle* OpenMember(const char* name, const char* mode) {
   if (why) {
     // The caller reports the name as not loaded; this says what is wrong with the member.
     if (FirstReport(index))
-      std::fprintf(stderr, "velmora: member '%s' of %s: %s\n", record.name, ARCHIVE_FILE_NAME, why);
+      std::fprintf(stderr, "velmora: member '%s' of %s: %s\n", Escaped(record.name).text, ARCHIVE_FILE_NAME,
+                   why);
     pfree(h);
     return nullptr;
   }

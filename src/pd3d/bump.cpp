@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/escape.h"
 #include "core/fixmath.h"
 #include "core/image.h"
 #include "core/stackheap.h"
@@ -85,8 +86,8 @@ int SetUpBump(pd3d_object& set, int32_t objectIndex) {
   const Face& face = MeshOf(set.objects[bump.target]).faces[0];
   const TextureSlot& texture = DrawableTexture(face.texture);
   if (texture.width != bump.width || texture.height != bump.height) {
-    std::printf("- bump texture '%s' is %ix%i, its height map '%s' %ix%i!\n", face.textureName, texture.width,
-                texture.height, face.secondName, bump.width, bump.height);
+    std::printf("- bump texture '%s' is %ix%i, its height map '%s' %ix%i!\n", Escaped(face.textureName).text,
+                texture.width, texture.height, Escaped(face.secondName).text, bump.width, bump.height);
     return 0;
   }
   if (!pd3dState.textures[face.secondTexture].pixels)

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "core/escape.h"
 #include "core/image.h"
 #include "core/stackheap.h"
 #include "pd3d/fixed_buffers.h"
@@ -65,7 +66,7 @@ static void ReportCachedTextures() {
   for (int32_t i = 0; i < pd3dState.textureCount; ++i) {
     TextureSlot& slot = pd3dState.textures[i];
     if (!slot.pixels) continue;
-    std::printf("%s[%i] ", slot.name, slot.references);
+    std::printf("%s[%i] ", Escaped(slot.name).text, slot.references);
     FreeTexture(i);
   }
   std::printf("}\n");

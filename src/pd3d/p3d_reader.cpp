@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "core/escape.h"
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "pd3d/p3d_format.h"
@@ -26,7 +27,9 @@ int LoadFailure(const char* format, ...) {
   va_end(args);
   if (!pd3dState.quietLoads) {
     ConsoleEndLine();
-    std::printf("%s", message);
+    char shown[4 * sizeof message];
+    EscapeUnprintable(message, shown, sizeof shown, /*keepLineEnds=*/true);
+    std::printf("%s", shown);
   }
   const char* text = std::strncmp(message, "- ", 2) == 0 ? message + 2 : message;
   std::snprintf(pd3dState.loadProblem, sizeof pd3dState.loadProblem, "%s", text);

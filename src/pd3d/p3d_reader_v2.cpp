@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/escape.h"
 #include "pd3d/object_kinds.h"
 #include "pd3d/p3d_format.h"
 #include "pd3d/p3d_reader.h"
@@ -24,7 +25,8 @@ static void ReportTexture(const char* name, const char* fileName, bool fellBack)
   if (s.textureSink.report)
     ReportProblem(s.textureSink, "texture '%s': %s; %s", fileName, s.textureProblem, outcome);
   else
-    std::fprintf(stderr, "velmora: texture '%s': %s; %s\n", fileName, s.textureProblem, outcome);
+    std::fprintf(stderr, "velmora: texture '%s': %s; %s\n", Escaped(fileName).text,
+                 Escaped(s.textureProblem).text, outcome);
 }
 
 static int32_t FindOrLoad(const char* name, int32_t (*load)(const char*)) {

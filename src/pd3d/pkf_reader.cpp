@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "core/escape.h"
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "pd3d/byte_cursor.h"
@@ -42,7 +43,7 @@ int ReadBody(PkfAnim& p, ByteCursor& in) {
   if (got > 0) in.Bytes(magic, got);
   const bool second = std::memcmp(magic, PKF_MAGIC_V2, 4) == 0;
   if (!second && std::memcmp(magic, PKF_MAGIC_V1, 4) != 0) {
-    std::printf("bad type! [%s]\n", magic);
+    std::printf("bad type! [%s]\n", Escaped(magic).text);
     return 0;
   }
   const Track positions{"position",

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/escape.h"
 #include "core/image.h"
 #include "core/stackheap.h"
 #include "pd3d/pd3d_state.h"
@@ -60,8 +61,8 @@ static int32_t StoreLoaded(char* workName, void* pixels, int32_t width, int32_t 
   if (!TextureSideValid(width) || !TextureSideValid(height)) {
     if (!pd3dState.quietLoads) {
       ConsoleEndLine();
-      std::printf("- texture '%s' is %ix%i, sides must be powers of two from 4 to 4096!\n", workName, width,
-                  height);
+      std::printf("- texture '%s' is %ix%i, sides must be powers of two from 4 to 4096!\n",
+                  Escaped(workName).text, width, height);
     }
     std::snprintf(pd3dState.textureProblem, sizeof pd3dState.textureProblem,
                   "%ix%i, but sides must be powers of two from 4 to 4096", width, height);

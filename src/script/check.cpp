@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/escape.h"
 #include "core/file.h"
 #include "core/fixmath.h"
 #include "core/stackheap.h"
@@ -161,7 +162,7 @@ int CheckScript(const char* file) {
   s.checking = 1;
   int loaded = LoadScript(file);
   if (!loaded) {
-    std::printf("%s: scriptfile not found!\n", file);
+    std::printf("%s: scriptfile not found!\n", Escaped(file).text);
     ++s.problemCount;
   }
   TimelineWalk* walk = loaded ? WalkTimeline() : nullptr;

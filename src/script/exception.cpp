@@ -4,26 +4,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/escape.h"
 #include "core/fatal.h"
 #include "script/location.h"
 #include "script/script_state.h"
-
-namespace {
-
-// A script's bytes that do not print (control bytes, bytes above 126) as \xHH,
-// so that a message shows what the file holds.
-void EscapeUnprintable(const char* text, char* out, size_t size) {
-  size_t n = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && n + 5 < size; ++p) {
-    if (*p >= 32 && *p < 127)
-      out[n++] = static_cast<char>(*p);
-    else
-      n += static_cast<size_t>(std::snprintf(out + n, size - n, "\\x%02X", *p));
-  }
-  out[n] = 0;
-}
-
-}  // namespace
 
 void ScriptException(const char* rawMessage) {
   char message[1024];
@@ -39,7 +23,7 @@ void ScriptException(const char* rawMessage) {
       std::printf("%s\n", message);
     return;
   }
-  char text[512];
+  char text[sizeof message + 96];
   std::snprintf(text, sizeof text, "** SCRIPT EXCEPTION **\nException: [%s] at relative time=%.1f", message,
                 static_cast<double>(scriptState.scriptTime));
   scriptState.terminate = 1;
@@ -63,7 +47,7 @@ void ScriptExceptionf(const char* format, ...) {
 
 void ReportFileFault(const char* file, const char* reason) {
   ConsoleEndLine();
-  std::fprintf(stderr, "velmora: %s: %s\n", file, reason);
+  std::fprintf(stderr, "velmora: %s: %s\n", Escaped(file).text, Escaped(reason).text);
 }
 
 static void ReportFault(void* file, const char* text) {

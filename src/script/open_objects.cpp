@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/escape.h"
 #include "pd3d/pd3d.h"
 #include "script/exception.h"
 #include "script/script.h"
@@ -40,7 +41,7 @@ void ReportOpenObjects() {
   int32_t open = 0;
   for (int32_t i = 0; i < s.openObjectCount; ++i) {
     if (!s.openObjects[i].used) continue;
-    std::printf("- unfreed object '%s'!\n", s.openObjects[i].name);
+    std::printf("- unfreed object '%s'!\n", Escaped(s.openObjects[i].name).text);
     ++open;
   }
   if (open > 0) std::printf("- %i unfreed objects!\a\n", open);

@@ -13,6 +13,7 @@
 #include "bsp/bsp_loader.h"
 #include "bsp/draw_bsp.h"
 #include "bsp/entities.h"
+#include "core/escape.h"
 #include "core/fatal.h"
 #include "core/file.h"
 #include "core/stackheap.h"
@@ -99,7 +100,7 @@ int ShowMap(const ShellOptions& o, const char* name) {
   std::vector<BspEntity> entities;
   std::string error;
   if (!ReadBspEntities(name, &entities, &error)) {
-    std::fprintf(stderr, "velmora: %s\n", error.c_str());
+    std::fprintf(stderr, "velmora: %s\n", Escaped(error.c_str()).text);
     return EXIT_FAILED;
   }
   BspStart start;
@@ -108,7 +109,7 @@ int ShowMap(const ShellOptions& o, const char* name) {
   const int loaded = ReadBspFile(name);
   if (loaded != BSP_LOADED) {
     std::fprintf(stderr, "velmora: %s cannot be shown%s%s\n", o.viewMap, bspWorld.refusal[0] ? ": " : "",
-                 bspWorld.refusal);
+                 Escaped(bspWorld.refusal).text);
     return EXIT_FAILED;
   }
   const DisplaySettings& s = shellState.settings;

@@ -127,6 +127,11 @@ TEST_F(MusicCommandsTest, FailedLoadsNameTheFileAndTheReason) {
   looped.record.loopStart = 10;
   looped.record.loopEnd = 300;  // 200 frames of 16 bits
   WriteFile("loop.ins", Text(InsEncodeBank({looped})));
+  looped.record = InsDefaultRecord("p\x1b[2Jad");  // a name that would clear the terminal
+  looped.record.loopMode = 1;
+  looped.record.loopStart = 10;
+  looped.record.loopEnd = 300;
+  WriteFile("esc.ins", Text(InsEncodeBank({looped})));
   const struct {
     const char* script;
     const char* message;
@@ -140,6 +145,8 @@ TEST_F(MusicCommandsTest, FailedLoadsNameTheFileAndTheReason) {
        "velmora: loop.ins: instrument 0 ('pad'): loop 10..300 lies outside its sample of 200 frames (the "
        "show says "
        "\"Error uploading sample! Out of soundcard memory?\")\n"},
+      {"LoadIns(esc.ins)", "Error uploading sample! Out of soundcard memory?",
+       "velmora: esc.ins: instrument 0 ('p\\x1B[2Jad'): loop 10..300"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bone_description.h"
+#include "core/escape.h"
 #include "core/stackheap.h"
 #include "lib/bon_writer.h"
 #include "lib/write_bytes.h"
@@ -37,7 +38,7 @@ constexpr const char* HELP =
 int WriteOrReport(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::string error;
   if (WriteBytes(path, bytes, &error)) return 0;
-  std::fprintf(stderr, "bonwrite: %s\n", error.c_str());
+  std::fprintf(stderr, "bonwrite: %s\n", Escaped(error.c_str()).text);
   return 1;
 }
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   BoneDescription description;
   std::string error;
   if (!ReadBoneDescription(argv[1], &description, &error)) {
-    std::fprintf(stderr, "bonwrite: %s\n", error.c_str());
+    std::fprintf(stderr, "bonwrite: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
   if (description.animated != (argc == 4)) {

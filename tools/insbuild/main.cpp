@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/escape.h"
 #include "insbuild/description.h"
 #include "insbuild/sf2_import.h"
 
@@ -73,11 +74,11 @@ int main(int argc, char** argv) {
   bool ok = font.empty() ? BuildFromDescription(input, &instruments, &error)
                          : ImportSoundFont(input, options, &instruments, &error);
   if (!ok) {
-    std::fprintf(stderr, "insbuild: %s: %s\n", input.c_str(), error.c_str());
+    std::fprintf(stderr, "insbuild: %s: %s\n", input.c_str(), Escaped(error.c_str()).text);
     return 1;
   }
   if (!InsWriteBank(output.c_str(), instruments, &error)) {
-    std::fprintf(stderr, "insbuild: %s\n", error.c_str());
+    std::fprintf(stderr, "insbuild: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
   size_t bytes = 0;

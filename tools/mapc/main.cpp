@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compile_level.h"
+#include "core/escape.h"
 #include "core/stackheap.h"
 
 namespace {
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   LevelCompile compiled;
   std::string error;
   if (!CompileLevel(argv[1], &compiled, &error) || !WriteCompiledMap(compiled, argv[2], &error)) {
-    std::fprintf(stderr, "mapc: %s\n", error.c_str());
+    std::fprintf(stderr, "mapc: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
   std::printf("mapc: %s: %zu leaves, %zu faces, %zu portals\n", argv[2], compiled.map.leaves.size() - 1,

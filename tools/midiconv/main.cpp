@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/escape.h"
 #include "lib/read_bytes.h"
 #include "lib/write_bytes.h"
 #include "midiconv/midi_merge.h"
@@ -92,18 +93,18 @@ int main(int argc, char** argv) {
   if (text) {
     std::vector<uint8_t> song;
     if (!SongFromText(std::string(input.begin(), input.end()), &song, &error)) {
-      std::fprintf(stderr, "midiconv: %s: %s\n", files[0], error.c_str());
+      std::fprintf(stderr, "midiconv: %s: %s\n", files[0], Escaped(error.c_str()).text);
       return 1;
     }
     input.swap(song);
   }
   if (!MergeToFormat0(input, markers, channel, &output, &stats, &error)) {
-    std::fprintf(stderr, "midiconv: %s: %s\n", files[0], error.c_str());
+    std::fprintf(stderr, "midiconv: %s: %s\n", files[0], Escaped(error.c_str()).text);
     return 1;
   }
   SongInfo song;
   if (!DescribeSong(output, &song, &error)) {
-    std::fprintf(stderr, "midiconv: %s: %s\n", files[0], error.c_str());
+    std::fprintf(stderr, "midiconv: %s: %s\n", files[0], Escaped(error.c_str()).text);
     return 1;
   }
   if (info) {
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
                    "lengthened with silence to reach it\n",
                    int(m.value), m.seconds, songEnd);
   if (!WriteBytes(files[1], output, &error)) {
-    std::fprintf(stderr, "midiconv: %s\n", error.c_str());
+    std::fprintf(stderr, "midiconv: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
   std::printf("%s: format %d, %d tracks, division %d -> %s: format 0, %zu events\n", files[0], stats.format,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/escape.h"
 #include "core/stackheap.h"
 #include "description.h"
 #include "lib/camera_writer.h"
@@ -59,7 +60,7 @@ int Usage() {
 int WriteOrReport(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::string error;
   if (WriteBytes(path, bytes, &error)) return 0;
-  std::fprintf(stderr, "p3dwrite: %s\n", error.c_str());
+  std::fprintf(stderr, "p3dwrite: %s\n", Escaped(error.c_str()).text);
   return 1;
 }
 
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
   P3dOutFile file;
   std::string error;
   if (!ReadDescription(argv[1], argc == 4 ? argv[3] : "", &file, &error)) {
-    std::fprintf(stderr, "p3dwrite: %s\n", error.c_str());
+    std::fprintf(stderr, "p3dwrite: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
   return WriteOrReport(argv[2], BuildP3d(file));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/escape.h"
 #include "key_list.h"
 #include "lib/write_bytes.h"
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   PkfOutFile file;
   std::string error;
   if (!ReadKeyList(paths[0], &file, &error) || !WriteBytes(paths[1], BuildPkf(file), &error)) {
-    std::fprintf(stderr, "pkfwrite: %s\n", error.c_str());
+    std::fprintf(stderr, "pkfwrite: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
   return 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/archive.h"
+#include "core/escape.h"
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "lib/archive_writer.h"
@@ -34,7 +35,7 @@ const char USAGE[] =
     "Exit status: 0 on success, 1 on any error.\n";
 
 int Fail(const std::string& what, const std::string& problem) {
-  std::fprintf(stderr, "vmpack: '%s': %s\n", what.c_str(), problem.c_str());
+  std::fprintf(stderr, "vmpack: '%s': %s\n", Escaped(what.c_str()).text, Escaped(problem.c_str()).text);
   return 1;
 }
 
@@ -114,7 +115,7 @@ int Create(const std::vector<std::string>& args) {
                     "same member name as '" + members[j].name + "' (letter case is ignored)");
   std::string error;
   if (!WriteArchiveFile(args[0], members, &error)) {
-    std::fprintf(stderr, "vmpack: %s\n", error.c_str());
+    std::fprintf(stderr, "vmpack: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
   std::printf("%s: %zu members\n", args[0].c_str(), members.size());
@@ -147,7 +148,7 @@ int List(const std::vector<std::string>& args) {
     ArchiveRecordAt(archive.directory, i, &record);
     std::printf("%6d %10d %10d  %s\n", record.method,
                 record.method == ARCHIVE_METHOD_LZRW3 ? record.packedSize : record.unpackedSize,
-                record.unpackedSize, record.name);
+                record.unpackedSize, Escaped(record.name).text);
   }
   return 0;
 }
