@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+# The engine, the tools and the show's data; scripts/test.sh builds the tests and benches too.
+scripts/build.sh -- velmora velmora_tools demo_archive
 build=${VELMORA_BUILD_DIR:-build}
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$build/velmora" -C "$build/demo-vm" "$@"

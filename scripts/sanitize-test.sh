@@ -5,9 +5,9 @@
 # by name (tests/sanitizers/lsan.supp), never ours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${VELMORA_BUILD_DIR:-build}-asan
+build=${VELMORA_BUILD_DIR:-build}-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
-  -DVELMORA_BENCH=OFF >/dev/null
+  -DVELMORA_BENCH=OFF -DVELMORA_WERROR="${VELMORA_WERROR:-OFF}" >/dev/null
 cmake --build "$build" --parallel "${VELMORA_JOBS:-$(nproc)}"
 
 # SDL unloads the GL and D-Bus libraries it opened before the leak check runs,

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-3600}
 log=$(realpath -m "${2:-soak.log}")
 build=${VELMORA_BUILD_DIR:-build}
-[ -x "$build/velmora" ] && [ -f "$build/demo/intro.p3d" ] || scripts/build.sh
+[ -x "$build/velmora" ] && [ -f "$build/demo/intro.p3d" ] || scripts/build.sh -- velmora velmora_tools demo_archive
 show=$(mktemp -d)
 trap 'rm -rf "$show"' EXIT
 find "$build/demo" -maxdepth 1 -type f ! -name cmake_install.cmake -exec cp {} "$show/" \;

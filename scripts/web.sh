@@ -85,13 +85,13 @@ dep=$(realpath "$deps")
 emcmake cmake -S . -B "$work/engine" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DJPEG_INCLUDE_DIR="$dep/include" -DJPEG_LIBRARY="$dep/jpeg/libjpeg.a" \
   -DPNG_PNG_INCLUDE_DIR="$dep/include" -DPNG_LIBRARY="$dep/png/libpng.a" \
-  -DZLIB_INCLUDE_DIR="$dep/include" -DZLIB_LIBRARY="$dep/z/libz.a" >/dev/null
+  -DZLIB_INCLUDE_DIR="$dep/include" -DZLIB_LIBRARY="$dep/z/libz.a" -DVELMORA_WERROR="${VELMORA_WERROR:-OFF}" >/dev/null
 cmake --build "$work/engine" --target velmora --parallel "$jobs"
 cp "$work/engine/velmora.js" "$work/engine/velmora.wasm" "$work/engine/index.html" "$out/"
 
 # --- The bundled show as one archive --------------------------------------------------------
 # The tests call this with the native build done (VELMORA_WEB_NATIVE_BUILT=1).
-[ -n "${VELMORA_WEB_NATIVE_BUILT:-}" ] || scripts/build.sh >/dev/null
+[ -n "${VELMORA_WEB_NATIVE_BUILT:-}" ] || scripts/build.sh -- velmora velmora_tools demo_archive >/dev/null
 build=$(realpath "${VELMORA_BUILD_DIR:-build}")
 site=$(realpath "$out")
 rm -f "$site/data.vm"

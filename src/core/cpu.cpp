@@ -10,11 +10,10 @@ void CpuStateReset() { cpuState = CpuState{}; }
 
 namespace {
 
-constexpr unsigned MMX_FEATURE_BIT = 1u << 23;
-
 // __get_cpuid checks first that the CPUID instruction exists and reports function 1.
 bool ProcessorHasMmx() {
 #if defined(__i386__) || defined(__x86_64__)
+  constexpr unsigned MMX_FEATURE_BIT = 1u << 23;
   unsigned eax, ebx, ecx, edx;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
   return (edx & MMX_FEATURE_BIT) != 0;

@@ -282,7 +282,7 @@ FileHandle* OpenBmp(const char* name, int32_t forcedBits, BmpInfo* info) {
   ClearImageProblem();
   FileHandle* f = FileOpen(name, "rb");
   if (!f) {
-    SetImageProblem(FileOpenFailure(name));
+    SetImageProblem("%s", FileOpenFailure(name));
     return nullptr;
   }
   if (!ReadInfo(f, forcedBits, info)) {

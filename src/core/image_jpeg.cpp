@@ -131,7 +131,7 @@ uint32_t* ReadJpeg(const char* name, int32_t* width, int32_t* height) {
   ClearImageProblem();
   FileHandle* f = FileOpen(name, "rb");
   if (!f) {
-    SetImageProblem(FileOpenFailure(name));
+    SetImageProblem("%s", FileOpenFailure(name));
     return nullptr;
   }
   int32_t length = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The operation records of the effect types, one per effect file; the table
-// (fx_table.cpp) points at those that are built.
+// (fx_table.cpp) points at every one of them.
 
 #include "fx/fx.h"
 

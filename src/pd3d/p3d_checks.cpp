@@ -40,6 +40,6 @@ int CheckObjectLinks(const pd3d_object& set) {
   if (!ParentsValid(set)) return LoadFailure("- parent link out of range or in a cycle!\n");
   const int32_t count = ObjectCount(set);
   for (int32_t i = 0; i < count; ++i)
-    if (const char* message = CheckTargets(set, set.objects[i])) return LoadFailure(message);
+    if (const char* message = CheckTargets(set, set.objects[i])) return LoadFailure("%s", message);
   return 1;
 }

@@ -55,7 +55,7 @@ static unsigned char* ReadWholeFile(const char* fileName, int32_t* size) {
 static int RejectHeader(pd3d_object& set, const char* message) {
   std::memset(set.header, 0, sizeof set.header);
   SetObjectCount(set, 0);
-  return LoadFailure(message);
+  return LoadFailure("%s", message);
 }
 
 static void ResetHeaderExtension(pd3d_object& set) {

@@ -67,7 +67,7 @@ TEST_F(BspCommandsTest, Messages) {
 
 TEST_F(BspCommandsTest, ShownMapDrawsAsFromItsCameraAndKillRemovesIt) {
   const std::vector<unsigned char> map = TestMap("LQ_greenwood.bsp");
-  float eye[3], yaw;
+  float eye[3] = {}, yaw = 0.0f;
   ASSERT_TRUE(MapPlayerStart(map, eye, &yaw));
   // The universe camera is the view itself: the eye negated, the turn as the view turns.
   const float camera[6] = {-eye[0], -eye[1], -eye[2], -0.4f, yaw, 0.0f};

@@ -76,7 +76,7 @@ TEST_F(DrawTest, SurfaceCoordinatesMapBackToTheVertices) {
 TEST_F(DrawTest, VisibleSets) {
   ASSERT_EQ(Load(Bytes("LQ_greenwood.bsp")), BSP_LOADED);
   BspWorld& w = bspWorld;
-  const auto visibleCount = [&w] {
+  const auto visibleCount = [&] {
     int n = 0;
     for (int32_t l = 0; l < w.leaves.count; ++l) n += w.visible[l];
     return n;
@@ -111,7 +111,7 @@ TEST_F(DrawTest, VisibleSets) {
 
 TEST_F(DrawTest, UnlitMapDrawsPaletteColoursAndUnlitFacesTheirStyleLevel) {
   std::vector<unsigned char> map = Bytes("q1_cube.bsp");
-  float eye[3], yaw;
+  float eye[3] = {}, yaw = 0.0f;
   ASSERT_TRUE(PlayerStart(map, eye, &yaw));
   for (const bool lit : {false, true}) {
     SCOPED_TRACE(lit ? "a lit map" : "no lighting lump");
@@ -135,7 +135,7 @@ TEST_F(DrawTest, UnlitMapDrawsPaletteColoursAndUnlitFacesTheirStyleLevel) {
 
 TEST_F(DrawTest, PlusTexturesAreNeverDrawn) {
   std::vector<unsigned char> map = Bytes("q1_cube.bsp");
-  float eye[3], yaw;
+  float eye[3] = {}, yaw = 0.0f;
   ASSERT_TRUE(PlayerStart(map, eye, &yaw));
   const int32_t lump = LumpOffset(map, LUMP_TEXTURES);
   map[static_cast<size_t>(lump + static_cast<int32_t>(LoadLe32(map.data() + lump + 8)))] =

@@ -11,7 +11,7 @@ class EntitiesTest : public DrawFixture {};
 TEST_F(EntitiesTest, ShippedMapsReadWithTheirPlayerStart) {
   const struct {
     const char* name;
-    float eye[3], yaw;  // origin (x, y, z) + 22 as engine (x, z + 22, y); angle - 90 degrees
+    float eye[3] = {}, yaw = 0.0f;  // origin (x, y, z) + 22 as engine (x, z + 22, y); angle - 90 degrees
   } maps[] = {
       {"LQ_greenwood.bsp", {65, 50, 2212}, 3.14159265f},      // "65 2212 28", angle 270
       {"q1_cube.bsp", {56, 158, -208}, -3.14159265f / 2.0f},  // "56 -208 136", no angle

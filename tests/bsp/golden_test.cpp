@@ -17,7 +17,7 @@ class BspGoldenTest : public DrawFixture, public ::testing::WithParamInterface<V
 TEST_P(BspGoldenTest, PlayerStartMatchesItsHash) {
   const View v = GetParam();
   const std::vector<unsigned char> map = Bytes(v.map);
-  float eye[3], yaw;
+  float eye[3] = {}, yaw = 0.0f;
   ASSERT_TRUE(PlayerStart(map, eye, &yaw));
   ASSERT_EQ(Load(map), BSP_LOADED);
   StartFrame(v.width, v.height);

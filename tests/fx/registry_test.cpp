@@ -73,23 +73,19 @@ TEST_F(RegistryTest, NamesAreCaseSensitive) {
 }
 
 TEST_F(RegistryTest, TypesWithInitNeedFxInitBeforeFxOn) {
-  int built = 0;
+  for (int32_t type = 0; type < FX_TYPE_COUNT; ++type) ASSERT_NE(FxTypes()[type].ops, nullptr) << type;
   for (const char* name : {"dither", "schwab", "shine", "tfade"}) {
     const int32_t type = FindFxType(name);
     ASSERT_GE(type, 0);
-    if (!FxTypes()[type].ops) continue;  // not built yet
-    ++built;
     EXPECT_NE(FxTypes()[type].ops->init, nullptr) << name;
     seen.clear();
     scriptState.terminate = 0;
     Do(std::string("FxOn(") + name + ",global,0,100,1)");
     EXPECT_EQ(Exceptions(), Messages{std::string("FxOn: FX '") + name + "' not initialized!"});
   }
-  EXPECT_GE(built, 1);
-  // Every other built type switches on without FxInit (its own arguments may still be wrong).
+  // Every other type switches on without FxInit (its own arguments may still be wrong).
   for (int32_t type = 0; type < FX_TYPE_COUNT; ++type) {
-    const FxOps* ops = FxTypes()[type].ops;
-    if (!ops || ops->init) continue;
+    if (FxTypes()[type].ops->init) continue;
     seen.clear();
     scriptState.terminate = 0;
     Do(std::string("FxOn(") + FxTypes()[type].name + ")");

@@ -69,8 +69,9 @@ TEST(BlobTables, RowsAreClosedSurfacesOverTheMarkedEdges) {
     }
     EXPECT_EQ(used, BLOB_TABLES.edgeMask[config]) << "config " << config << " leaves a crossed edge out";
     for (const auto& [side, count] : sides)
-      if (!SideInOneFace(side.first, side.second))
+      if (!SideInOneFace(side.first, side.second)) {
         EXPECT_EQ(count, 2) << "config " << config << " side " << side.first << "-" << side.second;
+      }
   }
 }
 

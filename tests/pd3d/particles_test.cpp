@@ -179,7 +179,9 @@ TEST_F(ParticlesTest, KindOneWithoutDirectionStartsAtRestAndFalls) {
     }
   }
   const size_t i = 0;
-  if (born[i].life > 3) EXPECT_NEAR(particles[i].position[1], born[i].position[1] - 0.18f, 1e-5);
+  if (born[i].life > 3) {
+    EXPECT_NEAR(particles[i].position[1], born[i].position[1] - 0.18f, 1e-5);
+  }
 }
 
 TEST_F(ParticlesTest, KindFourMovesInStraightLines) {
@@ -283,7 +285,9 @@ TEST_F(ParticlesTest, EachKindMovesThenChangesItsVelocityByItsRule) {
       EXPECT_NEAR(p.velocity[1], b.velocity[1] + c.rise, 1e-6);
       for (int k : {0, 2}) {
         EXPECT_NEAR(p.velocity[k], b.velocity[k] * c.damping, c.jitter * 0.5f + 1e-6f);
-        if (c.jitter == 0) EXPECT_EQ(p.velocity[k], b.velocity[k] * c.damping);
+        if (c.jitter == 0) {
+          EXPECT_EQ(p.velocity[k], b.velocity[k] * c.damping);
+        }
       }
     }
     EXPECT_GT(moved, 40);
@@ -417,10 +421,11 @@ TEST_F(ParticlesTest, AnimatedSourceBirthsFollowTheChainAndTheSourceIsKept) {
   const std::vector<Particle> before(s.particles, s.particles + s.count);
   StepSet(&set, 5.0f, false);
   for (int32_t i = 0; i < s.count; ++i)
-    if (before[static_cast<size_t>(i)].life > 1)
+    if (before[static_cast<size_t>(i)].life > 1) {
       EXPECT_NEAR(s.particles[i].position[0],
                   before[static_cast<size_t>(i)].position[0] + before[static_cast<size_t>(i)].velocity[0],
                   1e-4);
+    }
   EXPECT_EQ(FreeSet(&set), 1);
 }
 

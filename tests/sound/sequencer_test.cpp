@@ -381,8 +381,7 @@ double SecondsAt(const RawSong& song, uint32_t tick) {
   return seconds + double(tick - from) / tps;
 }
 
-void CheckNoteTimes(const std::vector<uint8_t>& file, SequencerTest* test, MidiSong* song,
-                    const std::vector<uint8_t>& playable) {
+void CheckNoteTimes(const std::vector<uint8_t>& file, MidiSong* song, const std::vector<uint8_t>& playable) {
   RawSong raw = ReadRaw(file);
   ASSERT_FALSE(raw.ons.empty());
   ASSERT_EQ(LoadMidiSong(song, WriteBytes("timed.mid", playable).c_str()), MIDI_LOAD_OK);
@@ -422,7 +421,7 @@ TEST_F(SequencerTest, NoteOnTimesOfARealSongWithinOneTick) {
   MidiMergeStats stats{};
   std::string error;
   ASSERT_TRUE(MergeToFormat0(original, {}, 0, &converted, &stats, &error)) << error;
-  CheckNoteTimes(original, this, &song_, converted);
+  CheckNoteTimes(original, &song_, converted);
 }
 
 // Division 480 at 120 beats per minute plays 8 song ticks a sound tick: notes
@@ -435,7 +434,7 @@ TEST_F(SequencerTest, ShortDeltasKeepTheSongsTempo) {
     events.push_back(NoteOff(5 * i + 3, 0, 60 + int(i % 12)));
   }
   const std::vector<uint8_t> file = MidiEncodeFormat0(480, events);
-  CheckNoteTimes(file, this, &song_, file);
+  CheckNoteTimes(file, &song_, file);
   EXPECT_EQ(soundState.tickDivider, 8);
   // The end of track at tick 1998 is read in the sound tick that reaches it.
   EXPECT_GE(soundState.songTicks, 1998);
@@ -445,7 +444,7 @@ TEST_F(SequencerTest, ShortDeltasKeepTheSongsTempo) {
 TEST_F(SequencerTest, NoteOnTimesOfAFormatZeroSong) {
   std::vector<uint8_t> original = ReadBytes(MIDI_DIR + "test-c-major-scale.mid");
   if (original.empty()) GTEST_SKIP() << "no test data";
-  CheckNoteTimes(original, this, &song_, original);
+  CheckNoteTimes(original, &song_, original);
   EXPECT_EQ(NoteOns().size(), 8u);
 }
 

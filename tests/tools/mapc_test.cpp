@@ -215,7 +215,9 @@ TEST_P(MapcStructureTest, LoadedMapIsSound) {
     EXPECT_EQ(LoadedLeaf(back), 0) << "face " << i << " has open space behind it";
   }
 
-  if (std::string(GetParam().name) == "hall_with_narrow_alcoves") EXPECT_GE(mostEdges, 40);
+  if (std::string(GetParam().name) == "hall_with_narrow_alcoves") {
+    EXPECT_GE(mostEdges, 40);
+  }
   // Every edge is run once each way: the faces close the open space with no
   // crack, and edge 0 stays unused.
   EXPECT_FALSE(edgeUse.count(0));

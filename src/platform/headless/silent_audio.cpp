@@ -43,6 +43,7 @@ constexpr SoundDeviceOps SILENT_DEVICE = {
     .close = SilentClose,
     .framesWanted = SilentFramesWanted,
     .write = SilentWrite,
+    .lost = nullptr,  // the wall clock never goes away
 };
 
 }  // namespace

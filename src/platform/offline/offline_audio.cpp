@@ -63,6 +63,7 @@ constexpr SoundDeviceOps OFFLINE_DEVICE = {
     .close = OfflineClose,
     .framesWanted = OfflineFramesWanted,
     .write = OfflineWrite,
+    .lost = nullptr,  // a file is written or the capture fails
 };
 
 }  // namespace
