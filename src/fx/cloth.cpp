@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "core/stackheap.h"
+#include "core/vec3.h"
 #include "fx/surface_set.h"
 #include "pd3d/texture.h"
 
@@ -25,11 +26,6 @@ T* TakeTable(int32_t count) {
 
 float* Position(ClothState& s, int32_t v) { return ClothFront(s).vertices + 3 * v; }
 
-float Distance(const float* a, const float* b) {
-  const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
-
 void GridPoint(const ClothState& s, int32_t index, float* out) {
   const auto c = static_cast<float>(index % CLOTH_SIDE), r = static_cast<float>(index / CLOTH_SIDE);
   for (int k = 0; k < 3; ++k) out[k] = s.origin[k] + c * s.e1[k] + r * s.e2[k];
@@ -39,7 +35,7 @@ void GridPoint(const ClothState& s, int32_t index, float* out) {
 int AddSpring(ClothState& s, int32_t i, int32_t j) {
   if (s.springCount >= CLOTH_MAX_SPRINGS) return 0;
   s.springs[s.springCount++] =
-      ClothSpring{i, j, Distance(Position(s, i), Position(s, j)), CLOTH_STIFFNESS, 1};
+      ClothSpring{i, j, Distance3(Position(s, i), Position(s, j)), CLOTH_STIFFNESS, 1};
   return 1;
 }
 

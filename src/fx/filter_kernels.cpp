@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/pixels.h"
 #include "fx/pixel_filters.h"
 
 #if defined(__SSE2__)
@@ -12,9 +13,6 @@
 #endif
 
 namespace {
-
-inline uint32_t AddByteSat(uint32_t a, uint32_t b) { return a + b > 255 ? 255 : a + b; }
-inline uint32_t SubByteSat(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
 
 // The amount a pixel at depth z moves: 0 where nothing was drawn (z < 8),
 // else 256 - min(255, z div 8), so 255 far away down to 1 near.

@@ -3,15 +3,7 @@
 #include <cmath>
 
 #include "core/fixmath.h"
-
-uint32_t AddPixelSaturate(uint32_t frame, uint32_t add) {
-  uint32_t result = frame & 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    uint32_t sum = ((frame >> shift) & 0xFF) + ((add >> shift) & 0xFF);
-    result |= (sum > 255 ? 255 : sum) << shift;
-  }
-  return result;
-}
+#include "core/pixels.h"
 
 // Source start (16.16) and step along one axis, with the destination start
 // moved into the frame and the source advanced for the skipped pixels.
@@ -57,6 +49,6 @@ void AddImageScaled(uint32_t* frame, int32_t frameWidth, int32_t frameHeight, fl
     uint32_t* destination = frame + row * frameWidth;
     for (int32_t column = ax.destStart; column < ax.destEnd; ++column)
       destination[column] =
-          AddPixelSaturate(destination[column], source[SourceIndex(ax, column - ax.destStart, width)]);
+          AddSatRGB(destination[column], source[SourceIndex(ax, column - ax.destStart, width)]);
   }
 }

@@ -9,7 +9,3 @@
 // rectangle is trunc(scaleX * width) x trunc(scaleY * height) pixels.
 void AddImageScaled(uint32_t* frame, int32_t frameWidth, int32_t frameHeight, float x, float y,
                     const uint32_t* image, int32_t width, int32_t height, float scaleX, float scaleY);
-
-// Each colour byte of a 32-bit pixel plus that of another, saturating at 255;
-// the top byte of the frame pixel is kept.
-uint32_t AddPixelSaturate(uint32_t frame, uint32_t add);

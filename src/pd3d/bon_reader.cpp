@@ -9,6 +9,7 @@
 
 #include "core/file.h"
 #include "core/stackheap.h"
+#include "core/vec3.h"
 #include "pd3d/bones.h"
 #include "pd3d/byte_cursor.h"
 #include "pd3d/p3d_reader.h"
@@ -58,11 +59,6 @@ int ReadBones(BoneSet& bones, ByteCursor& in) {
   return 1;
 }
 
-float Distance(const float* p, const float* q) {
-  const float d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
-  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
-
 int ReadPair(BoneSet& bones, int32_t index, ByteCursor& in) {
   BonePair& pair = bones.pairs[index];
   if (!in.I32(pair.boneA) || !in.I32(pair.boneB) || !in.I32(pair.vertexCount) || !in.F32(pair.rollOffset))
@@ -70,7 +66,7 @@ int ReadPair(BoneSet& bones, int32_t index, ByteCursor& in) {
   for (int32_t bone : {pair.boneA, pair.boneB})
     if (bone < 0 || bone >= bones.boneCount)
       return LoadFailure("- pair %d: bone %d out of range (%d bones)!\n", index, bone, bones.boneCount);
-  if (!(Distance(bones.bones[pair.boneA].position, bones.bones[pair.boneB].position) > 0.0f))
+  if (!(Distance3(bones.bones[pair.boneA].position, bones.bones[pair.boneB].position) > 0.0f))
     return LoadFailure("- pair %d: its two bones lie at one point!\n", index);
   const int32_t n = pair.vertexCount;
   if (n < 0) return LoadFailure("- pair %d: vertex count %d out of range!\n", index, n);

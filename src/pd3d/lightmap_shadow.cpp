@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/vec3.h"
 #include "pd3d/matrix.h"
 #include "pd3d/object_kinds.h"
 #include "pd3d/pd3d_state.h"
@@ -41,13 +42,6 @@ struct LightMapLight {
   float width, height;       // W2, H2: the second texture of the target's face 0
 };
 
-float Distance(const float* a, const float* b) {
-  const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
-
-float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 // Into the map: below 0 gives 0, at or past the side gives side - 1. A value
 // that is not a number (a vertex on the light) counts as 0.
 float ClampToSide(float value, float side) {
@@ -57,13 +51,13 @@ float ClampToSide(float value, float side) {
 
 // Mode 4: how much the view ray reflected at the vertex points at the light.
 float ReflectedPair(const LightMapLight& l, const float* v, const float* p, const float* n) {
-  const float length = std::sqrt(Dot(p, p));
+  const float length = std::sqrt(Dot3(p, p));
   const float e[3] = {p[0] / length, p[1] / length, p[2] / length};
-  const float en = Dot(e, n);
+  const float en = Dot3(e, n);
   const float r[3] = {e[0] - 2.0f * en * n[0], e[1] - 2.0f * en * n[1], e[2] - 2.0f * en * n[2]};
   const float* s = l.light->cameraPosition;
   const float toLight[3] = {s[0] - p[0], s[1] - p[1], s[2] - p[2]};
-  float c = Dot(r, toLight) / Distance(v, l.position);
+  float c = Dot3(r, toLight) / Distance3(v, l.position);
   if (c < 0.0f) c = 0.0f;
   return (1.0f - c) * l.width;
 }
@@ -72,8 +66,8 @@ void SecondPair(const LightMapLight& l, const float* v, const float* p, const fl
   const float* at = l.position;
   const float k = l.light->factor;
   if (l.second) {
-    pair[0] = l.width - Distance(v, l.second->position) * l.second->factor;
-    pair[1] = Distance(v, at) * k;
+    pair[0] = l.width - Distance3(v, l.second->position) * l.second->factor;
+    pair[1] = Distance3(v, at) * k;
   } else {
     switch (l.light->mode) {
       case 0:
@@ -86,7 +80,7 @@ void SecondPair(const LightMapLight& l, const float* v, const float* p, const fl
         pair[0] = (v[1] - at[1]) * k, pair[1] = (v[2] - at[2]) * k;
         break;
       case 3:
-        pair[0] = 1.0f, pair[1] = Distance(v, at) * k;
+        pair[0] = 1.0f, pair[1] = Distance3(v, at) * k;
         break;
       default:
         pair[0] = 1.0f, pair[1] = ReflectedPair(l, v, p, n);

@@ -6,6 +6,7 @@
 // keep their zeroed state and are never drawn.
 
 #include "core/fixmath.h"
+#include "core/pixels.h"
 #include "pd3d/blit.h"
 #include "pd3d/matrix.h"
 #include "pd3d/object_kinds.h"
@@ -189,7 +190,7 @@ void ChangeVelocity(int32_t kind, float* v) {
 }
 
 // Each colour byte of add saturating into the pixel; the top byte becomes 0.
-void AddToPixel(uint32_t& pixel, uint32_t add) { pixel = AddPixelSaturate(pixel, add) & 0x00FFFFFFu; }
+void AddToPixel(uint32_t& pixel, uint32_t add) { pixel = AddSatRGB(pixel, add) & PIXEL_RGB_MASK; }
 
 ParticleSystem& SystemOf(pd3d_object& set, int32_t objectIndex) {
   return *static_cast<ParticleSystem*>(set.objects[objectIndex].data);

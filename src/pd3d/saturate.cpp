@@ -1,5 +1,6 @@
 #include "pd3d/saturate.h"
 
+#include "core/pixels.h"
 #include "pd3d/blit.h"
 
 #if defined(__SSE2__)
@@ -8,39 +9,20 @@
 
 namespace {
 
-uint32_t AddBytes(uint32_t a, uint32_t b) {
-  uint32_t result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const uint32_t sum = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF);
-    result |= (sum > 255 ? 255 : sum) << shift;
-  }
-  return result;
-}
-
-uint32_t SubBytes(uint32_t a, uint32_t b) {
-  uint32_t result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int32_t x = static_cast<int32_t>((a >> shift) & 0xFF);
-    const int32_t y = static_cast<int32_t>((b >> shift) & 0xFF);
-    result |= static_cast<uint32_t>(x > y ? x - y : 0) << shift;
-  }
-  return result;
-}
-
 uint32_t Repeat(uint8_t value) { return value * 0x01010101u; }
 
 void PlainAddValue(uint32_t* pixels, int32_t count, uint8_t value) {
   const uint32_t v = Repeat(value);
-  for (int32_t i = 0; i < count; ++i) pixels[i] = AddBytes(pixels[i], v);
+  for (int32_t i = 0; i < count; ++i) pixels[i] = AddSatBytes(pixels[i], v);
 }
 
 void PlainSubValue(uint32_t* pixels, int32_t count, uint8_t value) {
   const uint32_t v = Repeat(value);
-  for (int32_t i = 0; i < count; ++i) pixels[i] = SubBytes(pixels[i], v);
+  for (int32_t i = 0; i < count; ++i) pixels[i] = SubSatBytes(pixels[i], v);
 }
 
 void PlainAddPixels(uint32_t* pixels, const uint32_t* add, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) pixels[i] = AddBytes(pixels[i], add[i]);
+  for (int32_t i = 0; i < count; ++i) pixels[i] = AddSatBytes(pixels[i], add[i]);
 }
 
 #if defined(__SSE2__)
@@ -89,10 +71,8 @@ constexpr SaturateKernels SSE2_KERNELS = {
 uint8_t ClampValue(int32_t v) { return static_cast<uint8_t>(v > 255 ? 255 : v); }
 
 // Colour bytes only: the top byte of the frame pixel stays.
-uint32_t AddGrey(uint32_t pixel, uint32_t g) { return AddPixelSaturate(pixel, g * 0x010101u); }
-uint32_t SubGrey(uint32_t pixel, uint32_t g) {
-  return (pixel & 0xFF000000u) | (SubBytes(pixel, g * 0x010101u) & 0xFFFFFFu);
-}
+uint32_t AddGrey(uint32_t pixel, uint32_t g) { return AddSatRGB(pixel, RepeatByte(g)); }
+uint32_t SubGrey(uint32_t pixel, uint32_t g) { return SubSatRGB(pixel, RepeatByte(g)); }
 
 template <uint32_t (*Op)(uint32_t, uint32_t)>
 void GreyRect(uint32_t* frame, int32_t frameWidth, int32_t frameHeight, int32_t x, int32_t y,

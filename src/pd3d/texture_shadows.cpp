@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/fixmath.h"
+#include "core/vec3.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/pipeline.h"
 #include "pd3d/texture.h"
@@ -17,8 +18,6 @@
 namespace {
 
 using Vec = float[3];
-
-float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The receiver's plane N . X + d = 0 and its texel axes: every point X of the
 // plane is origin + row x rowAxis + column x columnAxis.
@@ -50,21 +49,21 @@ bool MapReceiver(const Mesh& mesh, const Face& face, const float* light, Receive
   m.normal[0] = e1[1] * e2[2] - e1[2] * e2[1];
   m.normal[1] = e1[2] * e2[0] - e1[0] * e2[2];
   m.normal[2] = e1[0] * e2[1] - e1[1] * e2[0];
-  m.normalLength = std::sqrt(Dot(m.normal, m.normal));
+  m.normalLength = std::sqrt(Dot3(m.normal, m.normal));
   const float du1 = face.row[1] - face.row[0], dv1 = face.column[1] - face.column[0];
   const float du2 = face.row[2] - face.row[0], dv2 = face.column[2] - face.column[0];
   const float D = dv1 * du2 - dv2 * du1;
   if (!(m.normalLength > 0.0f) || D == 0.0f) return false;
-  m.d = -Dot(m.normal, p0);
-  m.lightDistance = (Dot(m.normal, light) + m.d) / m.normalLength;
+  m.d = -Dot3(m.normal, p0);
+  m.lightDistance = (Dot3(m.normal, light) + m.d) / m.normalLength;
   for (int c = 0; c < 3; ++c) {
     m.rowAxis[c] = (e2[c] * dv1 - e1[c] * dv2) / D;
     m.columnAxis[c] = (e2[c] * du1 - e1[c] * du2) / -D;
     m.origin[c] = p0[c] - (face.row[0] * m.rowAxis[c] + face.column[0] * m.columnAxis[c]);
   }
-  m.rr = Dot(m.rowAxis, m.rowAxis);
-  m.rc = Dot(m.rowAxis, m.columnAxis);
-  m.cc = Dot(m.columnAxis, m.columnAxis);
+  m.rr = Dot3(m.rowAxis, m.rowAxis);
+  m.rc = Dot3(m.rowAxis, m.columnAxis);
+  m.cc = Dot3(m.columnAxis, m.columnAxis);
   m.gram = m.rr * m.cc - m.rc * m.rc;
   return std::isfinite(m.gram) && m.gram != 0.0f;
 }
@@ -73,16 +72,16 @@ bool MapReceiver(const Mesh& mesh, const Face& face, const float* light, Receive
 // (column, row) texel coordinates; false when v lies beyond the light, on
 // the other side of the plane, or the line runs parallel to the plane.
 bool ShadowPoint(const ReceiverMapping& m, const float* light, const float* v, float* point) {
-  const float s = (Dot(m.normal, v) + m.d) / m.normalLength;
+  const float s = (Dot3(m.normal, v) + m.d) / m.normalLength;
   const float sL = m.lightDistance;
   if (std::fabs(s) > std::fabs(sL) || (s > 0.0f && sL < 0.0f) || (s < 0.0f && sL > 0.0f)) return false;
   const Vec ray = {v[0] - light[0], v[1] - light[1], v[2] - light[2]};
-  const float along = Dot(m.normal, ray);
+  const float along = Dot3(m.normal, ray);
   if (along == 0.0f) return false;
-  const float t = -(Dot(m.normal, light) + m.d) / along;
+  const float t = -(Dot3(m.normal, light) + m.d) / along;
   const Vec x = {light[0] + t * ray[0] - m.origin[0], light[1] + t * ray[1] - m.origin[1],
                  light[2] + t * ray[2] - m.origin[2]};
-  const float xr = Dot(x, m.rowAxis), xc = Dot(x, m.columnAxis);
+  const float xr = Dot3(x, m.rowAxis), xc = Dot3(x, m.columnAxis);
   point[0] = (m.rr * xc - m.rc * xr) / m.gram;  // column
   point[1] = (m.cc * xr - m.rc * xc) / m.gram;  // row
   return std::isfinite(point[0]) && std::isfinite(point[1]);

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "core/fixmath.h"
+#include "core/pixels.h"
 #include "raster/clip.h"
-#include "raster/pixelops.h"
 #include "raster/raster.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "core/fixmath.h"
+#include "core/pixels.h"
 #include "raster/edgewalk.h"
-#include "raster/pixelops.h"
 #include "raster/raster.h"
 
 // Running positions of one scanline (only the ones a filler uses matter).

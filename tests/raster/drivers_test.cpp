@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/pixels.h"
 #include "raster/clip.h"
-#include "raster/pixelops.h"
 #include "raster_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "raster/pixelops.h"
+#include "core/pixels.h"
 #include "raster_fixture.h"
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
-// Per-pixel colour operations of the fillers. B, G, R are the three low bytes
-// of a pixel; the top byte (A) is handled as each operation says. The
-// saturating forms work on all three colour bytes at once inside one 32-bit
-// word; the plain per-byte forms below are their reference twins.
+// Per-pixel colour operations of the fillers, the effects and the 3D engine.
+// B, G, R are the three low bytes of a pixel; the top byte (A) is handled as
+// each operation says. The saturating forms work on all three colour bytes at
+// once inside one 32-bit word; the plain per-byte forms below are their
+// reference twins.
 
 #include <cstdint>
 
@@ -30,21 +31,35 @@ inline uint32_t HalfBlend(uint32_t a, uint32_t b) { return ((a >> 1) & 0x7F7F7F)
 
 inline uint32_t RepeatByte(uint32_t m) { return m * 0x010101u; }
 
-// Reference forms, one byte at a time.
+// One byte value (0..255): min(255, a + b) and max(0, a - b).
+inline uint32_t AddByteSat(uint32_t a, uint32_t b) { return a + b > 255 ? 255 : a + b; }
+inline uint32_t SubByteSat(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
+
+// Reference forms, one byte at a time: the colour bytes (A from a), or all four.
 inline uint32_t AddSatRGBPlain(uint32_t a, uint32_t b) {
   uint32_t r = a & PIXEL_TOP_MASK;
-  for (int shift = 0; shift < 24; shift += 8) {
-    uint32_t s = ((a >> shift) & 255) + ((b >> shift) & 255);
-    r |= (s > 255 ? 255 : s) << shift;
-  }
+  for (int shift = 0; shift < 24; shift += 8)
+    r |= AddByteSat((a >> shift) & 255, (b >> shift) & 255) << shift;
   return r;
 }
 
 inline uint32_t SubSatRGBPlain(uint32_t a, uint32_t b) {
   uint32_t r = a & PIXEL_TOP_MASK;
-  for (int shift = 0; shift < 24; shift += 8) {
-    int s = int((a >> shift) & 255) - int((b >> shift) & 255);
-    r |= uint32_t(s < 0 ? 0 : s) << shift;
-  }
+  for (int shift = 0; shift < 24; shift += 8)
+    r |= SubByteSat((a >> shift) & 255, (b >> shift) & 255) << shift;
+  return r;
+}
+
+inline uint32_t AddSatBytes(uint32_t a, uint32_t b) {
+  uint32_t r = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    r |= AddByteSat((a >> shift) & 255, (b >> shift) & 255) << shift;
+  return r;
+}
+
+inline uint32_t SubSatBytes(uint32_t a, uint32_t b) {
+  uint32_t r = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    r |= SubByteSat((a >> shift) & 255, (b >> shift) & 255) << shift;
   return r;
 }
