@@ -9,18 +9,7 @@ out=$(realpath -m "${1:-bench-results.txt}")
 build=${VELMORA_BUILD_DIR:-build}
 
 scripts/setup.sh
-peers=(fluidsynth timidity)
-missing=()
-for p in "${peers[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  echo "Installing the peers: ${missing[*]}" >&2
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/install-packages.sh fluidsynth timidity  # the peers
 scripts/build.sh
 
 velmora=$(realpath "$build/velmora")

@@ -3,6 +3,7 @@
 # Debian's source lists (deb-src), from which scripts/web.sh takes libjpeg, zlib and libpng.
 # Does nothing when all are present; uses sudo when not run as root.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 changed=0
@@ -16,14 +17,7 @@ if ! grep -rqs "^Types: deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sourc
   fi
   changed=1
 fi
-missing=()
-for p in emscripten chromium dpkg-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ] || [ $changed = 1 ]; then
-  $sudo apt-get update -qq
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}" >&2
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# The new source lists take effect with the next update.
+update=()
+if [ $changed = 1 ]; then update=(--update); fi
+scripts/install-packages.sh "${update[@]}" emscripten chromium dpkg-dev

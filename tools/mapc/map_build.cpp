@@ -31,6 +31,15 @@ struct Region {
   int32_t bound[3][2];   // per axis the node whose plane is the low / high side (-1: the level's outside)
 };
 
+// Calls visit(c) for every cell c of the region, x fastest.
+template <typename Visit>
+void ForEachCell(const Region& r, Visit visit) {
+  int32_t c[3];
+  for (c[2] = r.lo[2]; c[2] < r.hi[2]; ++c[2])
+    for (c[1] = r.lo[1]; c[1] < r.hi[1]; ++c[1])
+      for (c[0] = r.lo[0]; c[0] < r.hi[0]; ++c[0]) visit(c);
+}
+
 struct Builder {
   const Level& level;
   CompiledMap& map;
@@ -52,10 +61,7 @@ struct Builder {
   // Open cells in the region (volume when all open, 0 when all solid).
   int64_t OpenCount(const Region& r) const {
     int64_t count = 0;
-    int32_t c[3];
-    for (c[2] = r.lo[2]; c[2] < r.hi[2]; ++c[2])
-      for (c[1] = r.lo[1]; c[1] < r.hi[1]; ++c[1])
-        for (c[0] = r.lo[0]; c[0] < r.hi[0]; ++c[0]) count += grid.Open(c);
+    ForEachCell(r, [&](const int32_t* c) { count += grid.Open(c); });
     return count;
   }
 
@@ -67,15 +73,12 @@ struct Builder {
     for (int32_t a = 0; a < 3; ++a) {
       if (r.hi[a] - r.lo[a] < 2) continue;
       std::vector<int64_t> score(static_cast<size_t>(r.hi[a] - r.lo[a]), 0);
-      int32_t c[3];
-      for (c[2] = r.lo[2]; c[2] < r.hi[2]; ++c[2])
-        for (c[1] = r.lo[1]; c[1] < r.hi[1]; ++c[1])
-          for (c[0] = r.lo[0]; c[0] < r.hi[0]; ++c[0]) {
-            if (c[a] == r.lo[a]) continue;
-            int32_t p[3] = {c[0], c[1], c[2]};
-            --p[a];
-            if (grid.Open(c) != grid.Open(p)) ++score[static_cast<size_t>(c[a] - r.lo[a])];
-          }
+      ForEachCell(r, [&](const int32_t* c) {
+        if (c[a] == r.lo[a]) return;
+        int32_t p[3] = {c[0], c[1], c[2]};
+        --p[a];
+        if (grid.Open(c) != grid.Open(p)) ++score[static_cast<size_t>(c[a] - r.lo[a])];
+      });
       for (int32_t line = r.lo[a] + 1; line < r.hi[a]; ++line) {
         const int64_t s = score[static_cast<size_t>(line - r.lo[a])];
         const int64_t balance = std::abs(2 * line - r.lo[a] - r.hi[a]);
@@ -112,10 +115,7 @@ struct Builder {
       map.leaves.push_back(l);
       leafBounds.push_back(
           {r.bound[0][0], r.bound[0][1], r.bound[1][0], r.bound[1][1], r.bound[2][0], r.bound[2][1]});
-      int32_t c[3];
-      for (c[2] = r.lo[2]; c[2] < r.hi[2]; ++c[2])
-        for (c[1] = r.lo[1]; c[1] < r.hi[1]; ++c[1])
-          for (c[0] = r.lo[0]; c[0] < r.hi[0]; ++c[0]) cellLeaf[grid.Index(c)] = leaf;
+      ForEachCell(r, [&](const int32_t* c) { cellLeaf[grid.Index(c)] = leaf; });
       *child = ~leaf;
       return true;
     }
