@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,9 +44,28 @@ std::string FirstComponent(const std::string& path) {
 
 bool NamesSdl(const std::string& target) { return target.rfind("SDL", 0) == 0; }  // SDL.h, SDL2/...
 
+// An include line's opening bracket ('<' or '"') and the name it names.
+struct Include {
+  char bracket;
+  std::string target;
+};
+
+// Reads `#include <x>` or `#include "x"`, spaces allowed around the '#'.
+bool ParseInclude(const std::string& line, Include* out) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return false;
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return false;
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || (line[at] != '<' && line[at] != '"')) return false;
+  const size_t end = line.find(line[at] == '<' ? '>' : '"', at + 1);
+  if (end == std::string::npos || end == at + 1) return false;
+  *out = Include{line[at], line.substr(at + 1, end - at - 1)};
+  return true;
+}
+
 // One problem text per offending include, each starting "src/FILE:LINE: ".
 std::vector<std::string> CheckLayers(const std::vector<SourceFile>& files) {
-  static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   std::vector<std::string> problems;
   for (const SourceFile& file : files) {
     const std::string folder = FirstComponent(file.path);
@@ -62,9 +80,9 @@ std::vector<std::string> CheckLayers(const std::vector<SourceFile>& files) {
     std::istringstream lines(file.text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
-      std::smatch match;
-      if (!std::regex_search(line, match, includeLine)) continue;
-      const std::string target = match[2];
+      Include include;
+      if (!ParseInclude(line, &include)) continue;
+      const std::string& target = include.target;
       const std::string at = where + ":" + std::to_string(number) + ": ";
       if (NamesSdl(target)) {
         if (file.path.rfind(SDL_FOLDER, 0) != 0)
@@ -73,7 +91,7 @@ std::vector<std::string> CheckLayers(const std::vector<SourceFile>& files) {
                              "(platform/video.h, soundkit.h, messagebox.h, ...) that has no SDL types.");
         continue;
       }
-      if (match[1] == "<") continue;  // the system's and libraries' headers
+      if (include.bracket == '<') continue;  // the system's and libraries' headers
       const std::string targetFolder = FirstComponent(target);
       const int targetLevel = LevelOf(targetFolder);
       if (targetFolder.empty() || targetFolder == folder || targetLevel < 0) continue;
