@@ -167,8 +167,10 @@ bool WriteJpeg(const std::string& name, const Picture& p) {
 bool WriteEngineFiles() {
   const auto standard =
       Image(128, 128, [](int x, int y) { return ((x / 16 + y / 16) % 2) ? Grey(160) : Grey(96); });
-  const auto lens = Image(64, 64, [](int x, int y) {
-    const float d = Distance(x, y, 31.5f, 31.5f) / 32.0f;
+  // The flare's halo at the size the engine keeps it for a 640-pixel frame
+  // (160 texels), so that it is not drawn in steps of a smaller picture.
+  const auto lens = Image(160, 160, [](int x, int y) {
+    const float d = Distance(x, y, 79.5f, 79.5f) / 80.0f;
     const float ring = std::exp(-std::pow((d - 0.7f) * 12, 2.0f)) * 0.5f;
     const int v = static_cast<int>(255 * (std::fmax(0.0f, 1.0f - d) * std::fmax(0.0f, 1.0f - d) + ring));
     return Rgb(v, v * 9 / 10, v * 3 / 4);
@@ -243,21 +245,12 @@ bool WriteTextures() {
          WriteBmp("screen.bmp", screen) && WriteBmp("space.bmp", space);
 }
 
-// A deep-blue backdrop with a faint horizon, the same for every caption.
-Picture Backdrop(int w, int h) {
-  return Image(w, h, [&](int, int y) {
-    const float glowing = std::exp(-std::pow((y - h * 0.62f) / (h * 0.12f), 2.0f));
-    return Rgb(static_cast<int>(10 + 40 * glowing), static_cast<int>(8 + 20 * glowing),
-               static_cast<int>(30 + 70 * glowing));
-  });
-}
-
 // Captions drawn at 640 x 480; the effects scale them to the frame.
 bool WriteCaptions() {
   Picture title(640, 480);  // black: added over the opening scene
   DrawText(title, "VELMORA", 320, 36, 14, Rgb(255, 236, 190));
   DrawText(title, "A SHOW MADE OF CODE", 320, 410, 5, Rgb(190, 210, 255));
-  Picture credits = Backdrop(640, 480);
+  Picture credits(640, 480);  // black: added over the orrery
   const int rows[] = {60, 140, 176, 240, 276, 340, 376};
   const char* lines[] = {"CREDITS",
                          "MUSIC",
