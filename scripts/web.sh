@@ -89,13 +89,13 @@ emcmake cmake -S . -B "$work/engine" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE
 cmake --build "$work/engine" --target velmora --parallel "$jobs"
 cp "$work/engine/velmora.js" "$work/engine/velmora.wasm" "$work/engine/index.html" "$out/"
 
-# --- The bundled show as one archive --------------------------------------------------------
+# --- The bundled show: the archive the desktop build packs, build/demo-vm/data.vm --------------
+# (only what the show reads; build/demo also holds the generators' objects and CMake files).
 # The tests call this with the native build done (VELMORA_WEB_NATIVE_BUILT=1).
 [ -n "${VELMORA_WEB_NATIVE_BUILT:-}" ] || scripts/build.sh -- velmora velmora_tools demo_archive >/dev/null
 build=$(realpath "${VELMORA_BUILD_DIR:-build}")
-site=$(realpath "$out")
-rm -f "$site/data.vm"
-(cd "$build/demo" && "$build/tools/vmpack/vmpack" create "$site/data.vm" . >/dev/null)
+[ -f "$build/demo-vm/data.vm" ] || { echo "web.sh: $build/demo-vm/data.vm is missing: build the desktop first" >&2; exit 1; }
+cp "$build/demo-vm/data.vm" "$out/data.vm"
 echo "web.sh: built $out ($(du -sh "$out" | cut -f1))" >&2
 
 if [ "$serve" = 1 ]; then

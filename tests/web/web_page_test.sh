@@ -31,6 +31,10 @@ trap cleanup EXIT
 VELMORA_BUILD_DIR=$build VELMORA_WEB_NATIVE_BUILT=1 "$source_dir/scripts/web.sh" --out "$work/site" >"$work/web.log" 2>&1 ||
   { tail -20 "$work/web.log"; echo "web.sh failed"; exit 1; }
 
+# The page's show is the desktop's archive, nothing more.
+cmp -s "$build/demo-vm/data.vm" "$work/site/data.vm" ||
+  { echo "the page's data.vm is not $build/demo-vm/data.vm"; exit 1; }
+
 # The page names the version `velmora --version` prints.
 version=$("$build/velmora" --version | sed -n 's/^velmora //p')
 grep -q "<small id=\"version\">$version</small>" "$work/site/index.html" ||
