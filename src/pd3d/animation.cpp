@@ -9,6 +9,8 @@
 // Also here: how that draw moves the lights and shadows (the rows of SUN,
 // SHADOW, SHADOW LINK and ZSHADOW point at these), since it is one algorithm.
 
+#include "pd3d/animation.h"
+
 #include "pd3d/matrix.h"
 #include "pd3d/object_kinds.h"
 #include "pd3d/pd3d.h"

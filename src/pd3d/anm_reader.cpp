@@ -11,7 +11,7 @@
 #include "core/stackheap.h"
 #include "pd3d/bones.h"
 #include "pd3d/byte_cursor.h"
-#include "pd3d/p3d_reader.h"
+#include "pd3d/load_support.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/spline.h"
 

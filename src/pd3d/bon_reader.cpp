@@ -12,7 +12,7 @@
 #include "core/vec3.h"
 #include "pd3d/bones.h"
 #include "pd3d/byte_cursor.h"
-#include "pd3d/p3d_reader.h"
+#include "pd3d/load_support.h"
 #include "pd3d/pd3d_state.h"
 
 namespace {

@@ -4,6 +4,8 @@
 // height map's slopes, darkens a copy of the texture by the emboss image and
 // draws the model with that copy.
 
+#include "pd3d/bump.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +15,8 @@
 #include "core/fixmath.h"
 #include "core/image.h"
 #include "core/stackheap.h"
+#include "pd3d/load_support.h"
 #include "pd3d/object_kinds.h"
-#include "pd3d/p3d_reader.h"
 #include "pd3d/pd3d_state.h"
 #include "pd3d/saturate.h"
 #include "pd3d/texture.h"

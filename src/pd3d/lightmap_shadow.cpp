@@ -3,6 +3,8 @@
 // light of another SHADOW for a second model. The second texture pairs of
 // each vertex come from where it stands to the light, by the light's mode.
 
+#include "pd3d/lightmap_shadow.h"
+
 #include <cmath>
 
 #include "core/vec3.h"

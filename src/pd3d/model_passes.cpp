@@ -1,6 +1,8 @@
 // The MODEL row's operations besides DrawModel: the vertex transform and the
 // late passes (sprites, overlays, screen reflection).
 
+#include "pd3d/model_passes.h"
+
 #include "pd3d/fixed_buffers.h"
 #include "pd3d/matrix.h"
 #include "pd3d/object_kinds.h"

@@ -8,8 +8,15 @@
 
 #include <cstdint>
 
+#include "pd3d/animation.h"
+#include "pd3d/bump.h"
+#include "pd3d/lightmap_shadow.h"
+#include "pd3d/model_passes.h"
+#include "pd3d/particles.h"
 #include "pd3d/pipeline.h"
 #include "pd3d/records.h"
+#include "pd3d/sun.h"
+#include "pd3d/zshadow.h"
 
 // Sets of more objects are drawn at rest by the hierarchical draw (the P3D
 // element step refuses them).
@@ -51,63 +58,6 @@ struct ObjectKindOps {
   DrawOp drawOverlays = nullptr;     // 6: late 50 % blends and saturating adds
   DrawOp drawReflections = nullptr;  // 7: faces showing the frame through "$env$"
 };
-
-// model_passes.cpp (and DrawModel, pipeline.h): MODEL.
-void TransformModel(pd3d_object& set, int32_t objectIndex);
-void DrawModelSprites(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
-void DrawModelOverlays(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
-void DrawModelReflection(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
-
-// sun.cpp: SUN.
-void TransformSun(pd3d_object& set, int32_t objectIndex);
-void DrawSunFlare(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
-void SetSunWorldLight(const SunData& sun);  // light modes 1 and 2
-
-// particles.cpp: PARTICLE.
-int SetUpParticles(pd3d_object& set, int32_t objectIndex);
-void StepParticleObject(pd3d_object& set, int32_t objectIndex, float time, bool tracksPlay);
-void DrawParticleObject(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
-void InitParticles(ParticleSystem& system);
-void StepParticles(ParticleSystem& system);
-void StepParticlesAt(pd3d_object& set, int32_t objectIndex, float time);
-void DrawParticles(uint32_t* frame, ParticleSystem& system);
-
-// lightmap_shadow.cpp: SHADOW and SHADOW LINK.
-void TransformShadow(pd3d_object& set, int32_t objectIndex);
-void PrepareShadowLink(pd3d_object& set, int32_t objectIndex);
-void DrawShadowLightMap(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
-void DrawShadowLinkLightMap(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
-void DrawLightMap(uint32_t* frame, pd3d_object& set, int32_t lightIndex, int32_t target,
-                  const float* lightPosition);
-
-// bump.cpp: BUMP.
-int SetUpBump(pd3d_object& set, int32_t objectIndex);
-void DrawBumpObject(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
-int PrepareBump(pd3d_object& set, BumpData& bump, int32_t heightMapTexture);  // 1, or 0 on failure
-void RenderNormalMap(pd3d_object& set, int32_t target, int32_t width, int32_t height, uint32_t* normalMap,
-                     const uint32_t* offsets);
-void EmbossBump(unsigned char* emboss, const uint32_t* normalMap, int32_t lightColumn, int32_t lightRow,
-                const int32_t* gradientMap, int32_t width, int32_t height);
-void DrawBump(uint32_t* frame, pd3d_object& set, BumpData& bump);
-void FreeBumpSlots(const BumpData& bump);  // the "$3dbmp$" slots of the emboss image and the lit copy
-
-// zshadow.cpp: ZSHADOW.
-void BuildZShadow(pd3d_object& set, int32_t objectIndex);
-void BuildZShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
-void DrawZShadow(uint32_t* frame, pd3d_object& set, int32_t objectIndex);
-
-// animation.cpp: how the hierarchical draw moves SUN, SHADOW, SHADOW LINK and
-// ZSHADOW objects along their chains (and puts them back). A ZSHADOW's
-// BuildZShadowAnimated runs inside PrepareZShadowAnimated, with the light's
-// translation A already moved by its chain and its angles B less the angles
-// of its chain's root.
-void PrepareZShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
-void RestoreZShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
-void TransformSunAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
-void RestoreSunAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
-void TransformShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
-void RestoreShadowAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
-void TransformShadowLinkAnimated(pd3d_object& set, int32_t objectIndex, const SetTime& at);
 
 inline constexpr ObjectKindOps OBJECT_KINDS[] = {
     {.kind = KIND_MODEL,

@@ -1,3 +1,4 @@
+#include "pd3d/load_support.h"
 #include "pd3d/p3d_format.h"
 #include "pd3d/p3d_reader.h"
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pd3d/load_support.h"
 #include "pd3d/p3d_format.h"
 #include "pd3d/p3d_reader.h"
 #include "pd3d/texture.h"

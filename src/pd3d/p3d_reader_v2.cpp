@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/escape.h"
+#include "pd3d/load_support.h"
 #include "pd3d/object_kinds.h"
 #include "pd3d/p3d_format.h"
 #include "pd3d/p3d_reader.h"

@@ -5,6 +5,8 @@
 // the other kinds ("Green", "Blue", "Expl" and anything unknown) are inert:
 // their particles keep their zeroed state and are never drawn.
 
+#include "pd3d/particles.h"
+
 #include <initializer_list>
 
 #include "core/fixmath.h"

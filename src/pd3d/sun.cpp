@@ -1,6 +1,8 @@
 // SUN: a point light that drives the world map's dynamic light and draws a
 // lens flare when nothing nearer hides it.
 
+#include "pd3d/sun.h"
+
 #include "core/fixmath.h"
 #include "pd3d/blit.h"
 #include "pd3d/matrix.h"

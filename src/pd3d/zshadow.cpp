@@ -1,6 +1,8 @@
 // ZSHADOW: a shadow map rendered from a light's view, then the bit-20 models
 // drawn darkened where the map holds something nearer to the light.
 
+#include "pd3d/zshadow.h"
+
 #include <cmath>
 
 #include "core/stackheap.h"

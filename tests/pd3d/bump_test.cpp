@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "pd3d/bump.h"
 #include "pd3d/matrix.h"
-#include "pd3d/object_kinds.h"
 #include "pd3d_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pd3d/matrix.h"
-#include "pd3d/object_kinds.h"
+#include "pd3d/particles.h"
 #include "pd3d/transform_chain.h"
 #include "pd3d_fixture.h"
 
