@@ -20,6 +20,8 @@ constexpr int BSP_WRONG_VERSION = 4;
 int ReadBspFile(const char* name);
 // Releases everything the load took; 1.
 int FreeBsp();
+// Whether a world map is loaded now (for the layers above, which leave bspWorld alone).
+inline bool BspLoaded() { return bspWorld.loaded != 0; }
 
 // Steps of ReadBspFile, exposed for the tests and the tools.
 // 256 levels of the 256 palette colours: channel + (195 - level) * 1.93, clamped.

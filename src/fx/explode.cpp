@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "bsp/bsp_world.h"
+#include "bsp/bsp_loader.h"
 #include "core/stackheap.h"
 #include "fx/effects.h"
 #include "pd3d/random.h"
@@ -122,7 +122,7 @@ void On(void* block, const CommandArguments& args) {
 
 void Step(void* block) {
   auto* b = static_cast<ExplodeBlock*>(block);
-  if (bspWorld.loaded)
+  if (BspLoaded())
     for (int32_t i = 0; i < b->pieceCount; ++i) {
       ExplodePiece& p = b->pieces[i];
       if (p.position[1] > 0.0f && p.position[1] + p.velocity[1] < 0.0f) {
@@ -191,13 +191,20 @@ void ExplodeRotate(const float* v, const float* angles, float* out) {
   out[2] = y2 * std::sin(a) + z1 * std::cos(a);
 }
 
+namespace {
+
+// Switches off, in every universe, the instances working on the set in this
+// registry slot (before the set is freed).
 void SwitchOffExplodesOf(int32_t p3dSlot) { SwitchOffInstances(FindFxType("explode"), WorksOn, p3dSlot); }
+
+}  // namespace
 
 const FxOps FX_EXPLODE = {
     .on = On,
     .off = Off,
     .draw = Draw,
     .step = Step,
+    .p3dKilled = SwitchOffExplodesOf,
     .instanceSize = sizeof(ExplodeBlock),
     .onArgs = 2,
     .onSetArg = 1,

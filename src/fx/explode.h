@@ -27,7 +27,3 @@ struct ExplodeBlock {
 
 // (x, y, z) turned about Y by b, then about Z by c, then about X by a.
 void ExplodeRotate(const float* v, const float* angles, float* out);
-
-// Switches off, in every universe, the "explode" instances working on the
-// set in this registry slot (before the set is freed).
-void SwitchOffExplodesOf(int32_t p3dSlot);

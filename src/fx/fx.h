@@ -36,6 +36,9 @@ struct FxOps {
   void (*draw)(void* block, const FxDraw& target) = nullptr;        // when the holding universe is drawn
   void (*step)(void* block) = nullptr;                              // every fixed step, drawn or not
   void (*reset)() = nullptr;  // forgets the per-type state without freeing (a fresh engine, tests)
+  // KillP3D, before the object set in this registry slot goes: instances
+  // working on it let go of it.
+  void (*p3dKilled)(int32_t slot) = nullptr;
   int32_t instanceSize = 0;
   // Argument counts init and on expect, effect name included; 0: not checked.
   // A wrong count raises "Wrong number of arguments in FX '%s'".

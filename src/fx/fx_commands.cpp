@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/stackheap.h"
-#include "fx/explode.h"
 #include "fx/fx.h"
 #include "fx/fx_check.h"
 #include "script/command.h"
@@ -187,6 +186,18 @@ void FxStateReset() {
   }
 }
 
+namespace {
+
+// KillP3D's hook: every type that works on object sets lets go of this one.
+void P3dKilled(int32_t slot) {
+  for (int32_t i = 0; i < FX_TYPE_COUNT; ++i) {
+    const FxOps* ops = FxTypes()[i].ops;
+    if (ops->p3dKilled) ops->p3dKilled(slot);
+  }
+}
+
+}  // namespace
+
 void RegisterFxCommands() {
   FxStateReset();
   RegisterCommandHandler("FxInit", CmdFxInit);
@@ -194,6 +205,6 @@ void RegisterFxCommands() {
   RegisterCommandHandler("FxOff", CmdFxOff);
   RegisterCommandHandler("FxKill", CmdFxKill);
   RegisterFxChecks();
-  scriptState.hooks.p3dKilled = SwitchOffExplodesOf;
+  scriptState.hooks.p3dKilled = P3dKilled;
   SetElementOps(ELEMENT_FX, ElementOps{.step = StepElement, .draw = DrawElement, .name = NameOfElement});
 }
