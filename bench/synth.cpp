@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,16 +82,23 @@ double RenderOurs(double* cpu) {
   return double(frames) / SOUNDKIT_MIX_RATE;
 }
 
-// Root mean square of a 16-bit stereo WAV's samples, as a share of full scale.
-double Loudness(const char* path) {
+// Root mean square and peak of a 16-bit stereo WAV's samples, as shares of
+// full scale, and how many samples sit at full scale (clipped).
+std::string Loudness(const char* path) {
   std::vector<uint8_t> wav = ReadWhole(path);
-  double sum = 0;
-  size_t count = 0;
+  double sum = 0, peak = 0;
+  size_t count = 0, clipped = 0;
   for (size_t at = 44; at + 1 < wav.size(); at += 2, count++) {
-    double v = int16_t(wav[at] | wav[at + 1] << 8) / 32768.0;
+    const int16_t value = int16_t(wav[at] | wav[at + 1] << 8);
+    const double v = value / 32768.0;
     sum += v * v;
+    peak = std::max(peak, std::abs(v));
+    clipped += value == 32767 || value == -32768;
   }
-  return count ? std::sqrt(sum / double(count)) : 0;
+  char text[96];
+  std::snprintf(text, sizeof text, "RMS %.3f, peak %.3f, %zu at full scale",
+                count ? std::sqrt(sum / double(count)) : 0, peak, clipped);
+  return text;
 }
 
 // Another synthesizer renders song.mid into `wav` (44.1 HZ 16-bit stereo):
@@ -159,8 +167,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   double ours = ourAudio / ourCpu;
-  std::printf("velmora:    %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (RMS %.3f)\n",
-              ourAudio, ourCpu, ours, Loudness("ours.wav"));
+  std::printf("velmora:    %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (%s)\n", ourAudio,
+              ourCpu, ours, Loudness("ours.wav").c_str());
   const Peer peers[] = {
       {"fluidsynth", "fluid.wav",
        "fluidsynth -n -i -q -R 0 -C 0 -r 44100 -T wav -F fluid.wav '" + font + "' song.mid",
@@ -177,8 +185,8 @@ int main(int argc, char** argv) {
       continue;
     }
     const double rate = audio / peerCpu;
-    std::printf("%-11s %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (RMS %.3f; %s)\n",
-                (std::string(peer.name) + ":").c_str(), audio, peerCpu, rate, Loudness(peer.wav),
+    std::printf("%-11s %.1f s of audio in %.3f s of CPU: %.0f s of audio per CPU second (%s; %s)\n",
+                (std::string(peer.name) + ":").c_str(), audio, peerCpu, rate, Loudness(peer.wav).c_str(),
                 peer.settings);
     std::printf("ratio velmora / %s: %.2f\n", peer.name, ours / rate);
   }

@@ -179,7 +179,7 @@ TEST(InsBuildTest, CommandLine) {
         0);
     text = ReadBytes(log);
     EXPECT_EQ(std::string(text.begin(), text.end()),
-              std::string("insbuild: --key: expected a note 0..127, got '") + key + "'\n");
+              std::string("insbuild: --key: expected a note 0..127 or PROGRAM=NOTE, got '") + key + "'\n");
   }
 }
 

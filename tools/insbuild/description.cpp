@@ -64,6 +64,19 @@ bool ParsePrograms(const std::vector<std::string>& words, size_t from, std::vect
   return i > from;
 }
 
+bool ParseKey(const std::string& text, Sf2ImportOptions* options) {
+  int program = -1, key = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%d=%d%c", &program, &key, &tail) == 2) {
+    if (program < 0 || program > 127 || key < 0 || key > 127) return false;
+    options->keys[program] = key;
+    return true;
+  }
+  if (std::sscanf(text.c_str(), "%d%c", &key, &tail) != 1 || key < 0 || key > 127) return false;
+  options->key = key;
+  return true;
+}
+
 bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData>* instruments,
                           std::string* error) {
   std::ifstream in(path);
@@ -93,12 +106,16 @@ bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData
       Sf2ImportOptions options;
       for (size_t i = 2; i < w.size();) {
         if (w[i] == "programs" && ParsePrograms(w, i + 1, &options.programs, &i)) continue;
-        if (w[i] == "key" && i + 1 < w.size() && Integer(w[i + 1], &n) && n >= 0 && n < 128) {
-          options.key = int(n);
+        if (w[i] == "key" && i + 1 < w.size() && ParseKey(w[i + 1], &options)) {
           i += 2;
           continue;
         }
-        return fail("unexpected '" + w[i] + "' (programs N|N-M..., key N)");
+        if (w[i] == "gain" && i + 1 < w.size() && Number(w[i + 1], &x) && std::abs(x) <= 60) {
+          options.gainDb = x;
+          i += 2;
+          continue;
+        }
+        return fail("unexpected '" + w[i] + "' (programs N|N-M..., key N|PROGRAM=N, gain DB)");
       }
       std::string fontError;
       std::string fontPath = Resolve(folder, w[1]);

@@ -2,8 +2,10 @@
 // The bank builder's text description. One statement per line, '#' starts a
 // comment; names of files are relative to the description's folder.
 //
-//   soundfont FILE.sf2 [programs N|N-M ...] [key N]
-//       imports General MIDI programs of bank 0 (all of them without "programs")
+//   soundfont FILE.sf2 [programs N|N-M ...] [key N|PROGRAM=N ...] [gain DB]
+//       imports General MIDI programs of bank 0 (all of them without "programs"),
+//       each baked at key N (60 unless given, per program with PROGRAM=N),
+//       every value scaled by DB decibels (default -8)
 //   instrument NAME
 //     sample FILE.wav        8- or 16-bit PCM, mono or stereo
 //     program N              MIDI program 0..127 served (default: none, -1)
@@ -18,11 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "insbuild/sf2_import.h"
 #include "lib/ins_writer.h"
 
 // False with "line N: what is wrong" (or the imported file's own message) in *error.
 bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData>* instruments,
                           std::string* error);
+
+// "60" (every program's key) or "38=48" (program 38's); false when neither.
+bool ParseKey(const std::string& text, Sf2ImportOptions* options);
 
 // "0 5 10-12" style program lists.
 bool ParsePrograms(const std::vector<std::string>& words, size_t from, std::vector<int>* programs,

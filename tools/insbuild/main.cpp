@@ -1,6 +1,7 @@
 // insbuild: writes INS instrument banks from a text description of
 // instruments (WAV samples) or from the General MIDI programs of a SoundFont 2.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +14,12 @@
 
 static const char usage[] =
     "Usage: insbuild DESCRIPTION.txt OUTPUT.ins\n"
-    "       insbuild --soundfont FONT.sf2 [--programs N|N-M ...] [--key N] OUTPUT.ins\n"
+    "       insbuild --soundfont FONT.sf2 [--programs N|N-M ...] [--key N|PROGRAM=N ...]\n"
+    "                [--gain DB] OUTPUT.ins\n"
     "Writes an INS instrument bank.\n"
     "A description holds one statement per line ('#' starts a comment):\n"
-    "  soundfont FILE.sf2 [programs N|N-M ...] [key N]   import General MIDI programs\n"
+    "  soundfont FILE.sf2 [programs N|N-M ...] [key N|PROGRAM=N ...] [gain DB]\n"
+    "                                                   import General MIDI programs\n"
     "  instrument NAME                                  then, one per line:\n"
     "    sample FILE.wav      8/16-bit PCM, mono or stereo\n"
     "    program N            MIDI program served, 0..127 (default -1: none)\n"
@@ -25,8 +28,12 @@ static const char usage[] =
     "    envelope note-on|note-off T0..T4 L0..L4   times in seconds, levels 0..1\n"
     "    decay SECONDS        seconds per volume step while held (0: none)\n"
     "  end\n"
-    "With --soundfont the programs of bank 0 are imported (all without --programs),\n"
-    "each from the zone that plays --key (default 60).\n";
+    "With --soundfont the programs of bank 0 are imported (all without --programs):\n"
+    "every layer that sounds at --key (default 60; PROGRAM=N for one program) is\n"
+    "baked into the program's one sample, with its tuning, level, filter and volume\n"
+    "envelope; the font's release becomes the note-off envelope.\n"
+    "  --gain DB   scales every imported value (default -8, which keeps dense songs\n"
+    "              of 32 voices below full scale; -60..60)\n";
 
 int main(int argc, char** argv) {
   std::string font, description, output;
@@ -49,13 +56,18 @@ int main(int argc, char** argv) {
       }
       i += int(next);
     } else if (arg == "--key" && i + 1 < argc) {
-      char* end = nullptr;
-      const long key = std::strtol(argv[++i], &end, 10);
-      if (end == argv[i] || *end != '\0' || key < 0 || key > 127) {
-        std::fprintf(stderr, "insbuild: --key: expected a note 0..127, got '%s'\n", argv[i]);
+      if (!ParseKey(argv[++i], &options)) {
+        std::fprintf(stderr, "insbuild: --key: expected a note 0..127 or PROGRAM=NOTE, got '%s'\n", argv[i]);
         return 1;
       }
-      options.key = int(key);
+    } else if (arg == "--gain" && i + 1 < argc) {
+      char* end = nullptr;
+      const double gain = std::strtod(argv[++i], &end);
+      if (end == argv[i] || *end != '\0' || !(std::abs(gain) <= 60)) {
+        std::fprintf(stderr, "insbuild: --gain: expected decibels -60..60, got '%s'\n", argv[i]);
+        return 1;
+      }
+      options.gainDb = gain;
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::fprintf(stderr, "insbuild: unknown option '%s' (see --help)\n", arg.c_str());
       return 1;

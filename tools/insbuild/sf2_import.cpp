@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/byte_order.h"
+#include "insbuild/sf2_bake.h"
 #include "lib/read_bytes.h"
 
 namespace {
@@ -18,10 +19,26 @@ enum Sf2Generator : int {
   GEN_LOOP_START_OFFSET = 2,
   GEN_LOOP_END_OFFSET = 3,
   GEN_START_COARSE = 4,
+  GEN_FILTER_CUTOFF = 8,
+  GEN_FILTER_Q = 9,
+  GEN_MOD_ENV_TO_CUTOFF = 11,
   GEN_END_COARSE = 12,
+  GEN_PAN = 17,
+  GEN_DELAY_MOD = 25,
+  GEN_ATTACK_MOD = 26,
+  GEN_HOLD_MOD = 27,
+  GEN_DECAY_MOD = 28,
+  GEN_SUSTAIN_MOD = 29,
+  GEN_KEY_TO_HOLD_MOD = 31,
+  GEN_KEY_TO_DECAY_MOD = 32,
+  GEN_DELAY_VOL = 33,
+  GEN_ATTACK_VOL = 34,
+  GEN_HOLD_VOL = 35,
   GEN_DECAY_VOL = 36,
   GEN_SUSTAIN_VOL = 37,
   GEN_RELEASE_VOL = 38,
+  GEN_KEY_TO_HOLD_VOL = 39,
+  GEN_KEY_TO_DECAY_VOL = 40,
   GEN_INSTRUMENT = 41,
   GEN_KEY_RANGE = 43,
   GEN_VELOCITY_RANGE = 44,
@@ -32,11 +49,23 @@ enum Sf2Generator : int {
   GEN_FINE_TUNE = 52,
   GEN_SAMPLE_ID = 53,
   GEN_SAMPLE_MODES = 54,
+  GEN_SCALE_TUNING = 56,
   GEN_ROOT_KEY = 58,
+  // Not a generator: the amount of a zone's own modulator of velocity on the
+  // cutoff, which replaces the default one.
+  GEN_VELOCITY_TO_CUTOFF = 1000,
 };
-constexpr int PHDR_SIZE = 38, BAG_SIZE = 4, GEN_SIZE = 4, INST_SIZE = 22, SHDR_SIZE = 46;
+// The default modulator's sources: note-on velocity, negative and linear; the same, as a switch.
+constexpr uint16_t VELOCITY_TO_CUTOFF_SOURCE = 0x0102, VELOCITY_TO_CUTOFF_AMOUNT_SOURCE = 0x0D02;
+constexpr int PHDR_SIZE = 38, BAG_SIZE = 4, GEN_SIZE = 4, MOD_SIZE = 10, INST_SIZE = 22, SHDR_SIZE = 46;
 constexpr int32_t TIMECENTS_DEFAULT = -12000;  // 1 ms
 constexpr double ATTENUATION_SCALE = 0.4;      // as common SoundFont players apply it
+constexpr int FILTER_CUTOFF_DEFAULT = 13500;   // cents above 8.176 Hz: about 20 kHz, open
+// The default modulator of note-on velocity on the filter cutoff (with its
+// switch: none below velocity 64), as common SoundFont players apply it.
+constexpr double VELOCITY_TO_CUTOFF_CENTS = -2400;
+constexpr double FLAT_Q = 0.70710678;  // a filter resonance of 0 dB
+constexpr uint16_t SAMPLE_RIGHT = 2, SAMPLE_LEFT = 4, SAMPLE_ROM = 0x8000;
 
 struct Chunk {
   const uint8_t* data = nullptr;
@@ -44,7 +73,7 @@ struct Chunk {
 };
 
 struct Font {
-  Chunk smpl, phdr, pbag, pgen, inst, ibag, igen, shdr;
+  Chunk smpl, phdr, pbag, pgen, inst, ibag, igen, imod, shdr;
 };
 
 using Generators = std::map<int, int16_t>;
@@ -68,7 +97,7 @@ bool Walk(const uint8_t* data, uint32_t size, Font* font, std::string* error) {
         Chunk* chunk;
       } names[] = {{"smpl", &font->smpl}, {"phdr", &font->phdr}, {"pbag", &font->pbag},
                    {"pgen", &font->pgen}, {"inst", &font->inst}, {"ibag", &font->ibag},
-                   {"igen", &font->igen}, {"shdr", &font->shdr}};
+                   {"igen", &font->igen}, {"imod", &font->imod}, {"shdr", &font->shdr}};
       for (auto& n : names)
         if (std::memcmp(id, n.name, 4) == 0) *n.chunk = Chunk{body, length};
     }
@@ -90,14 +119,22 @@ struct Zones {
   std::vector<Generators> local;
 };
 
-Zones ReadZones(const Chunk& bags, const Chunk& gens, uint32_t first, uint32_t last, int terminal) {
+Zones ReadZones(const Chunk& bags, const Chunk& gens, const Chunk& mods, uint32_t first, uint32_t last,
+                int terminal) {
   Zones zones;
-  uint32_t bagCount = bags.size / BAG_SIZE, genCount = gens.size / GEN_SIZE;
+  uint32_t bagCount = bags.size / BAG_SIZE, genCount = gens.size / GEN_SIZE, modCount = mods.size / MOD_SIZE;
   for (uint32_t b = first; b < last && b + 1 < bagCount; b++) {
     uint32_t g0 = LoadLe16(bags.data + b * BAG_SIZE), g1 = LoadLe16(bags.data + (b + 1) * BAG_SIZE);
     Generators zone;
     for (uint32_t g = g0; g < g1 && g < genCount; g++)
       zone[LoadLe16(gens.data + g * GEN_SIZE)] = int16_t(LoadLe16(gens.data + g * GEN_SIZE + 2));
+    uint32_t m0 = LoadLe16(bags.data + b * BAG_SIZE + 2), m1 = LoadLe16(bags.data + (b + 1) * BAG_SIZE + 2);
+    for (uint32_t m = m0; m < m1 && m < modCount; m++) {
+      const uint8_t* mod = mods.data + m * MOD_SIZE;
+      if (LoadLe16(mod) == VELOCITY_TO_CUTOFF_SOURCE && LoadLe16(mod + 2) == GEN_FILTER_CUTOFF &&
+          LoadLe16(mod + 6) == VELOCITY_TO_CUTOFF_AMOUNT_SOURCE)
+        zone[GEN_VELOCITY_TO_CUTOFF] = int16_t(LoadLe16(mod + 4));
+    }
     if (zone.count(terminal)) {
       zones.local.push_back(zone);
     } else if (b == first) {
@@ -107,11 +144,14 @@ Zones ReadZones(const Chunk& bags, const Chunk& gens, uint32_t first, uint32_t l
   return zones;
 }
 
-// The zone that plays key at velocity, else the first one.
-const Generators* PickZone(const Zones& zones, int key, int velocity) {
+// Every zone that plays key at velocity; with `orFirst`, the first zone when none does.
+std::vector<const Generators*> PickZones(const Zones& zones, int key, int velocity, bool orFirst) {
+  std::vector<const Generators*> picked;
   for (const Generators& zone : zones.local)
-    if (InRange(zone, GEN_KEY_RANGE, key) && InRange(zone, GEN_VELOCITY_RANGE, velocity)) return &zone;
-  return zones.local.empty() ? nullptr : &zones.local.front();
+    if (InRange(zone, GEN_KEY_RANGE, key) && InRange(zone, GEN_VELOCITY_RANGE, velocity))
+      picked.push_back(&zone);
+  if (picked.empty() && orFirst && !zones.local.empty()) picked.push_back(&zones.local.front());
+  return picked;
 }
 
 int Value(const Generators& local, const Generators& global, int op, int fallback) {
@@ -121,26 +161,29 @@ int Value(const Generators& local, const Generators& global, int op, int fallbac
   return it != global.end() ? it->second : fallback;
 }
 
-double Seconds(int timecents) { return std::pow(2.0, timecents / 1200.0); }
-
-// Release from note-off, shaped like the font's exponential release.
-void SetRelease(InsRecord& record, double release) {
-  release = std::clamp(release, 0.02, 8.0);
-  const float times[5] = {0, float(release / 16), float(release / 8), float(release / 4), float(release / 2)};
-  const float levels[5] = {1, 0.5f, 0.25f, 0.063f, 0};
-  record.envelopeMode = INS_ENVELOPE_FROM_NOTE_OFF;
-  std::memcpy(record.times, times, sizeof times);
-  std::memcpy(record.levels, levels, sizeof levels);
+double Seconds(int timecents) {
+  return timecents <= -32768 ? 0 : std::pow(2.0, std::clamp(timecents, -12000, 8000) / 1200.0);
 }
 
-// Held notes that fall well below full volume decay by one volume step per
-// decayStep, at most 100 steps a second (faster rates would exceed the song
-// ticks per second, which turns the decay off).
-float DecayStep(int sustainCentibels, double decaySeconds) {
-  if (sustainCentibels < 200) return 0;  // sustains within 20 dB of full: no decay
-  double drop = 1.0 - std::pow(10.0, -sustainCentibels / 200.0);
-  double toSustain = decaySeconds * std::min(sustainCentibels, 960) / 960.0;
-  return float(std::max(toSustain / (63.0 * drop), 0.01));
+// The release from note-off, as a five-point note-off envelope: the font's
+// release falls 96 dB over its time, evenly in decibels. The volume offsets
+// are matched for the voice volume of `velocity`, and the last point reaches
+// silence about where the font's release is 40 dB down.
+void SetRelease(InsRecord& record, double release, int velocity) {
+  release = std::clamp(release, 0.01, 20.0);
+  const double volume = std::clamp(velocity / 2, 1, 63);
+  auto time = [&](double db) { return release * db / 96.0; };
+  auto level = [&](double db) { return 1 - volume * (1 - std::pow(10.0, -db / 20)) / 64; };
+  const double silent = 1 - volume / 64;  // the level at which that voice is silent
+  const double decibels[4] = {0, 6, 14, 26};
+  for (int k = 0; k < 4; k++) {
+    record.times[k] = float(time(decibels[k]));
+    record.levels[k] = float(level(decibels[k]));
+  }
+  const double t3 = time(26), l3 = level(26);
+  record.times[4] = float(t3 + (time(40) - t3) * l3 / std::max(1e-6, l3 - silent));
+  record.levels[4] = 0;
+  record.envelopeMode = INS_ENVELOPE_FROM_NOTE_OFF;
 }
 
 struct Importer {
@@ -148,66 +191,133 @@ struct Importer {
   const Sf2ImportOptions& options;
   std::string* error;
 
-  bool Instrument(int program, const char* name, const Generators& presetZone, const Generators& presetGlobal,
-                  InsInstrumentData* out) {
+  // The layers one preset zone's instrument sounds at key.
+  bool Layers(int program, int key, bool orFirst, const Generators& presetZone,
+              const Generators& presetGlobal, std::vector<Sf2Layer>* layers,
+              std::vector<std::pair<uint32_t, uint32_t>>* links) {
     uint32_t instCount = font.inst.size / INST_SIZE;
     int index = Value(presetZone, presetGlobal, GEN_INSTRUMENT, -1);
     if (index < 0 || uint32_t(index) + 1 >= instCount)
       return Fail(program, "names an instrument the file does not have");
     const uint8_t* inst = font.inst.data + index * INST_SIZE;
-    Zones zones =
-        ReadZones(font.ibag, font.igen, LoadLe16(inst + 20), LoadLe16(inst + 20 + INST_SIZE), GEN_SAMPLE_ID);
-    const Generators* zone = PickZone(zones, options.key, options.velocity);
-    if (!zone) return Fail(program, "has an instrument without samples");
-    const Generators& g = zones.global;
-    auto gen = [&](int op, int fallback) { return Value(*zone, g, op, fallback); };
-    auto presetAdd = [&](int op) { return Value(presetZone, presetGlobal, op, 0); };
+    Zones zones = ReadZones(font.ibag, font.igen, font.imod, LoadLe16(inst + 20),
+                            LoadLe16(inst + 20 + INST_SIZE), GEN_SAMPLE_ID);
+    if (zones.local.empty()) return Fail(program, "has an instrument without samples");
+    std::vector<const Generators*> picked = PickZones(zones, key, options.velocity, orFirst);
+    for (const Generators* zone : picked) {
+      const Generators& g = zones.global;
+      auto gen = [&](int op, int fallback) { return Value(*zone, g, op, fallback); };
+      // Preset zones add to the instrument's values.
+      auto sum = [&](int op, int fallback) {
+        return gen(op, fallback) + Value(presetZone, presetGlobal, op, 0);
+      };
 
-    uint32_t sampleId = uint16_t(gen(GEN_SAMPLE_ID, 0));
-    if (sampleId + 1 >= font.shdr.size / SHDR_SIZE)
-      return Fail(program, "names a sample the file does not have");
-    const uint8_t* s = font.shdr.data + sampleId * SHDR_SIZE;
-    int64_t frames = font.smpl.size / 2;
-    int64_t start = int64_t(LoadLe32(s + 20)) + gen(GEN_START_OFFSET, 0) + 32768 * gen(GEN_START_COARSE, 0);
-    int64_t end = int64_t(LoadLe32(s + 24)) + gen(GEN_END_OFFSET, 0) + 32768 * gen(GEN_END_COARSE, 0);
-    int64_t loopStart =
-        int64_t(LoadLe32(s + 28)) + gen(GEN_LOOP_START_OFFSET, 0) + 32768 * gen(GEN_LOOP_START_COARSE, 0);
-    int64_t loopEnd =
-        int64_t(LoadLe32(s + 32)) + gen(GEN_LOOP_END_OFFSET, 0) + 32768 * gen(GEN_LOOP_END_COARSE, 0);
-    uint32_t sampleRate = LoadLe32(s + 36);
-    int originalPitch = s[40];
-    int correction = int8_t(s[41]);
-    if (start < 0 || end > frames || end - start < 2 || sampleRate == 0)
-      return Fail(program, "has a sample outside the sample data");
-    bool loops =
-        (gen(GEN_SAMPLE_MODES, 0) & 1) && loopStart >= start && loopEnd <= end && loopEnd - loopStart >= 2;
-    if (loops) end = loopEnd;  // nothing after the loop is ever heard
+      uint32_t sampleId = uint16_t(gen(GEN_SAMPLE_ID, 0));
+      if (sampleId + 1 >= font.shdr.size / SHDR_SIZE)
+        return Fail(program, "names a sample the file does not have");
+      const uint8_t* s = font.shdr.data + sampleId * SHDR_SIZE;
+      const uint16_t type = LoadLe16(s + 44);
+      if (type & SAMPLE_ROM) continue;  // the data is in a synthesizer's memory, not the file
+      int64_t frames = font.smpl.size / 2;
+      int64_t start = int64_t(LoadLe32(s + 20)) + gen(GEN_START_OFFSET, 0) + 32768 * gen(GEN_START_COARSE, 0);
+      int64_t end = int64_t(LoadLe32(s + 24)) + gen(GEN_END_OFFSET, 0) + 32768 * gen(GEN_END_COARSE, 0);
+      int64_t loopStart =
+          int64_t(LoadLe32(s + 28)) + gen(GEN_LOOP_START_OFFSET, 0) + 32768 * gen(GEN_LOOP_START_COARSE, 0);
+      int64_t loopEnd =
+          int64_t(LoadLe32(s + 32)) + gen(GEN_LOOP_END_OFFSET, 0) + 32768 * gen(GEN_LOOP_END_COARSE, 0);
+      uint32_t sampleRate = LoadLe32(s + 36);
+      int originalPitch = s[40];
+      int correction = int8_t(s[41]);
+      if (start < 0 || end > frames || end - start < 2 || sampleRate == 0)
+        return Fail(program, "has a sample outside the sample data");
+      bool loops =
+          (gen(GEN_SAMPLE_MODES, 0) & 1) && loopStart >= start && loopEnd <= end && loopEnd - loopStart >= 2;
+      if (loops) end = loopEnd;  // nothing after the loop is ever heard
 
-    int root = gen(GEN_ROOT_KEY, -1);
-    if (root < 0 || root > 127) root = originalPitch <= 127 ? originalPitch : 60;
-    int cents = correction + 100 * (gen(GEN_COARSE_TUNE, 0) + presetAdd(GEN_COARSE_TUNE)) +
-                gen(GEN_FINE_TUNE, 0) + presetAdd(GEN_FINE_TUNE);
-    double attenuation = std::max(0, gen(GEN_ATTENUATION, 0) + presetAdd(GEN_ATTENUATION));
-    double gain = std::pow(10.0, -ATTENUATION_SCALE * attenuation / 200.0);
+      int root = gen(GEN_ROOT_KEY, -1);
+      if (root < 0 || root > 127) root = originalPitch <= 127 ? originalPitch : 60;
+      double cents = (key - root) * sum(GEN_SCALE_TUNING, 100) + correction + 100 * sum(GEN_COARSE_TUNE, 0) +
+                     sum(GEN_FINE_TUNE, 0);
+      double attenuation = std::clamp(sum(GEN_ATTENUATION, 0), 0, 1440);
+      double cutoff = std::clamp(sum(GEN_FILTER_CUTOFF, FILTER_CUTOFF_DEFAULT), 1500, 13500);  // cents
+      if (options.velocity >= 64)
+        cutoff += gen(GEN_VELOCITY_TO_CUTOFF, VELOCITY_TO_CUTOFF_CENTS) * (127 - options.velocity) / 127.0;
+      double q = std::pow(10.0, (std::clamp(sum(GEN_FILTER_Q, 0) / 10.0, 0.0, 96.0) - 3.01) / 20);
 
+      Sf2Layer layer;
+      layer.frames.resize(size_t(end - start));
+      for (int64_t f = start; f < end; f++)
+        layer.frames[size_t(f - start)] = float(int16_t(LoadLe16(font.smpl.data + 2 * f)));
+      layer.rate = sampleRate * std::pow(2.0, cents / 1200);
+      layer.loops = loops;
+      layer.loopStart = loops ? loopStart - start : 0;
+      layer.loopEnd = loops ? loopEnd - start : 0;
+      // A resonant filter is given the level players give it (down by the
+      // square root of its resonance, none at 0 dB).
+      layer.gain = std::pow(10.0, -ATTENUATION_SCALE * attenuation / 200.0) * std::sqrt(FLAT_Q / q);
+      layer.cutoffCents = cutoff;
+      layer.q = q;
+      Sf2ModEnvelope& f = layer.filterEnvelope;
+      f.delay = Seconds(sum(GEN_DELAY_MOD, TIMECENTS_DEFAULT));
+      f.attack = Seconds(sum(GEN_ATTACK_MOD, TIMECENTS_DEFAULT));
+      f.hold = Seconds(sum(GEN_HOLD_MOD, TIMECENTS_DEFAULT) + sum(GEN_KEY_TO_HOLD_MOD, 0) * (60 - key));
+      f.decay = Seconds(sum(GEN_DECAY_MOD, TIMECENTS_DEFAULT) + sum(GEN_KEY_TO_DECAY_MOD, 0) * (60 - key));
+      f.sustain = 1 - std::clamp(sum(GEN_SUSTAIN_MOD, 0), 0, 1000) / 1000.0;
+      layer.filterEnvelopeCents = std::clamp(sum(GEN_MOD_ENV_TO_CUTOFF, 0), -12000, 12000);
+      Sf2VolumeEnvelope& e = layer.envelope;
+      e.delay = Seconds(sum(GEN_DELAY_VOL, TIMECENTS_DEFAULT));
+      e.attack = Seconds(sum(GEN_ATTACK_VOL, TIMECENTS_DEFAULT));
+      e.hold = Seconds(sum(GEN_HOLD_VOL, TIMECENTS_DEFAULT) + sum(GEN_KEY_TO_HOLD_VOL, 0) * (60 - key));
+      e.decay = Seconds(sum(GEN_DECAY_VOL, TIMECENTS_DEFAULT) + sum(GEN_KEY_TO_DECAY_VOL, 0) * (60 - key));
+      e.sustainCentibels = std::clamp(sum(GEN_SUSTAIN_VOL, 0), 0, 1440);
+      e.release = Seconds(sum(GEN_RELEASE_VOL, TIMECENTS_DEFAULT));
+      layer.pan = std::clamp(sum(GEN_PAN, 0), -500, 500) / 1000.0;
+      layer.side = type & SAMPLE_LEFT ? SF2_LEFT : type & SAMPLE_RIGHT ? SF2_RIGHT : SF2_MONO;
+      links->push_back({sampleId, LoadLe16(s + 42)});
+      layers->push_back(std::move(layer));
+    }
+    return true;
+  }
+
+  bool Instrument(int program, const char* name, const std::vector<const Generators*>& presetZones,
+                  const Generators& presetGlobal, InsInstrumentData* out) {
+    const int key = options.KeyFor(program);
+    std::vector<Sf2Layer> layers;
+    std::vector<std::pair<uint32_t, uint32_t>> links;  // each layer's sample and the sample it is linked to
+    // The zones that sound at the key; a font that has none there gives its first ones.
+    for (bool orFirst : {false, true}) {
+      for (const Generators* zone : presetZones)
+        if (layers.empty() || !orFirst)
+          if (!Layers(program, key, orFirst, *zone, presetGlobal, &layers, &links)) return false;
+      if (!layers.empty()) break;
+    }
+    if (layers.empty()) return Fail(program, "has only samples of a synthesizer's memory");
+    // A left or right sample without its partner among the layers is heard in the middle.
+    for (size_t i = 0; i < layers.size(); i++) {
+      bool paired = false;
+      for (size_t j = 0; j < layers.size(); j++)
+        paired = paired || (layers[j].side != layers[i].side && layers[j].side != SF2_MONO &&
+                            links[j].first == links[i].second);
+      if (!paired) layers[i].side = SF2_MONO;
+    }
+    Sf2BakedSample baked = BakeLayers(layers, std::pow(10.0, options.gainDb / 20));
     InsInstrumentData& ins = *out;
     ins.record = InsDefaultRecord(name);
     InsRecord& r = ins.record;
     r.program = program;
     r.bits = 16;
-    r.baseRate = int32_t(std::lround(sampleRate * std::pow(2.0, ((69 - root) * 100 + cents) / 1200.0)));
-    r.loopMode = loops ? 1 : 0;
-    r.loopStart = loops ? int32_t(loopStart - start) : 0;
-    r.loopEnd = loops ? int32_t(loopEnd - start) : 0;
-    SetRelease(r, Seconds(gen(GEN_RELEASE_VOL, TIMECENTS_DEFAULT) + presetAdd(GEN_RELEASE_VOL)));
-    r.decayStep = DecayStep(gen(GEN_SUSTAIN_VOL, 0) + presetAdd(GEN_SUSTAIN_VOL),
-                            Seconds(gen(GEN_DECAY_VOL, TIMECENTS_DEFAULT) + presetAdd(GEN_DECAY_VOL)));
-    ins.sample.resize(size_t(end - start) * 2);
-    for (int64_t f = start; f < end; f++) {
-      int value = int(std::lround(int16_t(LoadLe16(font.smpl.data + 2 * f)) * gain));
-      uint16_t v = uint16_t(int16_t(std::clamp(value, -32768, 32767)));
-      ins.sample[size_t(f - start) * 2] = uint8_t(v);
-      ins.sample[size_t(f - start) * 2 + 1] = uint8_t(v >> 8);
+    r.stereo = baked.stereo ? 1 : 0;
+    r.baseRate = int32_t(std::lround(baked.rate * std::pow(2.0, (69 - key) / 12.0)));
+    r.loopMode = baked.loops ? 1 : 0;
+    r.loopStart = baked.loopStart;
+    r.loopEnd = baked.loopEnd;
+    SetRelease(r, baked.release, options.velocity);
+    r.decayStep = 0;  // the sample holds the decay
+    ins.sample.resize(baked.values.size() * 2);
+    for (size_t k = 0; k < baked.values.size(); k++) {
+      uint16_t v = uint16_t(baked.values[k]);
+      ins.sample[2 * k] = uint8_t(v);
+      ins.sample[2 * k + 1] = uint8_t(v >> 8);
     }
     return true;
   }
@@ -262,12 +372,12 @@ bool ImportSoundFont(const std::string& path, const Sf2ImportOptions& options,
     const uint8_t* h = font.phdr.data + it->second * PHDR_SIZE;
     char name[21] = {};
     std::memcpy(name, h, 20);
-    Zones zones =
-        ReadZones(font.pbag, font.pgen, LoadLe16(h + 24), LoadLe16(h + 24 + PHDR_SIZE), GEN_INSTRUMENT);
-    const Generators* zone = PickZone(zones, options.key, options.velocity);
-    if (!zone) return importer.Fail(program, "has a preset without instruments");
+    Zones zones = ReadZones(font.pbag, font.pgen, Chunk{}, LoadLe16(h + 24), LoadLe16(h + 24 + PHDR_SIZE),
+                            GEN_INSTRUMENT);
+    std::vector<const Generators*> picked = PickZones(zones, options.KeyFor(program), options.velocity, true);
+    if (picked.empty()) return importer.Fail(program, "has a preset without instruments");
     InsInstrumentData instrument;
-    if (!importer.Instrument(program, name, *zone, zones.global, &instrument)) return false;
+    if (!importer.Instrument(program, name, picked, zones.global, &instrument)) return false;
     instruments->push_back(std::move(instrument));
   }
   return true;

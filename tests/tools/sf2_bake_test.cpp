@@ -1,0 +1,268 @@
+// insbuild's baking of SoundFont presets into one sample, on small fonts the
+// test writes: every layer at the key present, each layer's filter applied,
+// the volume envelope ahead of a loop at the sustain level, linked left and
+// right samples as a stereo sample.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../sound/midi_test_util.h"
+#include "insbuild/sf2_import.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr int RATE = 44100;
+
+// Generator operators the fonts below use.
+enum : uint16_t {
+  FILTER_CUTOFF = 8,
+  PAN = 17,
+  ATTACK_VOL = 34,
+  DECAY_VOL = 36,
+  SUSTAIN_VOL = 37,
+  INSTRUMENT = 41,
+  KEY_RANGE = 43,
+  SAMPLE_ID = 53,
+  SAMPLE_MODES = 54,
+};
+
+struct Sample {
+  std::string name;
+  std::vector<int16_t> values;
+  uint32_t loopStart = 0, loopEnd = 0;  // relative to the sample
+  uint16_t link = 0, type = 1;          // 1 mono, 2 right, 4 left
+};
+
+using Zone = std::vector<std::pair<uint16_t, int16_t>>;
+
+struct Preset {
+  uint16_t program;
+  std::vector<Zone> instrumentZones;  // one instrument per preset
+};
+
+void Put16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+void PutName(std::vector<uint8_t>& b, const std::string& name) {
+  char text[20] = {};
+  std::strncpy(text, name.c_str(), 19);
+  b.insert(b.end(), text, text + 20);
+}
+std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> b(id, id + 4);
+  Put32(b, uint32_t(body.size()));
+  b.insert(b.end(), body.begin(), body.end());
+  if (body.size() & 1) b.push_back(0);
+  return b;
+}
+std::vector<uint8_t> List(const char* type, const std::vector<std::vector<uint8_t>>& chunks) {
+  std::vector<uint8_t> body(type, type + 4);
+  for (const auto& c : chunks) body.insert(body.end(), c.begin(), c.end());
+  return Chunk("LIST", body);
+}
+
+// A SoundFont 2 file: each preset in bank 0 with one zone naming its own instrument.
+std::vector<uint8_t> Font(const std::vector<Sample>& samples, const std::vector<Preset>& presets) {
+  std::vector<uint8_t> smpl, phdr, pbag, pgen, inst, ibag, igen, shdr, mods(10, 0);
+  uint32_t at = 0;
+  for (const Sample& s : samples) {
+    PutName(shdr, s.name);
+    Put32(shdr, at);
+    Put32(shdr, at + uint32_t(s.values.size()));
+    Put32(shdr, at + s.loopStart);
+    Put32(shdr, at + s.loopEnd);
+    Put32(shdr, RATE);
+    shdr.push_back(60);  // original pitch
+    shdr.push_back(0);
+    Put16(shdr, s.link);
+    Put16(shdr, s.type);
+    for (int16_t v : s.values) Put16(smpl, uint16_t(v));
+    for (int k = 0; k < 46; k++) Put16(smpl, 0);  // the zeros the format asks after each sample
+    at += uint32_t(s.values.size()) + 46;
+  }
+  PutName(shdr, "EOS");
+  shdr.resize(shdr.size() + 26, 0);
+  uint16_t instBags = 0, instGens = 0;
+  for (size_t p = 0; p < presets.size(); p++) {
+    PutName(phdr, "preset");
+    Put16(phdr, presets[p].program);
+    Put16(phdr, 0);
+    Put16(phdr, uint16_t(p));
+    phdr.resize(phdr.size() + 12, 0);
+    Put16(pbag, uint16_t(p));
+    Put16(pbag, 0);
+    Put16(pgen, INSTRUMENT);
+    Put16(pgen, uint16_t(p));
+    PutName(inst, "instrument");
+    Put16(inst, instBags);
+    for (const Zone& zone : presets[p].instrumentZones) {
+      Put16(ibag, instGens);
+      Put16(ibag, 0);
+      instBags++;
+      for (const auto& [op, value] : zone) {
+        Put16(igen, op);
+        Put16(igen, uint16_t(value));
+        instGens++;
+      }
+    }
+  }
+  PutName(phdr, "EOP");
+  Put32(phdr, 0);
+  Put16(phdr, uint16_t(presets.size()));
+  phdr.resize(phdr.size() + 12, 0);
+  Put16(pbag, uint16_t(presets.size()));
+  Put16(pbag, 0);
+  Put32(pgen, 0);
+  PutName(inst, "EOI");
+  Put16(inst, instBags);
+  Put16(ibag, instGens);
+  Put16(ibag, 0);
+  Put32(igen, 0);
+  std::vector<uint8_t> ifil;
+  Put16(ifil, 2);
+  Put16(ifil, 1);
+  std::vector<uint8_t> body = {'s', 'f', 'b', 'k'};
+  for (const auto& part : {List("INFO", {Chunk("ifil", ifil)}), List("sdta", {Chunk("smpl", smpl)}),
+                           List("pdta", {Chunk("phdr", phdr), Chunk("pbag", pbag), Chunk("pmod", mods),
+                                         Chunk("pgen", pgen), Chunk("inst", inst), Chunk("ibag", ibag),
+                                         Chunk("imod", mods), Chunk("igen", igen), Chunk("shdr", shdr)})})
+    body.insert(body.end(), part.begin(), part.end());
+  return Chunk("RIFF", body);
+}
+
+// `frames` of sines at the given frequencies (whole periods in `frames` when looped).
+std::vector<int16_t> Tone(int frames, std::initializer_list<std::pair<double, double>> partials) {
+  std::vector<int16_t> values(static_cast<size_t>(frames));
+  for (int f = 0; f < frames; f++) {
+    double v = 0;
+    for (const auto& [hz, amplitude] : partials) v += amplitude * std::sin(2 * PI * hz * f / RATE);
+    values[size_t(f)] = int16_t(std::lround(v));
+  }
+  return values;
+}
+
+// The level of one frequency in channel `channel` of frames [from, to) (Goertzel).
+double Level(const std::vector<uint8_t>& sample, int channels, int channel, size_t from, size_t to,
+             double hz) {
+  double s1 = 0, s2 = 0, coefficient = 2 * std::cos(2 * PI * hz / RATE);
+  for (size_t f = from; f < to; f++) {
+    size_t at = 2 * (f * size_t(channels) + size_t(channel));
+    double x = int16_t(sample[at] | sample[at + 1] << 8);
+    double s0 = x + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return std::sqrt(s1 * s1 + s2 * s2 - coefficient * s1 * s2) / double(to - from);
+}
+
+int16_t ValueAt(const std::vector<uint8_t>& sample, size_t index) {
+  return int16_t(sample[2 * index] | sample[2 * index + 1] << 8);
+}
+
+std::vector<InsInstrumentData> Import(const std::vector<uint8_t>& font, double gainDb = 0) {
+  std::string path = WriteBytes("font.sf2", font), error;
+  Sf2ImportOptions options;
+  options.gainDb = gainDb;
+  std::vector<InsInstrumentData> bank;
+  EXPECT_TRUE(ImportSoundFont(path, options, &bank, &error)) << error;
+  return bank;
+}
+
+// Two layers: a looping tone of 441 Hz with a partial at 11025 Hz behind a
+// low-pass filter at 1 kHz, with an attack and a decay to a sustain 200 cB
+// down; and a short tone of 2205 Hz without a loop that ends before the loop.
+std::vector<uint8_t> TwoLayerFont(int16_t cutoffCents) {
+  Sample held{"held", Tone(4000, {{441, 8000}, {11025, 8000}}), 1000, 4000};
+  Sample strike{"strike", Tone(2205, {{2205, 8000}})};
+  Zone heldZone = {{KEY_RANGE, 0x7F00}, {FILTER_CUTOFF, cutoffCents}, {ATTACK_VOL, -3986},
+                   {DECAY_VOL, -2786},  {SUSTAIN_VOL, 200},           {SAMPLE_MODES, 1},
+                   {SAMPLE_ID, 0}};
+  Zone strikeZone = {{KEY_RANGE, 0x7F00}, {SAMPLE_ID, 1}};
+  return Font({held, strike}, {{5, {heldZone, strikeZone}}});
+}
+
+TEST(Sf2BakeTest, BothLayersWithTheFilterAndTheEnvelopeAheadOfTheLoop) {
+  InTempDir inTemp;
+  // 8321 cents above 8.176 Hz is 1 kHz; 13500 leaves the filter open.
+  std::vector<InsInstrumentData> filtered = Import(TwoLayerFont(8321)), open = Import(TwoLayerFont(13500));
+  ASSERT_EQ(filtered.size(), 1u);
+  ASSERT_EQ(open.size(), 1u);
+  const InsRecord& r = filtered[0].record;
+  const std::vector<uint8_t>& s = filtered[0].sample;
+  EXPECT_EQ(r.program, 5);
+  EXPECT_EQ(r.stereo, 0);
+  EXPECT_EQ(r.baseRate, int32_t(std::lround(RATE * std::pow(2.0, 9 / 12.0))));  // key 60 at 44100 Hz
+  EXPECT_EQ(r.decayStep, 0.0f);
+  EXPECT_EQ(r.envelopeMode, INS_ENVELOPE_FROM_NOTE_OFF);
+  ASSERT_EQ(r.loopMode, 1);
+  // The loop keeps the held layer's 3000 frames (30 periods of 441 Hz) and
+  // starts once the envelope has settled: 0.1 s attack, then 0.2 s x 20 %.
+  EXPECT_EQ(r.loopEnd - r.loopStart, 3000);
+  EXPECT_GE(r.loopStart, int32_t(0.14 * RATE));
+  EXPECT_EQ(size_t(r.loopEnd) * 2, s.size());
+
+  // Windows of whole periods of every tone: 900 frames at the attack's end
+  // (the peak), 3000 in the loop.
+  const size_t peak = size_t(0.09 * RATE), loop = size_t(r.loopStart);
+  auto at = [&](const std::vector<uint8_t>& sample, size_t from, size_t frames, double hz) {
+    return Level(sample, 1, 0, from, from + frames, hz);
+  };
+  // The strike sounds at the start beside the held tone; the loop holds the
+  // held tone alone, at the sustain level: 960 cB x 20 % below its peak.
+  EXPECT_GT(at(s, 0, 900, 2205), 2000);
+  EXPECT_GT(at(s, peak, 900, 441), 2000);
+  EXPECT_LT(at(s, loop, 3000, 2205), 5);
+  EXPECT_NEAR(at(s, loop, 3000, 441) / at(s, peak, 900, 441), std::pow(10.0, -192.0 / 200), 0.02);
+  // Attack: the first 900 frames are far below its end.
+  EXPECT_LT(at(s, 0, 900, 441) * 4, at(s, peak, 900, 441));
+
+  // The filter takes the 11025 Hz partial down by 30 dB and more; the open one keeps it.
+  const std::vector<uint8_t>& o = open[0].sample;
+  EXPECT_GT(at(o, peak, 900, 11025), 2000);
+  EXPECT_LT(at(s, peak, 900, 11025), at(o, peak, 900, 11025) / 30);
+  EXPECT_NEAR(at(s, peak, 900, 441) / at(o, peak, 900, 441), 1, 0.1);
+
+  // The seam: the step from the loop's last frame to its first is no larger
+  // than the tone's own steps.
+  int maxStep = 0;
+  for (size_t f = loop + 1; f < size_t(r.loopEnd); f++)
+    maxStep = std::max(maxStep, std::abs(ValueAt(s, f) - ValueAt(s, f - 1)));
+  EXPECT_LE(std::abs(ValueAt(s, loop) - ValueAt(s, size_t(r.loopEnd) - 1)), maxStep + 2);
+}
+
+TEST(Sf2BakeTest, LinkedLeftAndRightMakeAStereoSampleAndGainScales) {
+  InTempDir inTemp;
+  Sample left{"left", Tone(4400, {{441, 8000}}), 0, 4400, 1, 4};
+  Sample right{"right", Tone(4400, {{882, 8000}}), 0, 4400, 0, 2};
+  Sample alone{"alone", Tone(4400, {{441, 8000}}), 0, 4400, 0, 4};  // a left sample without its right
+  Zone l = {{PAN, -500}, {SAMPLE_MODES, 1}, {SAMPLE_ID, 0}};
+  Zone r = {{PAN, 500}, {SAMPLE_MODES, 1}, {SAMPLE_ID, 1}};
+  Zone a = {{SAMPLE_MODES, 1}, {SAMPLE_ID, 2}};
+  std::vector<uint8_t> font = Font({left, right, alone}, {{0, {l, r}}, {1, {a}}});
+  std::vector<InsInstrumentData> bank = Import(font), quieter = Import(font, -6);
+  ASSERT_EQ(bank.size(), 2u);
+  const std::vector<uint8_t>& s = bank[0].sample;
+  ASSERT_EQ(bank[0].record.stereo, 1);
+  EXPECT_EQ(bank[1].record.stereo, 0);
+  // The loop holds 44 periods of one tone and 88 of the other; a side
+  // panned hard left is 3 dB above the middle's level (8000 / 2 x 1.414).
+  const size_t from = size_t(bank[0].record.loopStart), to = size_t(bank[0].record.loopEnd);
+  ASSERT_EQ(to - from, 4400u);
+  EXPECT_NEAR(Level(s, 2, 0, from, to, 441), 5657, 100);
+  EXPECT_LT(Level(s, 2, 0, from, to, 882), 5);
+  EXPECT_NEAR(Level(s, 2, 1, from, to, 882), 5657, 100);
+  EXPECT_LT(Level(s, 2, 1, from, to, 441), 5);
+  EXPECT_NEAR(Level(quieter[0].sample, 2, 0, from, to, 441) / Level(s, 2, 0, from, to, 441), 0.501, 0.01);
+}
+
+}  // namespace
