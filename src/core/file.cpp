@@ -1,6 +1,8 @@
 #include "core/file.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "core/escape.h"
 #include "core/stackheap.h"
@@ -110,6 +112,25 @@ static_assert(FILE_NAME_MAX == 55, "the failure text names the limit");
 const char* FileOpenFailure(const char* name) {
   return name && std::strlen(name) > static_cast<size_t>(FILE_NAME_MAX) ? "name longer than 55 characters"
                                                                         : "not found";
+}
+
+void FileEachName(const char* name, void (*visit)(void* context, const char* name), void* context) {
+  OpenArchiveOnce();
+  const std::string folder = std::filesystem::path(name ? name : "").parent_path().string();
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string file =
+        (folder.empty() ? std::filesystem::path() : std::filesystem::path(folder)) / it->path().filename();
+    visit(context, file.c_str());
+  }
+  const FileLayerState& f = fileLayer;
+  if (!f.archive) return;
+  for (int32_t i = 0; i < f.directory.header.memberCount; ++i) {
+    ArchiveRecord record;
+    ArchiveRecordAt(f.directory, i, &record);
+    visit(context, record.name);
+  }
 }
 
 int FileClose(FileHandle* h) {

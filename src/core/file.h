@@ -26,6 +26,9 @@ FileHandle* FileOpen(const char* name, const char* mode);
 // Why FileOpen gave null for name, in words for a report: "not found", or
 // that the name is longer than the layer takes.
 const char* FileOpenFailure(const char* name);
+// Calls visit with every name FileOpen could open near name: the files of
+// name's folder on disk (with that folder in front) and the archive's members.
+void FileEachName(const char* name, void (*visit)(void* context, const char* name), void* context);
 int FileClose(FileHandle* handle);
 int FileGetc(FileHandle* handle);  // 0..255; at the end -1 (disk) or 0 (member)
 int FileRead(void* buffer, int itemSize, int itemCount, FileHandle* handle);

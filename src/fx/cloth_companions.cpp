@@ -219,6 +219,7 @@ const FxOps FX_DYNTUCHBALL = {
     .step = BallStep,
     .reset = BallReset,
     .onArgs = 9,
+    .onForm = "FxOn(dyntuchball, FILE.p3d, RADIUS, X, Y, Z, VX, VY, VZ)",
     .onFileArg = 1,
 };
 
@@ -227,6 +228,7 @@ const FxOps FX_DYNTUCHFIX = {
     .step = FixStep,
     .instanceSize = sizeof(FixBlock),
     .onArgs = 5,
+    .onForm = "FxOn(dyntuchfix, SET, COLUMN, ROW, VERTEX)",
     .checkOn = FixCheck,
     .onSetArg = 1,
     .onSetText = "pd3d_object '%s' not found in FX 'dyntuchfix'!",
@@ -237,4 +239,5 @@ const FxOps FX_DYNTUCHWIND = {
     .step = WindStep,
     .instanceSize = sizeof(WindBlock),
     .onArgs = 5,
+    .onForm = "FxOn(dyntuchwind, X, Y, Z, STRENGTH)",
 };

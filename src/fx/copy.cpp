@@ -8,6 +8,7 @@
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/number.h"
+#include "script/suggest.h"
 #include "script/text.h"
 #include "script/universe.h"
 
@@ -36,6 +37,7 @@ void On(void*, const CommandArguments& args) {
   s.universeIndex = FindUniverse(args.text[1]);
   if (s.universeIndex < 0) {
     ScriptException("Universe not found in FX 'copy'");
+    SuggestName(args.text[1], EachUniverseName);
     return;
   }
   CopyName(s.universe, args.text[1], SCRIPT_NAME_SIZE);
@@ -74,6 +76,7 @@ const FxOps FX_COPY = {
     .draw = Draw,
     .reset = Reset,
     .onArgs = 6,
+    .onForm = "FxOn(copy, UNIVERSE, X1, Y1, X2, Y2)",
     .onUniverseArg = 1,
     .onUniverseText = "Universe not found in FX 'copy'",
 };

@@ -96,4 +96,5 @@ const FxOps FX_CSCHWAB = {
     .step = Step,
     .reset = Reset,
     .onArgs = 4,
+    .onForm = "FxOn(cschwab, FROM, TO, SECONDS)",
 };

@@ -101,5 +101,6 @@ const FxOps FX_DITHER = {
     .draw = Draw,
     .reset = Reset,
     .initArgs = 2,
+    .initForm = "FxInit(dither, MODE)",
     .checkInit = Check,
 };

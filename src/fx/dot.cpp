@@ -126,5 +126,6 @@ const FxOps FX_DOT = {
     .draw = Draw,
     .reset = Reset,
     .onArgs = 3,
+    .onForm = "FxOn(dot, WIDTH, HEIGHT)",
     .checkOn = Check,
 };

@@ -91,6 +91,7 @@ const FxOps FX_DYNTUCH = {
     .step = Step,
     .reset = Reset,
     .onArgs = 15,
+    .onForm = "FxOn(dyntuch, P0X, P0Y, P0Z, P1X, P1Y, P1Z, P2X, P2Y, P2Z, TEXTURE, MAP, KIND, PIN, TEAR)",
     .onFileArg = 10,
     .checkOn = Check,
 };

@@ -207,6 +207,7 @@ const FxOps FX_EXPLODE = {
     .p3dKilled = SwitchOffExplodesOf,
     .instanceSize = sizeof(ExplodeBlock),
     .onArgs = 2,
+    .onForm = "FxOn(explode, SET)",
     .onSetArg = 1,
     .onSetText = "P3d '%s' not loaded in FX 'explode'!",
 };

@@ -65,5 +65,6 @@ const FxOps FX_FADE = {
     .step = Step,
     .reset = Reset,
     .onArgs = 5,
+    .onForm = "FxOn(fade, white|black, FROM, TO, SECONDS)",
     .checkOn = Check,
 };

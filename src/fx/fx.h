@@ -44,6 +44,8 @@ struct FxOps {
   // A wrong count raises "Wrong number of arguments in FX '%s'".
   int32_t initArgs = 0;
   int32_t onArgs = 0;
+  const char* initForm = nullptr;  // how the command is written, for the hint after a wrong count
+  const char* onForm = nullptr;
   // Check mode: index of the argument naming a file that init / on reads (0: none),
   // and further tests of the arguments (report through CheckProblem).
   int32_t initFileArg = 0;

@@ -6,6 +6,10 @@
 
 void RegisterFxChecks();
 
+// The effect names, for "did you mean" (script/suggest.h).
+void EachEffectName(const void* from, const char* name, void (*visit)(void* context, const char* name),
+                    void* context);
+
 struct CommandArguments;
 
 // For an effect's own checks: reports the file argument index names when it

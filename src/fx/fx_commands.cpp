@@ -8,6 +8,7 @@
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/open_objects.h"
+#include "script/suggest.h"
 #include "script/universe.h"
 
 FxState fxState;
@@ -21,6 +22,7 @@ int32_t LookUp(const CommandArguments& args) {
   const int32_t type = FindFxType(name);
   if (type < 0) {
     ScriptExceptionf("Unknown FX '%s'!", name);
+    SuggestName(name, EachEffectName);
     return -1;
   }
   return type;
@@ -29,9 +31,10 @@ int32_t LookUp(const CommandArguments& args) {
 const FxOps& OpsOf(int32_t type) { return *FxTypes()[type].ops; }
 
 // 1 when the count meets what the operation expects, else the script exception.
-int CountMatches(int32_t type, int32_t expected, const CommandArguments& args) {
+int CountMatches(int32_t type, int32_t expected, const char* form, const CommandArguments& args) {
   if (expected == 0 || args.count == expected) return 1;
   ScriptExceptionf("Wrong number of arguments in FX '%s'", FxTypes()[type].name);
+  if (form) ScriptHint("the form is %s", form);
   return 0;
 }
 
@@ -55,7 +58,7 @@ void CmdFxInit(const CommandArguments& args) {
   }
   const FxOps& ops = OpsOf(type);
   if (ops.init) {
-    if (!CountMatches(type, ops.initArgs, args)) return;
+    if (!CountMatches(type, ops.initArgs, ops.initForm, args)) return;
     ops.init(args);
     if (scriptState.terminate) return;
   }
@@ -90,7 +93,7 @@ void CmdFxOn(const CommandArguments& args) {
     }
     std::memset(instance->block, 0, static_cast<size_t>(ops.instanceSize));
   }
-  if (!CountMatches(type, ops.onArgs, args)) return;
+  if (!CountMatches(type, ops.onArgs, ops.onForm, args)) return;
   if (ops.on) ops.on(instance->block, args);
 }
 

@@ -74,6 +74,7 @@ const FxOps FX_BLOB = {
     .step = Step,
     .reset = Reset,
     .onArgs = 9,
+    .onForm = "FxOn(blob, X, Y, Z, TEXTURE, MAP, KIND, SCALE, SPEED)",
     .onFileArg = 4,
     .checkOn = Check,
 };

@@ -5,6 +5,7 @@
 #include "pd3d/saturate.h"
 #include "script/command.h"
 #include "script/exception.h"
+#include "script/suggest.h"
 #include "script/text.h"
 #include "script/universe.h"
 
@@ -27,7 +28,10 @@ void ResetAddRender() { addRenderState = AddRenderState{}; }
 
 void OnRender(void*, const CommandArguments& args) {
   CopyName(renderState.universe, args.text[1], SCRIPT_NAME_SIZE);
-  if (FindUniverse(renderState.universe) < 0) ScriptException("Universe not found in FX 'render'");
+  if (FindUniverse(renderState.universe) < 0) {
+    ScriptException("Universe not found in FX 'render'");
+    SuggestName(renderState.universe, EachUniverseName);
+  }
 }
 
 // Into the frame itself: the universe's elements draw over the current picture.
@@ -37,6 +41,7 @@ void OnAddRender(void*, const CommandArguments& args) {
   AddRenderState& s = addRenderState;
   if (FindUniverse(args.text[1]) < 0) {
     ScriptException("Universe not found in FX 'addrender'");
+    SuggestName(args.text[1], EachUniverseName);
     return;
   }
   CopyName(s.universe, args.text[1], SCRIPT_NAME_SIZE);
@@ -59,6 +64,7 @@ const FxOps FX_RENDER = {
     .draw = DrawRender,
     .reset = ResetRender,
     .onArgs = 2,
+    .onForm = "FxOn(render, UNIVERSE)",
     .onUniverseArg = 1,
     .onUniverseText = "Universe not found in FX 'render'",
 };
@@ -69,6 +75,7 @@ const FxOps FX_ADDRENDER = {
     .draw = DrawAddRender,
     .reset = ResetAddRender,
     .onArgs = 2,
+    .onForm = "FxOn(addrender, UNIVERSE)",
     .onUniverseArg = 1,
     .onUniverseText = "Universe not found in FX 'addrender'",
 };

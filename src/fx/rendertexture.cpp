@@ -11,6 +11,7 @@
 #include "pd3d/texture.h"
 #include "script/command.h"
 #include "script/exception.h"
+#include "script/suggest.h"
 #include "script/text.h"
 #include "script/universe.h"
 
@@ -45,6 +46,7 @@ void On(void* data, const CommandArguments& args) {
   const int32_t universe = FindUniverse(b->universe);
   if (universe < 0) {
     ScriptExceptionf("Universe '%s' not loaded in FX 'rendertexture'!", b->universe);
+    SuggestName(b->universe, EachUniverseName);
     return;
   }
   const int32_t index = FindTexture(b->texture);
@@ -104,6 +106,7 @@ const FxOps FX_RENDERTEXTURE = {
     .draw = Draw,
     .instanceSize = sizeof(RenderTextureBlock),
     .onArgs = 3,
+    .onForm = "FxOn(rendertexture, UNIVERSE, TEXTURE)",
     .onUniverseArg = 1,
     .onUniverseText = "Universe '%s' not loaded in FX 'rendertexture'!",
     .onTextureArg = 2,

@@ -98,6 +98,7 @@ const FxOps FX_SCHWAB = {
     .step = Step,
     .reset = Reset,
     .initArgs = 2,
+    .initForm = "FxInit(schwab, MAP.bmp)",
     .initFileArg = 1,
     .checkInit = Check,
 };

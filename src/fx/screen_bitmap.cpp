@@ -51,6 +51,7 @@ const FxOps FX_SCREEN_BITMAP = {
     .draw = Draw,
     .instanceSize = sizeof(ScreenBitmapBlock),
     .onArgs = 2,
+    .onForm = "FxOn(screen_bitmap, FILE.bmp)",
     .onFileArg = 1,
     .checkOn = Check,
 };

@@ -100,6 +100,7 @@ const FxOps FX_TEXTURE = {
     .draw = Draw,
     .reset = Reset,
     .onArgs = 3,
+    .onForm = "FxOn(texture, flowwater, TEXTURE)",
     .checkOn = Check,
     .onTextureArg = 2,
     .onTextureText = "Texture '%s' not found in FX 'texture'!",

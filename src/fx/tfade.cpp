@@ -76,6 +76,8 @@ const FxOps FX_TFADE = {
     .reset = Reset,
     .initArgs = 2,
     .onArgs = 5,
+    .initForm = "FxInit(tfade, MASK.bmp)",
+    .onForm = "FxOn(tfade, UNIVERSE, FROM, TO, SECONDS)",
     .initFileArg = 1,
     .drawnUniverseArg = 1,
 };

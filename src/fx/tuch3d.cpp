@@ -221,5 +221,6 @@ const FxOps FX_TUCH3D = {
     .step = Step,
     .reset = Reset,
     .onArgs = 9,
+    .onForm = "FxOn(tuch3d, X1, Y1, Z1, X2, Y2, Z2, TEXTURE, KIND)",
     .checkOn = Check,
 };

@@ -157,6 +157,7 @@ const FxOps FX_WATER3D = {
     .step = Step,
     .reset = Reset,
     .onArgs = 9,
+    .onForm = "FxOn(water3d, X1, Z1, X2, Z2, HEIGHT, TEXTURE, MAP, MODE)",
     .onFileArg = 6,
     .checkOn = Check,
 };
@@ -164,4 +165,5 @@ const FxOps FX_WATER3D = {
 const FxOps FX_WATER3DTOUCH = {
     .on = TouchOn,
     .onArgs = 4,
+    .onForm = "FxOn(water3dtouch, X, Z, STRENGTH)",
 };

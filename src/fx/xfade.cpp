@@ -75,6 +75,7 @@ const FxOps FX_XFADE = {
     .step = StepXfade,
     .reset = ResetXfade,
     .onArgs = 5,
+    .onForm = "FxOn(xfade, UNIVERSE, FROM, TO, SECONDS)",
     .drawnUniverseArg = 1,
 };
 
@@ -85,5 +86,6 @@ const FxOps FX_ADDXFADE = {
     .step = StepAddXfade,
     .reset = ResetAddXfade,
     .onArgs = 5,
+    .onForm = "FxOn(addxfade, UNIVERSE, FROM, TO, SECONDS)",
     .drawnUniverseArg = 1,
 };

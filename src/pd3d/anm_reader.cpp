@@ -192,7 +192,10 @@ bool BoneNameMatches(const char* boneName, const char* trackName) {
 BoneAnim* LoadBoneAnim(const BoneSet& bones, const char* fileName) {
   pd3dState.loadProblem[0] = '\0';
   FileHandle* file = FileOpen(fileName, "rb");
-  if (!file) return nullptr;
+  if (!file) {
+    std::snprintf(pd3dState.loadProblem, sizeof pd3dState.loadProblem, "%s", FileOpenFailure(fileName));
+    return nullptr;
+  }
   int32_t size = 0;
   unsigned char* data = FileReadAll(file, &size);
   FileClose(file);

@@ -124,7 +124,7 @@ int LoadBoneSet(BoneSet& bones, pd3d_object& set, const char* fileName) {
   }
   FileHandle* file = FileOpen(fileName, "rb");
   if (!file) {
-    LoadFailure("- file not found!\n");
+    LoadFailure("- file %s!\n", FileOpenFailure(fileName));
     return Fail(bones);
   }
   int32_t size = 0;

@@ -88,9 +88,8 @@ int SetUpBump(pd3d_object& set, int32_t objectIndex) {
   const Face& face = MeshOf(set.objects[bump.target]).faces[0];
   const TextureSlot& texture = DrawableTexture(face.texture);
   if (texture.width != bump.width || texture.height != bump.height) {
-    std::printf("- bump texture '%s' is %ix%i, its height map '%s' %ix%i!\n", Escaped(face.textureName).text,
-                texture.width, texture.height, Escaped(face.secondName).text, bump.width, bump.height);
-    return 0;
+    return LoadFailure("- bump texture '%s' is %ix%i, its height map '%s' %ix%i!\n", face.textureName,
+                       texture.width, texture.height, face.secondName, bump.width, bump.height);
   }
   if (!pd3dState.textures[face.secondTexture].pixels)
     return LoadFailure("- bump height map has no pixels!\n");

@@ -63,7 +63,7 @@ int ReadP3dFile(pd3d_object* set, const char* fileName) {
   pd3dState.reportedCount = 0;
   int32_t size = 0;
   unsigned char* data = ReadWholeFile(fileName, &size);
-  if (!data) return LoadFailure("- file not found!\n");
+  if (!data) return LoadFailure("- file %s!\n", FileOpenFailure(fileName));
   ByteCursor in{data, size, 0};
   const int result = ReadBody(*set, in);
   pfree(data);

@@ -6,14 +6,21 @@
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "pd3d/byte_cursor.h"
+#include "pd3d/pd3d_state.h"
 #include "pd3d/pkf.h"
 #include "pd3d/spline.h"
 
 namespace {
 
+// The reader's message on standard output, as the show always printed it, and
+// its reason kept (without "- " and the line end) for the caller's report.
 int Refuse(const char* message) {
   ConsoleEndLine();
   std::printf("%s", message);
+  const char* text = std::strncmp(message, "- ", 2) == 0 ? message + 2 : message;
+  std::snprintf(pd3dState.loadProblem, sizeof pd3dState.loadProblem, "%s", text);
+  const size_t length = std::strlen(pd3dState.loadProblem);
+  if (length > 0 && pd3dState.loadProblem[length - 1] == '\n') pd3dState.loadProblem[length - 1] = '\0';
   return 0;
 }
 
@@ -43,8 +50,9 @@ int ReadBody(PkfAnim& p, ByteCursor& in) {
   if (got > 0) in.Bytes(magic, got);
   const bool second = std::memcmp(magic, PKF_MAGIC_V2, 4) == 0;
   if (!second && std::memcmp(magic, PKF_MAGIC_V1, 4) != 0) {
-    std::printf("bad type! [%s]\n", Escaped(magic).text);
-    return 0;
+    char message[48];
+    std::snprintf(message, sizeof message, "bad type! [%s]\n", Escaped(magic).text);
+    return Refuse(message);
   }
   const Track positions{"position",
                         &p.positionCount,
@@ -74,8 +82,12 @@ int ReadBody(PkfAnim& p, ByteCursor& in) {
 }  // namespace
 
 int ReadPkfFile(PkfAnim* path, const char* fileName) {
+  pd3dState.loadProblem[0] = '\0';
   FileHandle* file = FileOpen(fileName, "rb");
-  if (!file) return 0;
+  if (!file) {
+    std::snprintf(pd3dState.loadProblem, sizeof pd3dState.loadProblem, "%s", FileOpenFailure(fileName));
+    return 0;
+  }
   int32_t size = 0;
   unsigned char* data = FileReadAll(file, &size);
   FileClose(file);

@@ -29,8 +29,8 @@ void CheckLoadBon(const CommandArguments& args) {
   const char* file = args.text[0];
   const char* objectName = args.text[1];
   ScriptCommand scratch;
-  if (!EarlierArgument("LoadP3D", objectName, 0, &scratch))
-    return CheckProblem("Add_Bon_object: '%s' not found!", objectName);
+  // A set not loaded at this point is the timeline walk's to report (check_flow.h).
+  if (!EarlierArgument("LoadP3D", objectName, 0, &scratch)) return;
   if (!ScriptFileExists(file) || !ScriptFileExists(objectName)) return;  // the file checks say so
   const CheckedFile checked{"LoadBon", file};
   CheckBonFile(file, objectName, CheckFileSink(&checked));
@@ -41,7 +41,7 @@ void CheckLoadAnm(const CommandArguments& args) {
   const char* boneSetName = args.text[1];
   ScriptCommand scratch;
   const char* objectName = EarlierArgument("LoadBon", boneSetName, 1, &scratch);
-  if (!objectName) return CheckProblem("Add_Anm_object: Bone '%s' not found!", boneSetName);
+  if (!objectName) return;
   if (!ScriptFileExists(file) || !ScriptFileExists(objectName)) return;
   const CheckedFile checked{"LoadAnm", file};
   CheckAnmFile(file, boneSetName, objectName, CheckFileSink(&checked));

@@ -11,6 +11,7 @@
 #include "script/open_objects.h"
 #include "script/p3d_commands.h"
 #include "script/registry.h"
+#include "script/suggest.h"
 #include "script/universe.h"
 
 BoneRegistry boneRegistry;
@@ -64,6 +65,7 @@ void CmdLoadBon(const CommandArguments& args) {
   LoadBoneSet(*slot.bones, p3dRegistry.slots[set].set, file);
   if (slot.bones->boneCount == -1) {
     ReportFileFault(file, pd3dState.loadProblem);
+    if (!ScriptFileExists(file)) SuggestName(file, EachFileName);
     return ScriptExceptionf("Error loading '%s'!", file);
   }
   BindBoneSet(*slot.bones);
@@ -103,6 +105,7 @@ void CmdLoadAnm(const CommandArguments& args) {
   slot.anim = bones ? LoadBoneAnim(*bones, file) : nullptr;
   if (!slot.anim) {
     ReportFileFault(file, pd3dState.loadProblem[0] ? pd3dState.loadProblem : "cannot be opened");
+    if (!ScriptFileExists(file)) SuggestName(file, EachFileName);
     return ScriptExceptionf("Add_Anm_object: File '%s' not found!", file);
   }
   slot.bonIndex = bon;

@@ -13,6 +13,7 @@
 #include "script/exception.h"
 #include "script/open_objects.h"
 #include "script/registry.h"
+#include "script/suggest.h"
 #include "script/universe.h"
 
 BspRegistry bspRegistry;
@@ -28,6 +29,7 @@ void CmdLoadBSP(const CommandArguments& args) {
     return;
   }
   if (ReadBspFile(file) != BSP_LOADED) {
+    if (!ScriptFileExists(file)) ReportMissingFile(file);
     ScriptExceptionf("error loading '%s'!", file);
     return;
   }

@@ -15,6 +15,7 @@
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/script.h"
+#include "script/suggest.h"
 #include "script/timeline.h"
 
 namespace {
@@ -125,9 +126,10 @@ int ScriptFileExists(const char* name) {
 }
 
 void CheckGotoLabel(const CommandArguments& args) {
-  if (FindLabel(args.text[0]) < 0)
+  if (FindLabel(args.text[0]) < 0) {
     CheckProblem("Goto: Label '%s' not found!", args.text[0]);
-  else if (LoopsWithoutWaiting(scriptState.runningEntry))
+    SuggestName(args.text[0], EachLabelName);
+  } else if (LoopsWithoutWaiting(scriptState.runningEntry))
     CheckProblem("Goto: Label '%s' loops back without a time stamp (the show would hang)!", args.text[0]);
 }
 
@@ -135,9 +137,10 @@ void CheckSlideLabel(const CommandArguments& args) {
   const ScriptState& s = scriptState;
   const char* name = args.text[0];
   int32_t label = FindLabel(name);
-  if (label < 0)
+  if (label < 0) {
     CheckProblem("Slide: Label '%s' not found!", name);
-  else if (s.labels[label].entryIndex <= s.runningEntry + 1)
+    SuggestName(name, EachLabelName);
+  } else if (s.labels[label].entryIndex <= s.runningEntry + 1)
     CheckProblem("Slide: [%s] located before Jump(%s)!", name, name);
 }
 
@@ -147,13 +150,24 @@ void CheckSyncLabel(const CommandArguments& args) {
   if (marker < 1 || marker > 127)
     CheckProblem("SyncMidi: marker %i can never arrive (song markers are 1 to 127)!",
                  static_cast<int>(marker));
-  if (FindLabel(args.text[1]) < 0) CheckProblem("SyncMidi: Label '%s' not found!", args.text[1]);
+  if (FindLabel(args.text[1]) < 0) {
+    CheckProblem("SyncMidi: Label '%s' not found!", args.text[1]);
+    SuggestName(args.text[1], EachLabelName);
+  }
 }
 
-void CheckFileArgument(const CommandArguments& args) {
-  if (!ScriptFileExists(args.text[0]))
-    CheckProblem("File '%s' not found on disk or in the archive!", args.text[0]);
+void CheckMissingFile(const char* file) {
+  if (ScriptFileExists(file)) return;
+  if (std::strlen(file) > static_cast<size_t>(FILE_NAME_MAX)) {
+    CheckProblem("File '%s': name longer than %i characters, more than the file layer takes!", file,
+                 static_cast<int>(FILE_NAME_MAX));
+    return;
+  }
+  CheckProblem("File '%s' not found on disk or in the archive!", file);
+  SuggestName(file, EachFileName);
 }
+
+void CheckFileArgument(const CommandArguments& args) { CheckMissingFile(args.text[0]); }
 
 int CheckScript(const char* file) {
   ScriptState& s = scriptState;

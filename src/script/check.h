@@ -18,6 +18,8 @@ void CheckProblem(const char* format, ...) __attribute__((format(printf, 1, 2)))
 
 // 1 when name opens as a plain file or an archive member.
 int ScriptFileExists(const char* name);
+// Reports a file that does not open (missing, or a name too long) at the command being checked.
+void CheckMissingFile(const char* file);
 
 // A sink reporting each problem at the command being checked as
 // "<command>: '<file>' <problem>". The record must outlive the sink's use.

@@ -10,6 +10,7 @@
 #include "pd3d/pd3d_state.h"
 #include "script/check.h"
 #include "script/command.h"
+#include "script/suggest.h"
 #include "script/text.h"
 #include "script/timeline.h"
 
@@ -196,8 +197,24 @@ void FillName(char* out, size_t size, const char* pattern, const char* name) {
   out[n] = 0;
 }
 
-void ReportNeed(const FlowStep& step, int32_t fact, const char* name, const char* text, const char* maker,
-                const char* universe) {
+struct KindNames {
+  const TimelineWalk* walk;
+  int32_t kind;
+};
+
+// The names the walk made of a kind, for "did you mean".
+void EachNameOfKind(const void* from, const char*, NameVisitor visit, void* context) {
+  const KindNames& k = *static_cast<const KindNames*>(from);
+  const TimelineWalk& w = *k.walk;
+  for (int32_t i = 0; i < w.factCount; ++i) {
+    if (w.facts[i].kind != k.kind) continue;
+    const int32_t n = InUniverse(k.kind) ? w.facts[i].b : w.facts[i].a;
+    if (n >= 0) visit(context, w.names[n]);
+  }
+}
+
+void ReportNeed(const FlowStep& step, int32_t kind, int32_t fact, const char* name, const char* text,
+                const char* maker, const char* universe) {
   char message[256], made[160], where[96] = "";
   FillName(message, sizeof message, text, name);
   FillName(made, sizeof made, maker, name);
@@ -206,6 +223,8 @@ void ReportNeed(const FlowStep& step, int32_t fact, const char* name, const char
     CheckProblem("%s (%s ran%s, but it is gone again at this point of the timeline)", message, made, where);
   else
     CheckProblem("%s (no %s runs%s before this point of the timeline)", message, made, where);
+  const KindNames names{step.walk, kind};
+  if (name) SuggestName(name, EachNameOfKind, &names);
 }
 
 // Runs entry's rule on state; returns where the timeline goes next within
@@ -284,14 +303,14 @@ int FlowNeed(FlowStep& step, int32_t kind, const char* name, const char* text, c
   const TimelineWalk& w = *step.walk;
   const int32_t fact = FindFact(w, kind, FindName(w, name), FLOW_NONE);
   if (Holds(*step.state, fact)) return 1;
-  if (step.reporting) ReportNeed(step, fact, name, text, maker, nullptr);
+  if (step.reporting) ReportNeed(step, kind, fact, name, text, maker, nullptr);
   return 0;
 }
 
 void FlowNeedSomewhere(FlowStep& step, int32_t kind, const char* name, const char* text, const char* maker) {
   const TimelineWalk& w = *step.walk;
   if (FindFact(w, kind, FindName(w, name), FLOW_NONE) < 0 && step.reporting)
-    ReportNeed(step, -1, name, text, maker, nullptr);
+    ReportNeed(step, kind, -1, name, text, maker, nullptr);
 }
 
 int FlowHolds(const FlowStep& step, int32_t kind, const char* name) {
@@ -341,7 +360,7 @@ void FlowNeedInSelected(FlowStep& step, int32_t kind, const char* name, const ch
     if (w.facts[i].kind == kind && w.facts[i].a == selected &&
         (name ? w.facts[i].b == FindName(w, name) : true) && (fact < 0 || Seen(*step.state, i)))
       fact = i;
-  ReportNeed(step, fact, name, text, maker, selected >= 0 ? w.names[selected] : nullptr);
+  ReportNeed(step, kind, fact, name, text, maker, selected >= 0 ? w.names[selected] : nullptr);
 }
 
 void FlowAddInSelected(FlowStep& step, int32_t kind, const char* name) {

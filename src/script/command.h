@@ -28,6 +28,7 @@ struct CommandDef {
   int32_t argCount;
   uint32_t numberMask;         // bit i: argument i is a number
   const char* wrongCountText;  // null when any count is accepted
+  const char* form;            // how it is written, for the hint after a wrong count
   CommandHandler builtin;      // handlers of this module; null: plugged in by another module
   CommandCheck builtinCheck;   // check-mode test of this module; may be null
 };

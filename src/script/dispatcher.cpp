@@ -1,6 +1,7 @@
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/number.h"
+#include "script/suggest.h"
 
 int RegisterCommandHandler(const char* name, CommandHandler handler) {
   int32_t i = FindCommand(name);
@@ -40,11 +41,13 @@ int32_t ResolveCommand(const ScriptCommand& command) {
   int32_t i = FindCommand(command.name);
   if (i < 0) {
     ScriptExceptionf("Unknown command '%s'!", command.name);
+    SuggestName(command.name, EachCommandName);
     return -1;
   }
   const CommandDef& def = CommandTable()[i];
   if (!ArgumentCountValid(def, command.argCount)) {
     ScriptException(def.wrongCountText);
+    ScriptHint("the form is %s", def.form);
     return -1;
   }
   return i;

@@ -9,6 +9,23 @@
 #include "script/location.h"
 #include "script/script_state.h"
 
+// A command whose '(' is not closed on its own line runs on to a later ')':
+// named once per entry, after its first report, so that the line the ')'
+// is missing from is seen.
+static void NameUnclosedParenthesis() {
+  ScriptState& s = scriptState;
+  if (s.parsing || !s.entries.contains(s.runningEntry) || s.spanNamed == s.runningEntry) return;
+  const ScriptEntry& e = s.entries[s.runningEntry];
+  if (e.value != 0.0f || e.closeLine <= e.location.line) return;
+  s.spanNamed = s.runningEntry;
+  if (s.checking)
+    ScriptExceptionf("'(' not closed on line %d: the show reads the command on to the ')' on line %d!",
+                     static_cast<int>(e.location.line), static_cast<int>(e.closeLine));
+  else
+    ScriptHint("'(' not closed on line %d: the show read the command on to the ')' on line %d",
+               static_cast<int>(e.location.line), static_cast<int>(e.closeLine));
+}
+
 void ScriptException(const char* rawMessage) {
   char message[1024];
   EscapeUnprintable(rawMessage, message, sizeof message);
@@ -21,6 +38,7 @@ void ScriptException(const char* rawMessage) {
       std::printf("%s: %s\n", where, message);
     else
       std::printf("%s\n", message);
+    NameUnclosedParenthesis();
     return;
   }
   char text[sizeof message + 96];
@@ -30,6 +48,7 @@ void ScriptException(const char* rawMessage) {
   ConsoleEndLine();
   if (located) std::fprintf(stderr, "%s\n", where);
   FatalExit(text);
+  NameUnclosedParenthesis();
 }
 
 void ScriptExceptionv(const char* format, va_list args) {
@@ -43,6 +62,19 @@ void ScriptExceptionf(const char* format, ...) {
   va_start(args, format);
   ScriptExceptionv(format, args);
   va_end(args);
+}
+
+void ScriptHint(const char* format, ...) {
+  char raw[512], text[1024], rawWhere[256], where[512] = "velmora";
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(raw, sizeof raw, format, args);
+  va_end(args);
+  EscapeUnprintable(raw, text, sizeof text);
+  if (DescribeScriptLine(rawWhere, sizeof rawWhere)) EscapeUnprintable(rawWhere, where, sizeof where);
+  ConsoleEndLine();
+  std::fflush(stdout);  // after the check's line it belongs to
+  std::fprintf(stderr, "%s: %s\n", where, text);
 }
 
 void ReportFileFault(const char* file, const char* reason) {

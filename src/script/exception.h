@@ -16,3 +16,8 @@ void ScriptExceptionv(const char* format, va_list args);
 void ReportFileFault(const char* file, const char* reason);
 // A sink that reports each problem so; the name must outlive its use.
 ProblemSink FileFaultSink(const char* file);
+
+// A line on standard error after a report, saying what to write: "FILE:LINE:
+// TEXT" at the current place of the script, else "velmora: TEXT". Bytes that
+// do not print are escaped as in the report.
+void ScriptHint(const char* format, ...) __attribute__((format(printf, 1, 2)));

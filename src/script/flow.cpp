@@ -3,6 +3,7 @@
 #include "core/fixmath.h"
 #include "script/command.h"
 #include "script/exception.h"
+#include "script/suggest.h"
 #include "script/text.h"
 #include "script/timeline.h"
 
@@ -11,6 +12,7 @@ void CmdGoto(const CommandArguments& args) {
   int32_t label = FindLabel(args.text[0]);
   if (label < 0) {
     ScriptExceptionf("Goto: Label '%s' not found!", args.text[0]);
+    SuggestName(args.text[0], EachLabelName);
     return;
   }
   if (s.labels[label].entryIndex <= s.runningEntry) s.jumpsBack++;
@@ -23,6 +25,7 @@ void CmdSlide(const CommandArguments& args) {
   int32_t label = FindLabel(name);
   if (label < 0) {
     ScriptExceptionf("Slide: Label '%s' not found!", name);
+    SuggestName(name, EachLabelName);
     return;
   }
   if (s.labels[label].entryIndex <= s.currentEntry) {

@@ -5,12 +5,14 @@
 
 #include "core/file.h"
 #include "core/stackheap.h"
+#include "script/check.h"
 #include "script/clean.h"
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/number.h"
 #include "script/script.h"
 #include "script/script_state.h"
+#include "script/suggest.h"
 #include "script/text.h"
 #include "script/timeline.h"
 
@@ -59,6 +61,7 @@ void ResetForLoad() {
   s.command.name[0] = 0;
   s.command.argCount = 0;
   s.runningEntry = -1;
+  s.spanNamed = -1;
 }
 
 int32_t FileIndexOf(const char* name) {
@@ -149,7 +152,14 @@ void Include(const char* text) {
   ++s.includeDepth;
   int loaded = LoadScript(name);  // gives the loader context back as it was
   --s.includeDepth;
-  if (!loaded) ScriptExceptionf("PARSE_ERROR: Script-Macro '%s' not found (GetEntries)!", name);
+  if (!loaded) {
+    ScriptExceptionf("PARSE_ERROR: Script-Macro '%s' not found (GetEntries)!", name);
+    // The message says "not found" already: what is added is a name too long or a name close by.
+    if (std::strlen(name) > static_cast<size_t>(FILE_NAME_MAX))
+      ReportFileFault(name, FileOpenFailure(name));
+    else
+      SuggestName(name, EachFileName);
+  }
 }
 
 void SetParseLocation(int32_t at, const char* token) {
@@ -193,6 +203,7 @@ void GetEntries() {
     if (p < 0) return;
     SetParseLocation(start, text);
     if (!AppendEntry(0.0f, text)) return;
+    s.entries.back().closeLine = ScriptLineAt(*s.textLines, p > start ? p - 1 : start);
     char name[SCRIPT_NAME_SIZE];
     CommandNameOf(text, name);
     if (std::strcmp(name, "Include") == 0) Include(text);

@@ -6,6 +6,7 @@
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/open_objects.h"
+#include "script/suggest.h"
 #include "sound/ins_bank.h"
 #include "sound/ins_check.h"
 #include "sound/sequencer.h"
@@ -37,7 +38,7 @@ static const char* MidiLoadReason(int result) {
 // Why LoadIns failed, as the bank check finds it.
 static void ReportInsFault(const char* file) {
   if (!ScriptFileExists(file))
-    ReportFileFault(file, "not found");
+    ReportMissingFile(file);
   else if (!InsBankHeaderValid(file))
     ReportFileFault(file, "not an INS bank");
   else if (CheckInsFile(file, FileFaultSink(file)) == 0)
@@ -50,7 +51,10 @@ static void CmdLoadMidi(const CommandArguments& args) {
   MusicRecord& music = musicRecord;
   if (!Register(file)) return;
   if (const int result = LoadMidiSong(&music.song, file); result != MIDI_LOAD_OK) {
-    ReportFileFault(file, MidiLoadReason(result));
+    if (result == MIDI_LOAD_MISSING)
+      ReportMissingFile(file);
+    else
+      ReportFileFault(file, MidiLoadReason(result));
     return ScriptExceptionf("Error loading '%s'!", file);
   }
   CopyName(music.songName, file);

@@ -13,6 +13,7 @@
 #include "script/exception.h"
 #include "script/open_objects.h"
 #include "script/registry.h"
+#include "script/suggest.h"
 #include "script/universe.h"
 
 P3dRegistry p3dRegistry;
@@ -33,7 +34,8 @@ static void CmdLoadP3D(const CommandArguments& args) {
   s.inUse = 1;
   std::snprintf(s.name, sizeof s.name, "%s", file);
   if (!ReadP3dFile(&s.set, file)) {
-    ReportFileFault(file, pd3dState.loadProblem[0] ? pd3dState.loadProblem : "not read");
+    ReportFileFault(file, pd3dState.loadProblem[0] ? pd3dState.loadProblem : "refused by the P3D reader");
+    if (!ScriptFileExists(file)) SuggestName(file, EachFileName);
     ScriptExceptionf("File '%s' not found!", file);
   }
 }

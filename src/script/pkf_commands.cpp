@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "core/stackheap.h"
+#include "pd3d/pd3d_state.h"
 #include "script/check.h"
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/open_objects.h"
 #include "script/registry.h"
+#include "script/suggest.h"
 #include "script/universe.h"
 
 PkfRegistry pkfRegistry;
@@ -43,7 +45,13 @@ void CmdLoadPKF(const CommandArguments& args) {
   const int32_t slot = TakeRegistrySlot(pkfRegistry.slots, pkfRegistry.count);
   if (slot < 0) return ScriptException("Too many PKF loaded!");
   PkfSlot& s = pkfRegistry.slots[slot];
-  if (!ReadPkfFile(&s.path, file)) return ScriptExceptionf("error loading '%s'!", file);
+  if (!ReadPkfFile(&s.path, file)) {
+    if (!ScriptFileExists(file))
+      ReportMissingFile(file);
+    else
+      ReportFileFault(file, pd3dState.loadProblem);
+    return ScriptExceptionf("error loading '%s'!", file);
+  }
   s.inUse = 1;
   std::snprintf(s.name, sizeof s.name, "%s", file);
 }
@@ -110,7 +118,8 @@ void CheckLoadPKF(const CommandArguments& args) {
   if (!ScriptFileExists(file)) return;
   PkfAnim* scratch = static_cast<PkfAnim*>(pmalloc(sizeof(PkfAnim)));
   if (!scratch) return;
-  if (!ReadPkfFile(scratch, file)) CheckProblem("LoadPKF: '%s' is no camera path the show can read!", file);
+  if (!ReadPkfFile(scratch, file))
+    CheckProblem("LoadPKF: '%s' is no camera path the show can read (%s)!", file, pd3dState.loadProblem);
   pfree(scratch);
 }
 

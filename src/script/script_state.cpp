@@ -11,6 +11,7 @@ void ScriptStateReset() {
   scriptState.engineWidth = width;
   scriptState.engineHeight = height;
   scriptState.runningEntry = -1;
+  scriptState.spanNamed = -1;
   scriptState.globalUniverse = -1;
 }
 

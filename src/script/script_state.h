@@ -37,6 +37,7 @@ struct ScriptEntry {
   float value;                  // time stamp in seconds; 0 for a command entry
   char text[SCRIPT_TEXT_SIZE];  // command entry: name to closing parenthesis
   SourceLocation location;      // where the entry was read
+  int32_t closeLine;            // command entry: the line of its ')' (or of the text's end)
 };
 
 struct ScriptFileName {
@@ -137,6 +138,7 @@ struct ScriptState {
   FixedList<SyncRecord, SYNC_MAX> syncs;
   ScriptCommand command;
   int32_t runningEntry;  // entry whose command runs now; -1 none
+  int32_t spanNamed;     // the last entry whose '(' left open on its line was named; -1 none
   int32_t jumpsBack;     // jumps to an entry at or before the jumping one: loops of the show
 
   // Frame buffers and the 3D engine's frame.

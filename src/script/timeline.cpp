@@ -6,6 +6,7 @@
 #include "script/exception.h"
 #include "script/script.h"
 #include "script/script_state.h"
+#include "script/suggest.h"
 #include "script/universe.h"
 #include "sound/sequencer.h"
 
@@ -34,6 +35,7 @@ void CheckSync() {
   if (label < 0) {
     s.runningEntry = sync->entryIndex;
     ScriptExceptionf("Goto: Label '%s' not found!", sync->label);
+    SuggestName(sync->label, EachLabelName);
     s.runningEntry = -1;
     return;
   }

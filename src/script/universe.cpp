@@ -6,6 +6,7 @@
 
 #include "core/stackheap.h"
 #include "script/exception.h"
+#include "script/suggest.h"
 #include "script/text.h"
 
 namespace {
@@ -63,6 +64,7 @@ int KillUniverse(const char* name) {
   int32_t index = FindUniverse(name);
   if (index < 0) {
     ScriptExceptionf("Universe '%s' to kill not found!", name);
+    SuggestName(name, EachUniverseName);
     return 0;
   }
   Universe& u = s.universes[index];

@@ -13,6 +13,7 @@
 #include "script/command.h"
 #include "script/exception.h"
 #include "script/open_objects.h"
+#include "script/suggest.h"
 #include "script/universe.h"
 
 namespace {
@@ -55,6 +56,7 @@ void CmdSelectUniverse(const CommandArguments& args) {
   int32_t index = FindUniverse(args.text[0]);
   if (index < 0) {
     ScriptExceptionf("Universe '%s' not found in SelectUniverse!", args.text[0]);
+    SuggestName(args.text[0], EachUniverseName);
     return;
   }
   scriptState.selectedUniverse = index;
@@ -67,11 +69,13 @@ void CmdCopyUniverse(const CommandArguments& args) {
   int32_t destination = FindUniverse(destinationName);
   if (destination < 0) {
     ScriptExceptionf("Universe '%s' not found in CopyUniverse!", destinationName);
+    SuggestName(destinationName, EachUniverseName);
     return;
   }
   int32_t source = FindUniverse(sourceName);
   if (source < 0) {
     ScriptExceptionf("Universe '%s' not found in CopyUniverse!", sourceName);
+    SuggestName(sourceName, EachUniverseName);
     return;
   }
   Universe& d = s.universes[destination];
@@ -116,6 +120,7 @@ void CmdSetCam(const CommandArguments& args) {
   char problem[128];
   if (!ReadCameraFile(args.text[0], SelectedUniverse().camera, problem, sizeof problem)) {
     ScriptExceptionf("Error loading '%s'!", args.text[0]);
+    ReportMissingFile(args.text[0]);
     return;
   }
   if (problem[0]) ReportFileFault(args.text[0], problem);

@@ -4,6 +4,7 @@
 #include "raster/raster.h"
 #include "script/exception.h"
 #include "script/script.h"
+#include "script/suggest.h"
 #include "script/universe.h"
 
 namespace {
@@ -51,6 +52,7 @@ void DrawUniverse(uint32_t* buffer, const char* name) {
   int32_t index = FindUniverse(name);
   if (index < 0) {
     ScriptExceptionf("Universe '%s' to draw not found!", name);
+    SuggestName(name, EachUniverseName);
     s.targetFrame = saved;
     return;
   }

@@ -212,7 +212,8 @@ TEST_F(AnimationCommandTest, CheckModeReadsTheCameraPathsAScriptNames) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out,
             "bad type! [PDK3]\n"
-            "test.scr:2: LoadPKF(bad.pkf): LoadPKF: 'bad.pkf' is no camera path the show can read!\n"
+            "test.scr:2: LoadPKF(bad.pkf): LoadPKF: 'bad.pkf' is no camera path the show can read (bad type! "
+            "[PDK3])!\n"
             "test.scr:2: LoadPKF(gone.pkf): File 'gone.pkf' not found on disk or in the archive!\n");
   EXPECT_EQ(FindPkfSlot("fly.pkf"), -1);  // nothing was loaded
 }

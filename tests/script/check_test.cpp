@@ -155,6 +155,55 @@ TEST_F(CheckTest, MusicFilesTheLoadersWouldRefuse) {
       "test.scr:3: LoadIns(gone.ins): File 'gone.ins' not found on disk or in the archive!\n");
 }
 
+// What the check prints beside each problem on standard error: the name
+// meant, the form a command takes, the line whose '(' is left open.
+TEST_F(CheckTest, HintsSayWhatToWrite) {
+  WriteFile("ship.p3d", "x");
+  const std::string longName(56, 'n');
+  WriteFile(longName.substr(0, 50), "x");
+  const struct {
+    std::string script;
+    std::string out;
+    const char* err;
+  } cases[] = {
+      {"ShowP3d(ship.p3d)", "test.scr:1: ShowP3d(ship.p3d): Unknown command 'ShowP3d'!\n",
+       "test.scr:1: did you mean 'ShowP3D'?\n"},
+      {"goto(end) [end]", "test.scr:1: goto(end): Unknown command 'goto'!\n",
+       "test.scr:1: did you mean 'Goto'?\n"},
+      {"Goto(ned) [end]", "test.scr:1: Goto(ned): Goto: Label 'ned' not found!\n",
+       "test.scr:1: did you mean 'end'?\n"},
+      {"Goto(elsewhere) [end]", "test.scr:1: Goto(elsewhere): Goto: Label 'elsewhere' not found!\n", ""},
+      {"LoadBSP(shp.p3d)",
+       "test.scr:1: LoadBSP(shp.p3d): File 'shp.p3d' not found on disk or in the archive!\n",
+       "test.scr:1: did you mean 'ship.p3d'?\n"},
+      {"LoadBSP(" + longName + ")",
+       "test.scr:1: LoadBSP(" + longName + "): File '" + longName +
+           "': name longer than 55 characters, more than the file layer takes!\n",
+       ""},
+      {"CreateUniverse(tubes) SelectUniverse(tube)",
+       "test.scr:1: SelectUniverse(tube): Universe 'tube' not found in SelectUniverse! (no "
+       "CreateUniverse(tube) "
+       "runs before this point of the timeline)\n",
+       "test.scr:1: did you mean 'tubes'?\n"},
+      {"Goto(a, b) [a]", "test.scr:1: Goto(a, b): Wrong number of arguments in 'Goto'\n",
+       "test.scr:1: the form is Goto(LABEL)\n"},
+      {"LoadP3D(ship.p3d\n1 Goto(a)",
+       "test.scr:1: LoadP3D(ship.p3d 1 Goto(a): Wrong number of arguments in 'LoadP3D'\n"
+       "test.scr:1: LoadP3D(ship.p3d 1 Goto(a): '(' not closed on line 1: the show reads the command on to "
+       "the "
+       "')' on line 2!\n",
+       "test.scr:1: the form is LoadP3D(FILE)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Check(c.script + "\nTerminate()", &out), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
 TEST_F(CheckTest, UnclosedCommentSwallowsTheRest) {
   WriteFile("part.scr", "\n1 /* pause\nTerminate()\n");
   std::string out;

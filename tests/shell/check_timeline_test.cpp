@@ -134,6 +134,31 @@ TEST_F(CheckTimelineTest, ElementInsertionsPastTheHundredthOfOnePass) {
   EXPECT_EQ(Check("LoadP3D(knot.p3d) [again]\n" + pairs + "1 Goto(again)", &status), "");
 }
 
+// The show itself, stopped by a mistake, says on standard error what to write.
+TEST_F(CheckTimelineTest, TheShowsStopsSayWhatToWrite) {
+  std::ofstream(dir / "bad.pkf") << "PDK3";
+  const struct {
+    const char* script;
+    const char* line;  // a line standard error holds
+  } cases[] = {
+      {"CreateUniverse(tubes) SelectUniverse(tube)", "test.scr:1: did you mean 'tubes'?\n"},
+      {"FxOn(blurr)", "test.scr:1: did you mean 'blur'?\n"},
+      {"FxOn(dot, 3)", "test.scr:1: the form is FxOn(dot, WIDTH, HEIGHT)\n"},
+      {"LoadP3D(tv.p3)", "velmora: tv.p3: file not found!\ntest.scr:1: did you mean 'tv.p3d'?\n"},
+      {"LoadPKF(bad.pkf)", "velmora: bad.pkf: bad type! [PDK3]\n"},
+      {"LoadP3D(tv.p3d\nStartP3D(tv.p3d, 1)",
+       "test.scr:1: '(' not closed on line 1: the show read the command on to the ')' on line 2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::ofstream(dir / "test.scr") << c.script << "\nTerminate()\n";
+    std::string out;
+    const ProgramResult r = RunProgramSplit(dir, "--headless", &out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output;
+  }
+}
+
 TEST_F(CheckTimelineTest, TheBundledShowPasses) {
   std::string out;
   const ProgramResult r = RunProgramSplit(demo, "--check", &out);
