@@ -116,6 +116,9 @@ TEST_F(BonWriteTest, MistakesNameTheFileAndLine) {
        "arm.txt:8: no pair of 'Hand' and 'Shoulder'"},
       {std::string(ARM) + "times 5 1\n", "arm.txt:7: the end time lies before the start time"},
       {"model none.p3d\n", "arm.txt:1: 'none.p3d' is no P3D file the engine can read (file not found!)"},
+      {"model /" + std::string(60, 'd') + "/arm.p3d\n",
+       "arm.txt:1: '/" + std::string(60, 'd') +
+           "/arm.p3d' is no P3D file the engine can read (file name longer than 55 characters!)"},
       {"rope a b\n", "arm.txt:1: unknown statement 'rope'"},
       {std::string(ARM) + "scale Hand Elbow:L 2\n", "arm.txt: keys or scales without a times line"},
   };
