@@ -111,10 +111,17 @@ void AddMatch(const uint8_t* data, size_t start, size_t at, size_t length, uint1
   }
 }
 
-#if defined(__SSE2__)
 // Bit k: bytes i+k, i+k+1 and i+k+2 equal the ones `distance` before them
-// (the candidate match starts among the 16 from i).
-inline uint32_t MatchStarts(const uint8_t* data, size_t i, size_t distance) {
+// (the candidate match starts among the 16 from i). Reads the 18 bytes from i.
+uint32_t MatchStartsPlain(const uint8_t* data, size_t i, size_t distance) {
+  uint32_t eq = 0;
+  for (size_t k = 0; k < 18; k++) eq |= static_cast<uint32_t>(data[i + k] == data[i + k - distance]) << k;
+  return eq & (eq >> 1) & (eq >> 2) & 0xFFFFu;
+}
+
+#if defined(__SSE2__)
+// The same from 32 bytes compared at once.
+uint32_t MatchStartsSse2(const uint8_t* data, size_t i, size_t distance) {
   const auto* a = reinterpret_cast<const __m128i*>(data + i);
   const auto* b = reinterpret_cast<const __m128i*>(data + i - distance);
   const uint32_t eq =
@@ -126,10 +133,11 @@ inline uint32_t MatchStarts(const uint8_t* data, size_t i, size_t distance) {
 #endif
 
 // Matches of MIN_MATCH or more bytes at either distance (far: 0 for none),
-// taken greedily: the earliest start, and of two there the longer match.
+// taken greedily: the earliest start, and of two there the longer match. The
+// last 31 bytes are looked at one by one, at the near distance only.
+template <uint32_t (*MatchStarts)(const uint8_t*, size_t, size_t)>
 void FindMatches(const uint8_t* data, size_t size, size_t near, size_t far, Tokens* t) {
   size_t start = 0, i = near;
-#if defined(__SSE2__)
   while (i + 32 <= size) {
     const uint32_t nearStarts = MatchStarts(data, i, near);
     const uint32_t farStarts = far && i >= far ? MatchStarts(data, i, far) : 0;
@@ -146,7 +154,6 @@ void FindMatches(const uint8_t* data, size_t size, size_t near, size_t far, Toke
     AddMatch(data, start, at, end - at, useFar, t);
     start = i = end;
   }
-#endif
   while (i + MIN_MATCH <= size) {
     if (data[i] != data[i - near] || data[i + 1] != data[i + 1 - near] || data[i + 2] != data[i + 2 - near]) {
       i++;
@@ -387,53 +394,65 @@ void WriteStoredBlocks(const uint8_t* data, size_t size, uint8_t* at) {
 constexpr uint32_t ADLER_MOD = 65521;
 constexpr size_t ADLER_BLOCK = 5552;
 
+// The running sums over one block of at most ADLER_BLOCK bytes, reduced.
+void AdlerBlockPlain(const uint8_t* data, size_t n, uint32_t* s1, uint32_t* s2) {
+  for (; n; n--) {
+    *s1 += *data++;
+    *s2 += *s1;
+  }
+  *s1 %= ADLER_MOD;
+  *s2 %= ADLER_MOD;
+}
+
+#if defined(__SSE2__)
+// 16 bytes a step: s2 gains 16 * s1 before the step plus the bytes weighted
+// 16, 15, ... 1; s1 gains their sum. The tail goes byte by byte.
+void AdlerBlockSse2(const uint8_t* data, size_t n, uint32_t* s1, uint32_t* s2) {
+  if (n >= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    __m128i sum = zero, prefix = zero, weighted = zero;
+    const size_t steps = n / 16;
+    for (size_t k = 0; k < steps; k++, data += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+      prefix = _mm_add_epi32(prefix, sum);
+      sum = _mm_add_epi32(sum, _mm_sad_epu8(bytes, zero));
+      weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weightsLow));
+      weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weightsHigh));
+    }
+    uint32_t lanes[3][4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[0]), sum);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[1]), prefix);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[2]), weighted);
+    const uint64_t blockSum = uint64_t{lanes[0][0]} + lanes[0][2];
+    const uint64_t prefixSum = uint64_t{lanes[1][0]} + lanes[1][2];
+    const uint64_t weightSum = uint64_t{lanes[2][0]} + lanes[2][1] + lanes[2][2] + lanes[2][3];
+    *s2 = static_cast<uint32_t>((*s2 + uint64_t{*s1} * 16 * steps + 16 * prefixSum + weightSum) % ADLER_MOD);
+    *s1 = static_cast<uint32_t>((*s1 + blockSum) % ADLER_MOD);
+    n -= steps * 16;
+  }
+  AdlerBlockPlain(data, n, s1, s2);
+}
+#endif
+
+template <void (*AdlerBlock)(const uint8_t*, size_t, uint32_t*, uint32_t*)>
 uint32_t Adler32(const uint8_t* data, size_t size) {
   uint32_t s1 = 1, s2 = 0;
   while (size) {
-    size_t n = std::min(size, ADLER_BLOCK);
+    const size_t n = std::min(size, ADLER_BLOCK);
+    AdlerBlock(data, n, &s1, &s2);
+    data += n;
     size -= n;
-#if defined(__SSE2__)
-    // 16 bytes a step: s2 gains 16 * s1 before the step plus the bytes
-    // weighted 16, 15, ... 1; s1 gains their sum.
-    if (n >= 16) {
-      const __m128i zero = _mm_setzero_si128();
-      const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
-      const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
-      __m128i sum = zero, prefix = zero, weighted = zero;
-      const size_t steps = n / 16;
-      for (size_t k = 0; k < steps; k++, data += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-        prefix = _mm_add_epi32(prefix, sum);
-        sum = _mm_add_epi32(sum, _mm_sad_epu8(bytes, zero));
-        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weightsLow));
-        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weightsHigh));
-      }
-      uint32_t lanes[3][4];
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[0]), sum);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[1]), prefix);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[2]), weighted);
-      const uint64_t blockSum = uint64_t{lanes[0][0]} + lanes[0][2];
-      const uint64_t prefixSum = uint64_t{lanes[1][0]} + lanes[1][2];
-      const uint64_t weightSum = uint64_t{lanes[2][0]} + lanes[2][1] + lanes[2][2] + lanes[2][3];
-      s2 = static_cast<uint32_t>((s2 + uint64_t{s1} * 16 * steps + 16 * prefixSum + weightSum) % ADLER_MOD);
-      s1 = static_cast<uint32_t>((s1 + blockSum) % ADLER_MOD);
-      n -= steps * 16;
-    }
-#endif
-    for (; n; n--) {
-      s1 += *data++;
-      s2 += s1;
-    }
-    s1 %= ADLER_MOD;
-    s2 %= ADLER_MOD;
   }
   return s2 << 16 | s1;
 }
 
-}  // namespace
-
-void AppendFrameZlib(const uint8_t* data, size_t size, int32_t pixelDistance, int32_t rowDistance,
-                     std::vector<uint8_t>* out) {
+// The stream, with the kernels of one kind.
+template <uint32_t (*MatchStarts)(const uint8_t*, size_t, size_t),
+          void (*AdlerBlock)(const uint8_t*, size_t, uint32_t*, uint32_t*)>
+void AppendZlib(const uint8_t* data, size_t size, int32_t pixelDistance, int32_t rowDistance,
+                std::vector<uint8_t>* out) {
   const int32_t near = std::clamp(pixelDistance, 1, 4);
   const int32_t far = rowDistance > near && rowDistance <= MAX_DISTANCE ? rowDistance : 0;
   const int32_t distances[2] = {near, far ? far : near};
@@ -442,7 +461,7 @@ void AppendFrameZlib(const uint8_t* data, size_t size, int32_t pixelDistance, in
 
   Tokens tokens;
   tokens.sequences.reserve(size / 16 + 16);
-  FindMatches(data, size, static_cast<size_t>(near), static_cast<size_t>(far), &tokens);
+  FindMatches<MatchStarts>(data, size, static_cast<size_t>(near), static_cast<size_t>(far), &tokens);
   DynamicBlock block;
   PlanBlock(tokens, distances, &block);
 
@@ -459,5 +478,21 @@ void AppendFrameZlib(const uint8_t* data, size_t size, int32_t pixelDistance, in
     out->resize(base + storedBytes);
     WriteStoredBlocks(data, size, out->data() + base);
   }
-  AppendBigEndian32(Adler32(data, size), out);
+  AppendBigEndian32(Adler32<AdlerBlock>(data, size), out);
+}
+
+}  // namespace
+
+void AppendFrameZlib(const uint8_t* data, size_t size, int32_t pixelDistance, int32_t rowDistance,
+                     std::vector<uint8_t>* out) {
+#if defined(__SSE2__)
+  AppendZlib<MatchStartsSse2, AdlerBlockSse2>(data, size, pixelDistance, rowDistance, out);
+#else
+  AppendZlib<MatchStartsPlain, AdlerBlockPlain>(data, size, pixelDistance, rowDistance, out);
+#endif
+}
+
+void AppendFrameZlibPlain(const uint8_t* data, size_t size, int32_t pixelDistance, int32_t rowDistance,
+                          std::vector<uint8_t>* out) {
+  AppendZlib<MatchStartsPlain, AdlerBlockPlain>(data, size, pixelDistance, rowDistance, out);
 }

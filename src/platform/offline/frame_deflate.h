@@ -17,8 +17,13 @@
 
 // Appends the zlib stream of data[0..size) to out. The only match distances
 // tried are pixelDistance (1 to 4) and rowDistance (up to 32768; 0: none).
+// The match search and the Adler-32 sum run on SSE2 where the build has it.
 void AppendFrameZlib(const uint8_t* data, size_t size, int32_t pixelDistance, int32_t rowDistance,
                      std::vector<uint8_t>* out);
+// The same stream, byte for byte, from the plain twins of those kernels
+// (processors without SSE2; the tests compare the pair).
+void AppendFrameZlibPlain(const uint8_t* data, size_t size, int32_t pixelDistance, int32_t rowDistance,
+                          std::vector<uint8_t>* out);
 
 // Appends v as four bytes, most significant first (zlib's and PNG's order).
 inline void AppendBigEndian32(uint32_t v, std::vector<uint8_t>* out) {
