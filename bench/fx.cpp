@@ -248,6 +248,23 @@ BENCHMARK_CAPTURE(FilterKernel, depthCue, 0, false);
 BENCHMARK_CAPTURE(FilterKernel, depthCue_plain, 0, true);
 BENCHMARK_CAPTURE(FilterKernel, blurTrail, 1, false);
 BENCHMARK_CAPTURE(FilterKernel, blurTrail_plain, 1, true);
+// The SSE2 form on its own: the effects run whichever of the pair is faster
+// for the compiler (ActiveFilters), so both stay measured.
+void BlurTrailSse2(benchmark::State& state) {
+  const FilterKernels* k = Sse2Filters();
+  if (!k) {
+    state.SkipWithError("no SSE2 in this build");
+    return;
+  }
+  std::vector<uint32_t> frame = TestFrame(1), other = TestFrame(2);
+  for (auto _ : state) {
+    k->blurTrail(frame.data(), other.data(), PIXELS);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  PerPixel(state);
+}
+BENCHMARK(BlurTrailSse2)->Name("FilterKernel/blurTrail_sse2");
 BENCHMARK_CAPTURE(FilterKernel, shineGlow, 2, false);
 BENCHMARK_CAPTURE(FilterKernel, shineGlow_plain, 2, true);
 BENCHMARK_CAPTURE(FilterKernel, byteNoise, 3, false);

@@ -340,7 +340,7 @@ int32_t Sse2FirstWhiteOf8(const uint32_t* row) {
   return bits ? __builtin_ctz(static_cast<unsigned>(bits)) : -1;
 }
 
-const FilterKernels SSE2_FILTERS = {
+constexpr FilterKernels SSE2_FILTERS = {
     .depthCue = Sse2Depth<true>,
     .depthFog = Sse2Depth<false>,
     .invertFrame = Sse2Invert,
@@ -380,7 +380,28 @@ const FilterKernels* Sse2Filters() {
 #endif
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The SSE2 kernels, but for blurTrail where clang turns the plain loop into
+// faster vector code than the intrinsics (bench_fx's blurTrail pair: plain
+// 137 against 159 ps a pixel); GCC 12 at -O2 does not (641 against 158).
+constexpr FilterKernels MakeActiveFilters() {
+  FilterKernels k = SSE2_FILTERS;
+#if defined(__clang__)
+  k.blurTrail = PlainBlur;
+#endif
+  return k;
+}
+constexpr FilterKernels ACTIVE_FILTERS = MakeActiveFilters();
+#endif
+
+}  // namespace
+
 const FilterKernels& ActiveFilters() {
-  const FilterKernels* sse2 = Sse2Filters();
-  return sse2 ? *sse2 : PLAIN_FILTERS;
+#if defined(__SSE2__)
+  return ACTIVE_FILTERS;
+#else
+  return PLAIN_FILTERS;
+#endif
 }

@@ -50,7 +50,8 @@ struct FilterKernels {
 extern const FilterKernels PLAIN_FILTERS;
 // Null where the build has no SSE2.
 const FilterKernels* Sse2Filters();
-// What the effects use: SSE2 when present, else the plain kernels.
+// What the effects use: SSE2 when present (per kernel the faster of the pair
+// for the compiler), else the plain kernels.
 const FilterKernels& ActiveFilters();
 
 // dither: the noise of 8 x width x height bytes, every byte RandomBelow(256),
