@@ -50,8 +50,8 @@ int ReadBody(PkfAnim& p, ByteCursor& in) {
   if (got > 0) in.Bytes(magic, got);
   const bool second = std::memcmp(magic, PKF_MAGIC_V2, 4) == 0;
   if (!second && std::memcmp(magic, PKF_MAGIC_V1, 4) != 0) {
-    char message[48];
-    std::snprintf(message, sizeof message, "bad type! [%s]\n", Escaped(magic).text);
+    char message[48];  // four bytes escaped are at most 16 characters
+    std::snprintf(message, sizeof message, "bad type! [%.16s]\n", Escaped(magic).text);
     return Refuse(message);
   }
   const Track positions{"position",
