@@ -55,7 +55,9 @@ void ExpectEntry(const std::map<std::string, std::string>& entries, const std::s
   EXPECT_NE(Joined(text).find("Fails with"), std::string::npos) << "no failure texts";
   const size_t open = text.find("```\n");
   EXPECT_NE(open, std::string::npos) << "no example";
-  if (open != std::string::npos) EXPECT_NE(text.find("```\n", open + 4), std::string::npos) << "open example";
+  if (open != std::string::npos) {
+    EXPECT_NE(text.find("```\n", open + 4), std::string::npos) << "open example";
+  }
 }
 
 TEST(ReferenceTest, EveryCommandAndEveryEffectHasItsEntry) {
@@ -67,9 +69,10 @@ TEST(ReferenceTest, EveryCommandAndEveryEffectHasItsEntry) {
     // An effect whose count is checked gives its form, which the reference shows as written.
     const FxOps& ops = *FxTypes()[i].ops;
     for (const char* form : {ops.initForm, ops.onForm})
-      if (form && entries.count(FxTypes()[i].name))
+      if (form && entries.count(FxTypes()[i].name)) {
         EXPECT_NE(Joined(entries.at(FxTypes()[i].name)).find(form), std::string::npos)
             << FxTypes()[i].name << ": " << form;
+      }
   }
   EXPECT_EQ(entries.size(), static_cast<size_t>(COMMAND_COUNT + 1 + FX_TYPE_COUNT)) << "an entry for nothing";
 }
