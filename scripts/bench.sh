@@ -9,7 +9,7 @@ out=$(realpath -m "${1:-bench-results.txt}")
 build=${VELMORA_BUILD_DIR:-build}
 
 scripts/setup.sh
-scripts/install-packages.sh fluidsynth timidity  # the peers
+scripts/install-packages.sh fluidsynth timidity openttd-openmsx  # the peers (and a song to measure with)
 scripts/build.sh
 
 velmora=$(realpath "$build/velmora")

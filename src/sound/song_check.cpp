@@ -17,6 +17,7 @@ struct SongProblems {
   int count;
   SongUse use;
   uint8_t channelProgram[16];
+  bool tempo;  // a tempo event the sequencer takes
 };
 
 // The part of the sequencer's play that decides what sounds.
@@ -46,7 +47,9 @@ void VisitStep(void* context, const SongStep& step) {
   Use(p, step);
   if (!p.sink) return;
   char text[160];
-  if (step.event.status == MIDI_META && step.event.metaType == MIDI_META_TEMPO && SongTempoOf(step) == 0) {
+  const bool tempo = step.event.status == MIDI_META && step.event.metaType == MIDI_META_TEMPO;
+  p.tempo = p.tempo || (tempo && SongTempoOf(step) != 0);
+  if (tempo && SongTempoOf(step) == 0) {
     std::snprintf(text, sizeof text, "tempo event of 0 at %.2f s (tick %d): the sequencer ignores it",
                   step.seconds, static_cast<int>(step.tick));
     Report(p, text);
@@ -132,6 +135,10 @@ int CheckSongFile(const char* fileName, const ProblemSink& sink) {
                   static_cast<int>(p.use.markers), SYNC_MARKER_SLOTS, p.use.lostMarkerSeconds);
     Report(p, text);
   }
+  if (p.use.notes > 0 && !p.tempo)
+    Report(p,
+           "has no tempo event: it plays at 60 beats per minute, where other players take the standard 120 "
+           "(midiconv writes that tempo into the song)");
   pfree(bytes);
   return p.count;
 }

@@ -241,8 +241,10 @@ std::string Song(int division, const std::string& track, int64_t declared = -1) 
 TEST_F(CheckTest, SongsAreReadToTheirEnd) {
   RegisterMusicCommands();
   const std::string end("\0\xFF\x2F\0", 4);
-  const std::string note("\0\x90\x40\x40\x60\x80\x40\0", 8);  // a note, off 96 ticks later
-  std::string marker101;                                      // the 101st a second in
+  const std::string played("\0\x90\x40\x40\x60\x80\x40\0", 8);  // a note, off 96 ticks later
+  const std::string tempo("\0\xFF\x51\x03\x0F\x42\x40", 7);     // 60 beats a minute
+  const std::string note = played + tempo;
+  std::string marker101;  // the 101st a second in
   for (int i = 0; i < 101; ++i) marker101 += std::string(i == 100 ? "\x60" : "\0", 1) + "\xB0\x0D\x01";
   const struct {
     const char* what;
@@ -254,12 +256,12 @@ TEST_F(CheckTest, SongsAreReadToTheirEnd) {
       {"SMPTE", Song(0xE728, note + end),
        "time division 0xE728 counts SMPTE frames; the show takes it as ticks per quarter note"},
       {"track longer than the file", Song(96, note, 40),
-       "truncated: the track should hold 40 bytes, the file has 8 (the song stops at 1.00 s)"},
+       "truncated: the track should hold 40 bytes, the file has 15 (the song stops at 1.00 s)"},
       // The sequencer waits out the cut event's delta time before it stops.
       {"event cut short", Song(96, note + "\x10\x90\x40"),
-       "truncated: the event at byte 8 of the track is cut short (the song stops at 1.17 s)"},
-      {"note-off cut short", Song(96, note.substr(0, 7)),
-       "truncated: the event at byte 4 of the track is cut short (the song stops at 1.00 s)"},
+       "truncated: the event at byte 15 of the track is cut short (the song stops at 1.17 s)"},
+      {"note-off cut short", Song(96, tempo + played.substr(0, 7)),
+       "truncated: the event at byte 11 of the track is cut short (the song stops at 1.00 s)"},
       {"no end of track", Song(96, note), "no end-of-track event: the track may be cut short"},
       {"stray data byte", Song(96, std::string("\0\x40", 2) + note + end),
        "data byte without a status byte at byte 0 of the track (skipped)"},
@@ -273,6 +275,9 @@ TEST_F(CheckTest, SongsAreReadToTheirEnd) {
        "1.00 s (\"command-mem full!\")"},
       {"tempo 0", Song(96, note + std::string("\0\xFF\x51\x03\0\0\0", 7) + end),
        "tempo event of 0 at 1.00 s (tick 96): the sequencer ignores it"},
+      {"no tempo event", Song(96, played + end),
+       "has no tempo event: it plays at 60 beats per minute, where other players take the standard 120 "
+       "(midiconv writes that tempo into the song)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,7 +291,8 @@ TEST_F(CheckTest, SongsAreReadToTheirEnd) {
 TEST_F(CheckTest, ProgramsTheSongPlaysThatTheBankLacks) {
   RegisterMusicCommands();
   const std::string end("\0\xFF\x2F\0", 4);
-  const std::string song = std::string("\0\xC0\x05\0\x90\x40\x40\0\xC1\x21\0\x91\x40\x40", 14) +
+  const std::string song = std::string("\0\xFF\x51\x03\x07\xA1\x20", 7) +
+                           std::string("\0\xC0\x05\0\x90\x40\x40\0\xC1\x21\0\x91\x40\x40", 14) +
                            std::string("\0\xC9\x07\0\x99\x40\x40\0\xC2\x08", 10) + end;
   WriteFile("song.mid", Song(96, song));
   InsInstrumentData piano{InsDefaultRecord("piano"), std::vector<uint8_t>(64, 0)};

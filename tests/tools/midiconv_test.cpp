@@ -284,6 +284,43 @@ TEST(MidiConvTest, InfoDescribesTheSongAsTheShowPlaysIt) {
   EXPECT_FALSE(DescribeSong(std::vector<uint8_t>{'M', 'T', 'h', 'd'}, &info, &error));
 }
 
+// Songs without a tempo event get the standard 500000 us a quarter at tick 0
+// (unless kept as they are), and markers at times count with it.
+TEST(MidiConvTest, SongsWithoutATempoGetTheStandardOne) {
+  const std::vector<uint8_t> plain = MidiEncodeFormat0(96, {NoteOn(0, 0, 60), NoteOff(96, 0, 60)});
+  const std::vector<uint8_t> timed = MidiEncodeFormat0(96, {Tempo(0, 600000), NoteOn(0, 0, 60)});
+  struct Case {
+    const std::vector<uint8_t>& song;
+    MissingTempo missing;
+    bool inserted;
+    uint32_t markerTick;  // of a marker at 1 s
+  };
+  const Case cases[] = {
+      {plain, MissingTempo::INSERT_STANDARD, true, 192},
+      {plain, MissingTempo::KEEP, false, 96},
+      {timed, MissingTempo::INSERT_STANDARD, false, 96 * 100 / 60},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> converted;
+    MidiMergeStats stats{};
+    std::string error;
+    ASSERT_TRUE(MergeToFormat0(c.song, {{true, 1.0, 3}}, 0, &converted, &stats, &error, c.missing)) << error;
+    EXPECT_EQ(stats.tempoInserted, c.inserted);
+    std::vector<Decoded> events = Decode(converted);
+    EXPECT_EQ(Count(events, IsTempo), &c.song == &plain && !c.inserted ? 0 : 1);
+    if (c.inserted) {
+      ASSERT_TRUE(IsTempo(events[0].event));
+      EXPECT_EQ(events[0].tick, 0u);
+      EXPECT_EQ(MidiBigEndian(converted.data() + 22 + 1 + 3, 3), 500000u);  // after delta 0, FF 51 03
+    }
+    for (const Decoded& d : events) {
+      if (IsMarker(d.event)) {
+        EXPECT_EQ(d.tick, c.markerTick);
+      }
+    }
+  }
+}
+
 TEST(MidiConvTest, CommandLine) {
   InTempDir inTemp;
   const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/midiconv/midiconv";
@@ -309,9 +346,33 @@ TEST(MidiConvTest, CommandLine) {
       << std::string(text.begin(), text.end());
   EXPECT_EQ(std::system((tool + " --info " + out + " > " + log).c_str()), 0);
   text = ReadBytes(log);
-  EXPECT_NE(std::string(text.begin(), text.end()).find("length 9.00 s (864 ticks)"), std::string::npos)
+  // The song had no tempo: written with 120 beats a minute, the marker counted with it.
+  EXPECT_NE(std::string(text.begin(), text.end()).find("length 9.00 s (1728 ticks)"), std::string::npos)
       << std::string(text.begin(), text.end());
   EXPECT_NE(std::system((tool + " --info " + in + " " + out + " 2> /dev/null").c_str()), 0);  // one file only
+
+  // The inserted tempo is said on standard error; --keep-tempo leaves it out;
+  // song texts without a tempo line get it too.
+  EXPECT_EQ(std::system((tool + " " + in + " " + out + " > /dev/null 2> " + log).c_str()), 0);
+  text = ReadBytes(log);
+  EXPECT_EQ(
+      std::string(text.begin(), text.end()),
+      "midiconv: " + in +
+          " has no tempo event: wrote 500000 us per quarter (120 beats per minute) at tick 0, the tempo "
+          "other players assume (the show would play it at 60; --keep-tempo leaves it out)\n");
+  EXPECT_EQ(Count(Decode(ReadBytes(out)), IsTempo), 1);
+  EXPECT_EQ(std::system((tool + " --keep-tempo " + in + " " + out + " > /dev/null 2> " + log).c_str()), 0);
+  EXPECT_TRUE(ReadBytes(log).empty());
+  EXPECT_EQ(Count(Decode(ReadBytes(out)), IsTempo), 0);
+  const std::string noTempoLine = "notes 0 0 90 C4/1\n";
+  std::string songText = WriteBytes("song.txt", std::vector<uint8_t>(noTempoLine.begin(), noTempoLine.end()));
+  EXPECT_EQ(std::system((tool + " --text " + songText + " " + out + " > /dev/null 2> " + log).c_str()), 0);
+  EXPECT_EQ(Count(Decode(ReadBytes(out)), IsTempo), 1);
+  EXPECT_EQ(std::system((tool + " --info " + in + " > " + log).c_str()), 0);
+  text = ReadBytes(log);
+  EXPECT_NE(
+      std::string(text.begin(), text.end()).find("tempo: 60 beats per minute throughout (no tempo event)"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ static const char usage[] =
     "  --marker-time SECONDS=VALUE  insert a sync marker at a time of played music, as\n"
     "                               the show's sequencer times the song\n"
     "  --channel N                  MIDI channel 0..15 of inserted markers (default 0)\n"
+    "  --keep-tempo                 write a song without a tempo event as it is (the show\n"
+    "                               plays it at 60 beats per minute); without it midiconv\n"
+    "                               writes the standard 500000 us per quarter (120 beats per\n"
+    "                               minute) at tick 0, as other players play such songs\n"
     "  --text                       INPUT is a song written as text (see below)\n"
     "  --info                       print the song's length, tempo changes, channels,\n"
     "                               programs and markers as the show plays it; write nothing\n"
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
   std::vector<SyncMarkerRequest> markers;
   std::vector<const char*> files;
   int channel = 0;
-  bool text = false, info = false;
+  bool text = false, info = false, keepTempo = false;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     bool beat = std::strcmp(arg, "--marker-beat") == 0, time = std::strcmp(arg, "--marker-time") == 0;
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
       text = true;
     } else if (std::strcmp(arg, "--info") == 0) {
       info = true;
+    } else if (std::strcmp(arg, "--keep-tempo") == 0) {
+      keepTempo = true;
     } else if (std::strcmp(arg, "--channel") == 0 && i + 1 < argc) {
       channel = std::atoi(argv[++i]);
       if (channel < 0 || channel > 15) {
@@ -98,7 +104,9 @@ int main(int argc, char** argv) {
     }
     input.swap(song);
   }
-  if (!MergeToFormat0(input, markers, channel, &output, &stats, &error)) {
+  // --info tells what the show plays of the file as it is.
+  const MissingTempo missingTempo = info || keepTempo ? MissingTempo::KEEP : MissingTempo::INSERT_STANDARD;
+  if (!MergeToFormat0(input, markers, channel, &output, &stats, &error, missingTempo)) {
     std::fprintf(stderr, "midiconv: %s: %s\n", files[0], Escaped(error.c_str()).text);
     return 1;
   }
@@ -110,8 +118,19 @@ int main(int argc, char** argv) {
   if (info) {
     std::printf("%s: format %d, %d tracks; ", files[0], stats.format, stats.tracks);
     std::fputs(SongInfoText(song).c_str(), stdout);
+    if (song.tempos.empty())
+      std::printf(
+          "midiconv writes it with a tempo of %d us per quarter (120 beats per minute) at tick 0, as "
+          "other players play it (--keep-tempo: as it is)\n",
+          int(MIDI_STANDARD_TEMPO));
     return 0;
   }
+  if (stats.tempoInserted)
+    std::fprintf(
+        stderr,
+        "midiconv: %s has no tempo event: wrote %d us per quarter (120 beats per minute) at tick 0, the "
+        "tempo other players assume (the show would play it at 60; --keep-tempo leaves it out)\n",
+        files[0], int(MIDI_STANDARD_TEMPO));
   const double songEnd = SongSecondsAt(song, int32_t(stats.songEndTick));
   for (const SongMarker& m : song.markers)
     if (uint32_t(m.tick) > stats.songEndTick)

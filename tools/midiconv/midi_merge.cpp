@@ -76,7 +76,7 @@ uint32_t TickAtSeconds(const std::vector<MidiOutEvent>& events, int division, do
 
 bool MergeToFormat0(const std::vector<uint8_t>& input, const std::vector<SyncMarkerRequest>& markers,
                     int markerChannel, std::vector<uint8_t>* output, MidiMergeStats* stats,
-                    std::string* error) {
+                    std::string* error, MissingTempo missingTempo) {
   const uint8_t* data = input.data();
   size_t size = input.size();
   if (size < 14 || !std::equal(MIDI_HEADER_ID, MIDI_HEADER_ID + 4, data)) {
@@ -124,6 +124,17 @@ bool MergeToFormat0(const std::vector<uint8_t>& input, const std::vector<SyncMar
                    [](const MidiOutEvent& a, const MidiOutEvent& b) { return a.tick < b.tick; });
 
   stats->songEndTick = end;
+  stats->tempoInserted = false;
+  const bool hasTempo = std::any_of(events.begin(), events.end(), [](const MidiOutEvent& e) {
+    return e.bytes.size() >= 2 && e.bytes[0] == MIDI_META && e.bytes[1] == MIDI_META_TEMPO;
+  });
+  if (!hasTempo && missingTempo == MissingTempo::INSERT_STANDARD) {
+    constexpr uint32_t us = MIDI_STANDARD_TEMPO;
+    events.insert(
+        events.begin(),
+        MidiOutEvent{0, MidiMetaBytes(MIDI_META_TEMPO, {uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)})});
+    stats->tempoInserted = true;
+  }
   std::vector<MidiOutEvent> inserted;
   for (const SyncMarkerRequest& marker : markers) {
     if (marker.value < 1 || marker.value > 127 || !(marker.position >= 0)) {
