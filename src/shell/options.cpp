@@ -74,6 +74,9 @@ bool Vsync(ShellOptions& o, const char* value) {
 }
 bool SoakLog(ShellOptions& o, const char* value) { return o.soakLog = value, *value != 0; }
 bool ViewMap(ShellOptions& o, const char* value) { return o.viewMap = value, *value != 0; }
+bool NewShow(ShellOptions& o, const char* value) {
+  return o.newShow = value, *value && SetMode(o, SHOW_MODE_NEW);
+}
 bool Help(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_HELP, true; }
 bool Version(ShellOptions& o, const char*) { return o.mode = SHOW_MODE_VERSION, true; }
 
@@ -120,6 +123,7 @@ constexpr Option options[] = {
      "a line of memory and clock figures to FILE each time the script jumps back"},
     {"--view-map", "FILE", ViewMap,
      "fly through a world map (palette.lmp beside it); with --capture DIR: a full turn"},
+    {"--new", "DIR", NewShow, "write a small show to start from into DIR (not over a test.scr), exit"},
     {"--help", nullptr, Help, "show this text"},
     {"--version", nullptr, Version, "show the version"},
 };
@@ -149,8 +153,10 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
       value = argv[++i];
     }
     if (!option->handle(o, value)) {
-      // --capture and --video with a name fail only by clashing with another mode.
-      bool badValue = value && !((option->handle == Capture || option->handle == Video) && *value);
+      // --capture, --video and --new with a name fail only by clashing with another mode.
+      bool badValue =
+          value &&
+          !((option->handle == Capture || option->handle == Video || option->handle == NewShow) && *value);
       if (badValue)
         std::snprintf(error, errorSize, "%s: '%s' is not allowed (%s)", option->name, value, option->help);
       else

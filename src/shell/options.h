@@ -13,6 +13,7 @@ enum ShowMode : int32_t {
   SHOW_MODE_CHECK,       // check the script and exit
   SHOW_MODE_VIDEO,       // music time, frames and sound into ffmpeg
   SHOW_MODE_BENCH,       // music time as fast as it draws, nothing written; a report of the frame rates
+  SHOW_MODE_NEW,         // write a show to start from and exit
   SHOW_MODE_HELP,
   SHOW_MODE_VERSION,
 };
@@ -34,6 +35,7 @@ struct ShellOptions {
   int32_t musicTime = 0;             // --music-time: the window drawn once a step, the sound dropped
   int32_t overwrite = 0;             // --overwrite: a capture replaces an earlier one's files
   int32_t noVideo = 0;               // --no-video: a capture without video.mp4
+  const char* newShow = nullptr;     // --new: the folder a show to start from goes to
 };
 
 constexpr int32_t EXIT_USAGE = 2;  // a command line the program cannot follow

@@ -33,6 +33,7 @@
 #include "shell/main_loop.h"
 #include "shell/map_viewer.h"
 #include "shell/modules.h"
+#include "shell/new_show.h"
 #include "shell/run_limits.h"
 #include "shell/shell_state.h"
 #include "shell/soak_log.h"
@@ -304,6 +305,7 @@ int ShellMain(int argc, char** argv) {
     std::fprintf(stderr, "velmora: can't change to %s\n", options.directory);
     return EXIT_FAILED;
   }
+  if (options.mode == SHOW_MODE_NEW) return WriteNewShow(options.newShow);
   if (options.mode == SHOW_MODE_CAPTURE &&
       !CaptureFolderCheck(options.captureDir, options.overwrite, error, sizeof error)) {
     std::fprintf(stderr, "velmora: %s\n", error);

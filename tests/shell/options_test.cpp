@@ -50,6 +50,7 @@ TEST(Options, DisplayAndModeOptions) {
       {{"--video", "show.mp4", "--size", "400x300", "--seconds", "3"}, SHOW_MODE_VIDEO, 0, 400, 300, 32, 1},
       {{"--vsync", "off"}, SHOW_MODE_NORMAL, 1, 320, 240, 32, 1},  // keeps the dialog
       {{"--window", "--help"}, SHOW_MODE_HELP, 0, 320, 240, 32, 1},
+      {{"--new", "myshow"}, SHOW_MODE_NEW, 1, 320, 240, 32, 1},
   };
   for (const GoodCase& c : cases) {
     ParseResult r = Parse(c.args);
@@ -94,6 +95,8 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {"--vsync"},
       {"--overwrite"},
       {"--headless", "--no-video"},
+      {"--new", ""},
+      {"--new", "a", "--check"},
   };
   for (const auto& args : cases) {
     ParseResult r = Parse(args);
