@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     std::printf("bench_soundfont_tones: fluidsynth not installed (or failed); nothing compared\n");
   } else {
     StackHeapInit(STACK_HEAP_SIZE);
-    if (!RenderTour("tour.mid", "bank.ins", seconds + 1, &ours, &error)) {
+    if (!RenderSong({"tour.mid", "bank.ins", seconds + 1, TONE_TEMPO}, &ours, &error)) {
       std::fprintf(stderr, "bench_soundfont_tones: %s\n", error.c_str());
       status = 1;
     } else {

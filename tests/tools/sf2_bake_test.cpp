@@ -1,17 +1,28 @@
 // insbuild's baking of SoundFont presets into one sample, on small fonts the
 // test writes: every layer at the key present, each layer's filter applied,
 // the volume envelope ahead of a loop at the sustain level, linked left and
-// right samples as a stereo sample.
+// right samples as a stereo sample. With TimGM6mb installed: held notes near
+// FluidSynth's levels (written once by bench_soundfont_tones --reference),
+// and songs that stay below full scale.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../sound/midi_test_util.h"
+#include "core/stackheap.h"
 #include "insbuild/sf2_import.h"
+#include "insbuild/tone_compare.h"
+#include "midiconv/midi_merge.h"
+#include "midiconv/song_info.h"
+#include "platform/soundkit_testing.h"
+#include "sound/clock.h"
+#include "sound/song_check.h"
 
 namespace {
 
@@ -263,6 +274,91 @@ TEST(Sf2BakeTest, LinkedLeftAndRightMakeAStereoSampleAndGainScales) {
   EXPECT_NEAR(Level(s, 2, 1, from, to, 882), 5657, 100);
   EXPECT_LT(Level(s, 2, 1, from, to, 441), 5);
   EXPECT_NEAR(Level(quieter[0].sample, 2, 0, from, to, 441) / Level(s, 2, 0, from, to, 441), 0.501, 0.01);
+}
+
+const char* TIMGM6MB = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// A clean sound kit, sound state and StackHeap for a rendering.
+void FreshSound() {
+  SoundStateReset();
+  SoundKitReset();
+  MidiStateReset();
+  StackHeapReset();
+}
+
+TEST(Sf2BakeTest, HeldNotesStayNearTheFontsLevels) {
+  if (!std::ifstream(TIMGM6MB)) GTEST_SKIP() << "TimGM6mb is not installed";
+  std::ifstream file(std::string(VELMORA_SOURCE_DIR) + "/tests/tools/soundfont_tones.txt");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::vector<int> programs;
+  ToneLevels reference;
+  ASSERT_TRUE(ParseToneLevels(text.str(), &programs, &reference));
+  InTempDir inTemp;
+  Sf2ImportOptions options;
+  options.programs = programs;
+  std::vector<InsInstrumentData> bank;
+  std::string error;
+  ASSERT_TRUE(ImportSoundFont(TIMGM6MB, options, &bank, &error)) << error;
+  const std::string bankFile = TempFile("tones.ins"),
+                    songFile = WriteBytes("tones.mid", ToneTourSong(programs));
+  ASSERT_TRUE(InsWriteBank(bankFile.c_str(), bank, &error)) << error;
+  FreshSound();
+  std::vector<int16_t> ours;
+  ASSERT_TRUE(RenderSong(
+      {songFile.c_str(), bankFile.c_str(), double(programs.size()) * TONE_SPACING_SECONDS + 1, TONE_TEMPO},
+      &ours, &error))
+      << error;
+  const ToneLevels levels = MeasureTones(ours, programs.size());
+  for (size_t t = 0; t < programs.size(); t++) {
+    const ToneVerdict v = CompareTone(levels, reference, t);
+    EXPECT_TRUE(v.levels) << "program " << programs[t] << ": " << v.worstDecibels << " dB at "
+                          << v.worstSecond << " s";
+    EXPECT_TRUE(v.jumps) << "program " << programs[t] << ": " << v.strayJumps << " jumps";
+  }
+}
+
+// Dense songs through a bank at insbuild's level, with all 32 voices: not
+// one sample at full scale.
+TEST(Sf2BakeTest, SongsStayBelowFullScale) {
+  if (!std::ifstream(TIMGM6MB)) GTEST_SKIP() << "TimGM6mb is not installed";
+  const std::string songs[] = {std::string(VELMORA_TESTDATA_DIR) + "/midi/MainTheme.mid",
+                               "/usr/share/games/openttd/baseset/openmsx/keep_on_rolling.mid"};
+  int played = 0;
+  for (const std::string& path : songs) {
+    const std::vector<uint8_t> original = ReadBytes(path);
+    if (original.empty()) continue;
+    SCOPED_TRACE(path);
+    InTempDir inTemp;
+    std::vector<uint8_t> song;
+    MidiMergeStats stats{};
+    std::string error;
+    ASSERT_TRUE(MergeToFormat0(original, {}, 0, &song, &stats, &error, MissingTempo::INSERT_STANDARD))
+        << error;
+    SongInfo info;
+    ASSERT_TRUE(DescribeSong(song, &info, &error)) << error;
+    const std::string songFile = WriteBytes("dense.mid", song), bankFile = TempFile("dense.ins");
+    FreshSound();
+    SongUse use;
+    ASSERT_EQ(ReadSongUse(songFile.c_str(), &use), 1);
+    Sf2ImportOptions options;
+    for (int p = 0; p < 128; p++)
+      if (use.programs[p]) options.programs.push_back(p);
+    std::vector<InsInstrumentData> bank;
+    ASSERT_TRUE(ImportSoundFont(TIMGM6MB, options, &bank, &error)) << error;
+    ASSERT_TRUE(InsWriteBank(bankFile.c_str(), bank, &error)) << error;
+    FreshSound();
+    std::vector<int16_t> audio;
+    ASSERT_TRUE(RenderSong({songFile.c_str(), bankFile.c_str(), info.seconds + 2, 0}, &audio, &error))
+        << error;
+    ASSERT_GT(audio.size(), size_t(info.seconds * TONE_RATE));
+    int peak = 0;
+    for (int16_t v : audio) peak = std::max(peak, std::abs(int(v)));
+    EXPECT_LT(peak, 32767);
+    EXPECT_GT(peak, 1000);  // and the song did play
+    played++;
+  }
+  if (played == 0) GTEST_SKIP() << "neither song is here";
 }
 
 }  // namespace

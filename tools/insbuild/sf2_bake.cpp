@@ -105,30 +105,41 @@ struct LowPass {
   }
 };
 
-// One layer resampled to `rate`: the value at output frame n, or false once
-// a layer without a loop has run out.
+// The rate a layer plays at once its modulation envelope holds.
+double SustainRate(const Sf2Layer& layer) {
+  return layer.rate * std::pow(2.0, layer.pitchEnvelopeCents * layer.filterEnvelope.sustain / 1200);
+}
+
+// One layer resampled to `rate`, frame after frame: false once a layer
+// without a loop has run out.
 struct LayerReader {
   const Sf2Layer& layer;
   std::vector<float> frames;  // filtered against aliasing when the layer is played faster than the rate
   double step;
+  double position = 0;
 
   LayerReader(const Sf2Layer& l, double rate) : layer(l), frames(l.frames), step(l.rate / rate) {
-    if (step > 1) {
-      LowPass filter(FILTER_LIMIT / step, std::sqrt(0.5));
+    const double fastest = step * std::pow(2.0, std::max(0.0, l.pitchEnvelopeCents) / 1200);
+    if (fastest > 1) {
+      LowPass filter(FILTER_LIMIT / fastest, std::sqrt(0.5));
       for (float& v : frames) v = float(filter(v));
     }
   }
-  bool At(int64_t n, double* value) const {
-    double p = double(n) * step;
-    if (layer.loops && p >= double(layer.loopEnd))
-      p = double(layer.loopStart) +
-          std::fmod(p - double(layer.loopStart), double(layer.loopEnd - layer.loopStart));
-    int64_t i = int64_t(p);
+  // The value at the layer's position, which then moves on by the pitch at t seconds.
+  bool Next(double t, double* value) {
+    const int64_t i = int64_t(position);
     int64_t next = i + 1;
     if (layer.loops && next >= layer.loopEnd) next = layer.loopStart;
     if (next >= int64_t(frames.size())) return false;
-    double f = p - double(i);
+    const double f = position - double(i);
     *value = frames[size_t(i)] + (frames[size_t(next)] - frames[size_t(i)]) * f;
+    double bend = 1;
+    if (layer.pitchEnvelopeCents != 0)
+      bend = std::pow(2.0, layer.pitchEnvelopeCents * ModEnvelopeAt(layer.filterEnvelope, t) / 1200);
+    position += step * bend;
+    if (layer.loops && position >= double(layer.loopEnd))
+      position = double(layer.loopStart) +
+                 std::fmod(position - double(layer.loopStart), double(layer.loopEnd - layer.loopStart));
     return true;
   }
 };
@@ -159,8 +170,8 @@ Sf2BakedSample BakeLayers(const std::vector<Sf2Layer>& layers, double gain) {
   if (out.loops) {
     // The rate is nudged so that the main layer's loop is a whole number of frames.
     const double sourceLoop = double(m.loopEnd - m.loopStart);
-    loopFrames = std::max<int64_t>(1, std::llround(sourceLoop * rate / m.rate));
-    rate = m.rate * double(loopFrames) / sourceLoop;
+    loopFrames = std::max<int64_t>(1, std::llround(sourceLoop * rate / SustainRate(m)));
+    rate = SustainRate(m) * double(loopFrames) / sourceLoop;
   }
   out.rate = rate;
 
@@ -176,12 +187,13 @@ Sf2BakedSample BakeLayers(const std::vector<Sf2Layer>& layers, double gain) {
       const Sf2Layer& layer = layers[i];
       if (layer.loops) {
         const double periods =
-            double(loopFrames) * layer.rate / rate / double(layer.loopEnd - layer.loopStart);
+            double(loopFrames) * SustainRate(layer) / rate / double(layer.loopEnd - layer.loopStart);
         looping[i] = i == main || (periods >= 0.5 && std::abs(periods - std::round(periods)) < 1e-3);
       }
       if (looping[i]) {
         settle = std::max({settle, SettleTime(layer.envelope), ModSettleTime(layer.filterEnvelope)});
-        entered = std::max(entered, int64_t(std::ceil(double(layer.loopStart) * rate / layer.rate)));
+        const double slowest = std::min(layer.rate, SustainRate(layer));
+        entered = std::max(entered, int64_t(std::ceil(double(layer.loopStart) * rate / slowest)));
       } else {
         others = std::max(others, EndTime(layer));
       }
@@ -219,11 +231,11 @@ Sf2BakedSample BakeLayers(const std::vector<Sf2Layer>& layers, double gain) {
     const double sides[2] = {std::cos(angle) * std::sqrt(2.0), std::sin(angle) * std::sqrt(2.0)};
     const double middle = (sides[0] + sides[1]) / 2;
     for (int64_t n = 0; n < length; n++) {
-      double value = 0;
-      if (!reader.At(n, &value)) break;
-      // The cutoff follows the modulation envelope (held from the loop on),
-      // the coefficients every FILTER_STEP frames.
+      // The envelopes move the pitch, cutoff and level until the loop, where
+      // they hold; the filter's coefficients follow every FILTER_STEP frames.
       const double t = double(looping[i] ? std::min(n, loopStart) : n) / rate;
+      double value = 0;
+      if (!reader.Next(t, &value)) break;
       if (n % FILTER_STEP == 0) {
         const double hz = CutoffAt(layer, t);
         if (hz != cutoff && hz < FILTER_LIMIT * rate) filter.Set(hz / rate, layer.q);

@@ -25,7 +25,7 @@ enum Sf2Side : int { SF2_MONO = 0, SF2_LEFT = 1, SF2_RIGHT = 2 };
 
 struct Sf2Layer {
   std::vector<float> frames;  // the zone's sample from its start to its end, as 16-bit values
-  double rate;                // frames played per second at the baked key
+  double rate;                // frames played per second at the baked key (before the pitch envelope)
   bool loops;
   int64_t loopStart, loopEnd;  // frames, relative to frames[0]
   double gain;                 // linear: attenuation and the filter's level
@@ -33,6 +33,7 @@ struct Sf2Layer {
   double q;                    // linear filter resonance (0.707: flat)
   Sf2ModEnvelope filterEnvelope;
   double filterEnvelopeCents;  // what the modulation envelope's peak adds to the cutoff
+  double pitchEnvelopeCents;   // and to the pitch
   Sf2VolumeEnvelope envelope;
   double pan;  // -0.5 left .. 0.5 right
   Sf2Side side;

@@ -19,6 +19,7 @@ enum Sf2Generator : int {
   GEN_LOOP_START_OFFSET = 2,
   GEN_LOOP_END_OFFSET = 3,
   GEN_START_COARSE = 4,
+  GEN_MOD_ENV_TO_PITCH = 7,
   GEN_FILTER_CUTOFF = 8,
   GEN_FILTER_Q = 9,
   GEN_MOD_ENV_TO_CUTOFF = 11,
@@ -264,6 +265,7 @@ struct Importer {
       f.decay = Seconds(sum(GEN_DECAY_MOD, TIMECENTS_DEFAULT) + sum(GEN_KEY_TO_DECAY_MOD, 0) * (60 - key));
       f.sustain = 1 - std::clamp(sum(GEN_SUSTAIN_MOD, 0), 0, 1000) / 1000.0;
       layer.filterEnvelopeCents = std::clamp(sum(GEN_MOD_ENV_TO_CUTOFF, 0), -12000, 12000);
+      layer.pitchEnvelopeCents = std::clamp(sum(GEN_MOD_ENV_TO_PITCH, 0), -12000, 12000);
       Sf2VolumeEnvelope& e = layer.envelope;
       e.delay = Seconds(sum(GEN_DELAY_VOL, TIMECENTS_DEFAULT));
       e.attack = Seconds(sum(GEN_ATTACK_VOL, TIMECENTS_DEFAULT));

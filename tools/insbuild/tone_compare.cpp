@@ -43,8 +43,7 @@ std::vector<uint8_t> ToneTourSong(const std::vector<int>& programs) {
   return MidiEncodeFormat0(TONE_DIVISION, events);
 }
 
-bool RenderTour(const char* songFile, const char* bankFile, double seconds, std::vector<int16_t>* stereo,
-                std::string* error) {
+bool RenderSong(const SongRender& render, std::vector<int16_t>* stereo, std::string* error) {
   stereo->clear();
   if (SoundKitOfflineOpenSink(OfflineAudioSink{AppendFrames, stereo}) != 0 || !SoundStartup()) {
     *error = "the offline sound device did not start";
@@ -52,17 +51,17 @@ bool RenderTour(const char* songFile, const char* bankFile, double seconds, std:
   }
   MidiSong song{};
   bool ok = false;
-  if (LoadMidiSong(&song, songFile) != MIDI_LOAD_OK) {
-    *error = std::string(songFile) + ": not loaded";
+  if (LoadMidiSong(&song, render.song) != MIDI_LOAD_OK) {
+    *error = std::string(render.song) + ": not loaded";
   } else {
-    SetMidiTempo(TONE_TEMPO);
-    if (!LoadInsBank(bankFile)) {
-      *error = std::string(bankFile) + ": not loaded";
+    if (render.tempoAtLoad > 0) SetMidiTempo(render.tempoAtLoad);
+    if (!LoadInsBank(render.bank)) {
+      *error = std::string(render.bank) + ": not loaded";
     } else {
       StartMidiSong(&song);
       const int32_t block = TONE_RATE / 50;
       ok = true;
-      for (double done = 0; done < seconds && ok; done += double(block) / TONE_RATE)
+      for (double done = 0; done < render.seconds && ok; done += double(block) / TONE_RATE)
         ok = SoundKitOfflineMix(block) == 0;
       if (!ok) *error = "mixing failed";
       StopMidiSong();

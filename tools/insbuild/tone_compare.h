@@ -27,13 +27,19 @@ constexpr int32_t TONE_RATE = 44100;
 // every TONE_SPACING_SECONDS.
 std::vector<uint8_t> ToneTourSong(const std::vector<int>& programs);
 
-// The song played by our sequencer and synthesizer through the bank on the
-// offline device, `seconds` of stereo frames at TONE_RATE. The song is loaded
-// and its tempo set before the bank, so the bank's envelopes are sized for
-// the song's tick rate. Names are relative to the working folder (the file
-// layer takes short names); the StackHeap must be set up.
-bool RenderTour(const char* song, const char* bank, double seconds, std::vector<int16_t>* stereo,
-                std::string* error);
+// A song played by our sequencer and synthesizer through a bank on the
+// offline device: `seconds` of stereo frames at TONE_RATE. With a tempo at
+// load, the tempo is set between loading the song and the bank, so the
+// bank's envelopes are sized for that tick rate. Names are relative to the
+// working folder (the file layer takes short names); the StackHeap must be
+// set up.
+struct SongRender {
+  const char* song;
+  const char* bank;
+  double seconds;
+  int32_t tempoAtLoad;  // microseconds a quarter, or 0
+};
+bool RenderSong(const SongRender& render, std::vector<int16_t>* stereo, std::string* error);
 
 // Per tone: the level of each window in dB below the rendering's peak (both
 // renderings are scaled to the same peak), and the 5 ms bins of the tone
