@@ -56,6 +56,9 @@ capture_beside_bench() {
     "$program" 2>&1
   done
   echo
+  echo "## bench_synth, keep_on_rolling.mid (openttd-openmsx): a dense song's level"
+  "$build/bench/bench_synth" /usr/share/games/openttd/baseset/openmsx/keep_on_rolling.mid 2>&1
+  echo
   echo "## velmora --bench, bundled show, 640x480, 20 s"
   "$velmora" -C "$demo" --bench --size 640x480 --seconds 20 2>/dev/null
   echo
