@@ -33,6 +33,7 @@ constexpr int RATE = 44100;
 enum : uint16_t {
   FILTER_CUTOFF = 8,
   PAN = 17,
+  COARSE_TUNE = 51,
   ATTACK_VOL = 34,
   DECAY_VOL = 36,
   SUSTAIN_VOL = 37,
@@ -274,6 +275,19 @@ TEST(Sf2BakeTest, LinkedLeftAndRightMakeAStereoSampleAndGainScales) {
   EXPECT_NEAR(Level(s, 2, 1, from, to, 882), 5657, 100);
   EXPECT_LT(Level(s, 2, 1, from, to, 441), 5);
   EXPECT_NEAR(Level(quieter[0].sample, 2, 0, from, to, 441) / Level(s, 2, 0, from, to, 441), 0.501, 0.01);
+}
+
+// A layer tuned ten octaves down beside one at the key: the sample without a
+// loop ends after 30 s instead of the slow layer's hour and a half.
+TEST(Sf2BakeTest, ALayerTunedFarDownDoesNotLengthenTheSampleWithoutEnd) {
+  InTempDir inTemp;
+  Sample tone{"tone", Tone(220500, {{441, 8000}})};
+  Zone atKey = {{SAMPLE_ID, 0}}, slow = {{COARSE_TUNE, -120}, {SAMPLE_ID, 0}};
+  std::vector<InsInstrumentData> bank = Import(Font({tone}, {{0, {atKey, slow}}}));
+  ASSERT_EQ(bank.size(), 1u);
+  EXPECT_EQ(bank[0].record.loopMode, 0);
+  EXPECT_LE(bank[0].sample.size() / 2, size_t(30 * RATE) + 1);
+  EXPECT_GE(bank[0].sample.size() / 2, size_t(5 * RATE));  // the layer at the key is whole
 }
 
 const char* TIMGM6MB = "/usr/share/sounds/sf2/TimGM6mb.sf2";

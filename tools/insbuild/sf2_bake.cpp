@@ -212,7 +212,7 @@ Sf2BakedSample BakeLayers(const std::vector<Sf2Layer>& layers, double gain) {
       end = std::max(end, EndTime(layer));
       out.release = std::max(out.release, layer.envelope.release);
     }
-    length = std::max<int64_t>(2, int64_t(std::ceil(end * rate)) + 1);
+    length = std::max<int64_t>(2, int64_t(std::ceil(std::min(end, SF2_BAKE_MAX_LENGTH_SECONDS) * rate)) + 1);
   }
 
   const int channels = out.stereo ? 2 : 1;

@@ -55,6 +55,9 @@ constexpr double SF2_BAKE_MAX_RATE = 44100;
 // still going then holds the level it has reached (the INS decay runs from
 // note-on, so it cannot take over there).
 constexpr double SF2_BAKE_MAX_SECONDS = 2.5;
+// A sample without a loop ends after at most this (a layer tuned far down
+// would otherwise last for hours at the rate of a fast one).
+constexpr double SF2_BAKE_MAX_LENGTH_SECONDS = 30;
 
 // `layers` must not be empty; `gain` scales every value.
 Sf2BakedSample BakeLayers(const std::vector<Sf2Layer>& layers, double gain);
