@@ -1,5 +1,9 @@
 #include "core/archive.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "core/stackheap.h"
 
 namespace {
@@ -30,6 +34,35 @@ bool NamesEqualCaseBlind(const char* a, const char* b) {
     if (FoldAz(*a) != FoldAz(*b)) return false;
     if (*a == 0) return true;
   }
+}
+
+int CheckArchiveNames(const ArchiveDirectory& directory, const ProblemSink& sink) {
+  const int32_t count = directory.header.memberCount;
+  std::vector<ArchiveRecord> records(static_cast<size_t>(count > 0 ? count : 0));
+  std::vector<int32_t> order(records.size());
+  for (int32_t i = 0; i < count; ++i) {
+    ArchiveRecordAt(directory, i, &records[i]);
+    for (char& c : records[i].name) c = FoldAz(c);
+    order[i] = i;
+  }
+  // Sorted by folded name, then by record: equal names stand together, the first record leading.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return std::strcmp(records[a].name, records[b].name) < 0; });
+  int found = 0;
+  size_t first = 0;  // the group of equal names starts here
+  for (size_t k = 1; k < order.size(); ++k) {
+    if (std::strcmp(records[order[first]].name, records[order[k]].name) != 0) {
+      first = k;
+      continue;
+    }
+    ArchiveRecord shown;
+    ArchiveRecordAt(directory, order[k], &shown);
+    ReportProblem(sink,
+                  "member '%s' is named twice (directory records %d and %d): the show reads only record %d",
+                  shown.name, order[first] + 1, order[k] + 1, order[first] + 1);
+    ++found;
+  }
+  return found;
 }
 
 const char* ArchiveReadDirectory(std::FILE* stream, ArchiveDirectory* directory) {

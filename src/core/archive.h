@@ -8,6 +8,7 @@
 
 #include "core/archive_format.h"
 #include "core/lzrw3.h"
+#include "core/problem.h"
 
 struct ArchiveDirectory {
   ArchiveHeader header;
@@ -27,6 +28,12 @@ int32_t ArchiveFind(const ArchiveDirectory& directory, const char* name);
 
 // True when a and b are equal with ASCII letters A-Z compared case-blind.
 bool NamesEqualCaseBlind(const char* a, const char* b);
+
+// Reports every member whose name (compared as ArchiveFind compares) an earlier
+// record already holds: the file layer only ever opens the first, so the other
+// is dead weight or, worse, the first holds what the author meant for another
+// name. Returns how many.
+int CheckArchiveNames(const ArchiveDirectory& directory, const ProblemSink& sink);
 
 // Reads and unpacks one member into a new pmalloc block of record.unpackedSize
 // bytes (null for an empty member: check *why). On failure returns null and

@@ -96,6 +96,11 @@ void FileLayerReset() {
   f = FileLayerState{};
 }
 
+int CheckArchive(const ProblemSink& sink) {
+  OpenArchiveOnce();
+  return fileLayer.archive ? CheckArchiveNames(fileLayer.directory, sink) : 0;
+}
+
 FileHandle* FileOpen(const char* name, const char* mode) {
   OpenArchiveOnce();
   if (!name || !mode || std::strlen(name) > static_cast<size_t>(FILE_NAME_MAX)) return nullptr;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/archive.h"
+#include "core/problem.h"
 
 constexpr int FILE_KIND_MEMBER = 1;
 constexpr int FILE_KIND_DISK = 2;
@@ -61,3 +62,7 @@ extern FileLayerState fileLayer;
 // for tests and for -C changing the current directory before start-up.
 // Gives the directory back to the StackHeap unless the heap was reset first.
 void FileLayerReset();
+
+// Check mode: what is wrong with "data.vm" that the show would not say (names
+// held by two records), through sink; 0 without an archive.
+int CheckArchive(const ProblemSink& sink);

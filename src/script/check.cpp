@@ -52,6 +52,8 @@ void ReportNoTerminate(const char* file) {
   ++scriptState.problemCount;
 }
 
+void ReportArchiveProblem(void*, const char* text) { CheckProblem("%s: %s", ARCHIVE_FILE_NAME, text); }
+
 void ReportFileProblem(void* context, const char* text) {
   const CheckedFile& checked = *static_cast<const CheckedFile*>(context);
   CheckProblem("%s: '%s' %s", checked.command, checked.file, text);
@@ -174,6 +176,7 @@ int CheckScript(const char* file) {
   if (stackHeap.heapSize < 0) StackHeapInit(STACK_HEAP_SIZE, true);
   ScriptStateReset();
   s.checking = 1;
+  CheckArchive(ProblemSink{ReportArchiveProblem, nullptr});
   int loaded = LoadScript(file);
   if (!loaded) {
     std::printf("%s: scriptfile not found!\n", Escaped(file).text);

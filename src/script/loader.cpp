@@ -149,6 +149,7 @@ void Include(const char* text) {
     ScriptExceptionf("PARSE_ERROR: Script-Macro '%s' nested too deeply (GetEntries)!", name);
     return;
   }
+  const int32_t entriesBefore = s.entries.size(), labelsBefore = s.labels.size();
   ++s.includeDepth;
   int loaded = LoadScript(name);  // gives the loader context back as it was
   --s.includeDepth;
@@ -160,6 +161,9 @@ void Include(const char* text) {
     else
       SuggestName(name, EachFileName);
   }
+  // The show takes an empty file without a word; an author has most likely named the wrong one.
+  if (loaded && s.checking && s.entries.size() == entriesBefore && s.labels.size() == labelsBefore)
+    ScriptExceptionf("Script-Macro '%s' is empty: it adds no entry to the script!", name);
 }
 
 void SetParseLocation(int32_t at, const char* token) {

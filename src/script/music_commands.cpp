@@ -30,6 +30,8 @@ static const char* MidiLoadReason(int result) {
       return "not a MIDI file";
     case MIDI_LOAD_UNSUPPORTED:
       return "not a format 0 MIDI file with one track (midiconv converts it)";
+    case MIDI_LOAD_NO_DIVISION:
+      return "time division 0: it counts no ticks per quarter note";
     default:
       return "no memory for its track";
   }
@@ -115,6 +117,8 @@ static void CheckLoadMidi(const CommandArguments& args) {
   if (verdict == MIDI_LOAD_NOT_MIDI) CheckProblem("LoadMidi: '%s' is not a MIDI file!", file);
   if (verdict == MIDI_LOAD_UNSUPPORTED)
     CheckProblem("LoadMidi: '%s' is not a format 0 MIDI file with one track (midiconv converts it)!", file);
+  if (verdict == MIDI_LOAD_NO_DIVISION)
+    CheckProblem("LoadMidi: '%s' has time division 0: it counts no ticks per quarter note!", file);
   const CheckedFile checked{"LoadMidi", file};
   CheckSongFile(file, CheckFileSink(&checked));
 }

@@ -53,6 +53,8 @@ static int ReadMidiHead(FileHandle* file, uint8_t (&head)[MIDI_FILE_HEAD + 4]) {
       MidiBigEndian(head + 10, 2) != 1 || std::memcmp(head + 14, MIDI_TRACK_ID, 4) != 0 ||
       got < MIDI_FILE_HEAD + 4)
     return MIDI_LOAD_UNSUPPORTED;
+  // A song of division 0 has no time: it would play at whatever rate the clock is held to.
+  if (MidiBigEndian(head + 12, 2) == 0) return MIDI_LOAD_NO_DIVISION;
   return MIDI_LOAD_OK;
 }
 

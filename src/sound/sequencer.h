@@ -13,12 +13,13 @@ constexpr int MIDI_LOAD_OK = 1;
 constexpr int MIDI_LOAD_UNSUPPORTED = 2;
 constexpr int MIDI_LOAD_NOT_MIDI = 3;
 constexpr int MIDI_LOAD_NO_MEMORY = 4;
+constexpr int MIDI_LOAD_NO_DIVISION = 5;  // time division 0: no ticks per quarter note
 
 // Reads the song's one track into song (pmalloc). The tick rate follows the
 // song's division at once (60 beats per minute until its first tempo event).
 int LoadMidiSong(MidiSong* song, const char* file);
 // What LoadMidiSong would say of the file's head, without loading it (MIDI_LOAD_OK,
-// _MISSING, _UNSUPPORTED or _NOT_MIDI).
+// _MISSING, _UNSUPPORTED, _NOT_MIDI or _NO_DIVISION).
 int MidiFileVerdict(const char* file);
 
 // From the start of the track; voices are marked inactive without stopping them.

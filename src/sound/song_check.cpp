@@ -95,7 +95,6 @@ int CheckSongFile(const char* fileName, const ProblemSink& sink) {
   p.sink = &sink;
   char text[200];
   const int32_t division = int32_t(MidiBigEndian(bytes + 12, 2));
-  if (division == 0) Report(p, "division 0: the song would play at one tick a second");
   if (division & 0x8000) {
     std::snprintf(text, sizeof text,
                   "time division 0x%04X counts SMPTE frames; the show takes it as ticks per quarter note",

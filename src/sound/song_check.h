@@ -7,7 +7,7 @@
 #include "core/problem.h"
 
 // Reports what would make a song LoadMidi accepts play wrong or stop early
-// (division 0 or in SMPTE frames, a track cut short, no end-of-track event,
+// (a division in SMPTE frames, a track cut short, no end-of-track event,
 // data bytes without a status, tempo events of 0, notes without a tempo event:
 // the sequencer plays them at 60 beats a minute); returns how many. Files
 // LoadMidi refuses report nothing here: MidiFileVerdict tells about them.

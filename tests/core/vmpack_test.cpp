@@ -155,6 +155,22 @@ TEST_F(VmpackTest, DamageAndEscapingNamesAreRefused) {
   run = Vmpack(std::string("verify ") + ARCHIVE_FILE_NAME);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("member 'good.txt': LZRW3 data corrupt"), std::string::npos) << run.output;
+
+  // One name held by two records (letters compared case-blind, as the show opens them).
+  WriteArchive({{"test.scr", TextBytes("1 Terminate()")},
+                {"load.scr", TextBytes("x")},
+                {"Test.scr", TextBytes("2 Terminate()")},
+                {"load.scr", TextBytes("y")}});
+  run = Vmpack(std::string("verify ") + ARCHIVE_FILE_NAME);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("member 'Test.scr' is named twice (directory records 1 and 3): the show reads "
+                            "only record 1"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("member 'load.scr' is named twice (directory records 2 and 4)"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("members OK"), std::string::npos) << run.output;
 }
 
 }  // namespace

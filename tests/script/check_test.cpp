@@ -2,7 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "core/archive_format.h"
+#include "core/file.h"
 #include "core/stackheap.h"
+#include "lib/archive_writer.h"
 #include "lib/bmp_writer.h"
 #include "lib/camera_writer.h"
 #include "lib/ins_writer.h"
@@ -52,6 +55,38 @@ TEST_F(CheckTest, CleanScriptPasses) {
   EXPECT_EQ(out, "");
   EXPECT_TRUE(reports.empty());
   EXPECT_FALSE(ScriptTerminated());
+}
+
+// An included file that adds nothing (empty, or only comments) is named: the
+// show takes it silently, and the author most likely named the wrong file.
+// A directory naming one member twice plays the first record's bytes for both:
+// the check names it (the show itself says nothing).
+TEST_F(CheckTest, ArchiveNamingAMemberTwiceIsReported) {
+  std::string error;
+  ASSERT_TRUE(WriteArchiveFile(
+      ARCHIVE_FILE_NAME, {{"part.scr", {'[', 'a', ']'}}, {"other.bmp", {1}}, {"PART.SCR", {'[', 'b', ']'}}},
+      &error))
+      << error;
+  FileLayerReset();
+  std::string out;
+  EXPECT_EQ(Check("Include(part.scr) Terminate()", &out), 1);
+  EXPECT_EQ(
+      out,
+      "data.vm: member 'PART.SCR' is named twice (directory records 1 and 3): the show reads only record "
+      "1\n");
+}
+
+TEST_F(CheckTest, EmptyIncludedScriptsAreNamed) {
+  WriteFile("empty.scr", "");
+  WriteFile("comments.scr", "/* nothing yet */\n// later\n");
+  WriteFile("label.scr", "[here]");
+  std::string out;
+  EXPECT_EQ(Check("Include(empty.scr)\nInclude(comments.scr) Include(label.scr)\nTerminate()", &out), 1);
+  EXPECT_EQ(
+      out,
+      "test.scr:1: Include(empty.scr): Script-Macro 'empty.scr' is empty: it adds no entry to the script!\n"
+      "test.scr:2: Include(comments.scr): Script-Macro 'comments.scr' is empty: it adds no entry to the "
+      "script!\n");
 }
 
 TEST_F(CheckTest, ReportsEveryProblemWithFileAndLine) {
@@ -252,7 +287,7 @@ TEST_F(CheckTest, SongsAreReadToTheirEnd) {
     const char* problem;  // empty: none
   } cases[] = {
       {"clean", Song(96, note + end), ""},
-      {"division 0", Song(0, note + end), "division 0: the song would play at one tick a second"},
+      {"division 0", Song(0, note + end), "has time division 0: it counts no ticks per quarter note!"},
       {"SMPTE", Song(0xE728, note + end),
        "time division 0xE728 counts SMPTE frames; the show takes it as ticks per quarter note"},
       {"track longer than the file", Song(96, note, 40),

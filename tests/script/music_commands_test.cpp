@@ -32,6 +32,9 @@ class MusicCommandsTest : public ScriptTest {
     WriteFile("song.mid", Text(song));
     song[9] = 1;
     WriteFile("format1.mid", Text(song));
+    song[9] = 0;
+    song[12] = song[13] = 0;  // time division 0
+    WriteFile("nodivision.mid", Text(song));
     InsInstrumentData instrument{InsDefaultRecord("tone"), std::vector<uint8_t>(400, 0x80)};
     instrument.record.bits = 8;
     instrument.record.program = 0;
@@ -140,6 +143,8 @@ TEST_F(MusicCommandsTest, FailedLoadsNameTheFileAndTheReason) {
       {"LoadMidi(missing.mid)", "Error loading 'missing.mid'!", "velmora: missing.mid: not found\n"},
       {"LoadMidi(format1.mid)", "Error loading 'format1.mid'!",
        "velmora: format1.mid: not a format 0 MIDI file with one track (midiconv converts it)\n"},
+      {"LoadMidi(nodivision.mid)", "Error loading 'nodivision.mid'!",
+       "velmora: nodivision.mid: time division 0: it counts no ticks per quarter note\n"},
       {"LoadIns(song.mid)", "Error loading 'song.mid'!", "velmora: song.mid: not an INS bank\n"},
       {"LoadIns(loop.ins)", "Error uploading sample! Out of soundcard memory?",
        "velmora: loop.ins: instrument 0 ('pad'): loop 10..300 lies outside its sample of 200 frames (the "

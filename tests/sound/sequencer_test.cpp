@@ -100,7 +100,9 @@ TEST_F(SequencerTest, LoadUsesTheDivisionAsTicksPerSecondUntilTheFirstTempo) {
 }
 
 TEST_F(SequencerTest, BrokenTempoAndDivisionKeepTheClockGoing) {
-  Load({NoteOn(0, 0, 60)}, 0);  // division 0: one song tick a second, not a division by zero
+  Load({NoteOn(0, 0, 60)});
+  midiState.division = 0;  // the loader refuses such a song; the clock still never divides by it
+  SetMidiTempo(1000000);
   EXPECT_EQ(soundState.ticksPerSecond, 1);
   EXPECT_EQ(soundState.tickIncrement, 1048576);
   SetMidiTempo(0);  // no such tempo: the current one stays
@@ -143,6 +145,7 @@ TEST_F(SequencerTest, LoadResultCodes) {
       {"header.mid", longHeader, MIDI_LOAD_UNSUPPORTED},
       {"notrack.mid", noTrack, MIDI_LOAD_UNSUPPORTED},
       {"short.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6}, MIDI_LOAD_UNSUPPORTED},
+      {"division0.mid", MidiEncodeFormat0(0, {NoteOn(0, 0, 60)}), MIDI_LOAD_NO_DIVISION},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

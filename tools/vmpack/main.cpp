@@ -28,6 +28,7 @@ const char USAGE[] =
     "  vmpack list ARCHIVE            show every member: method, packed and unpacked size, name\n"
     "  vmpack extract ARCHIVE [DIR]   unpack every member below DIR (default: current folder)\n"
     "  vmpack verify ARCHIVE          unpack every member in memory and report damage\n"
+    "                                 and names held by two records\n"
     "  vmpack --help                  this text\n"
     "\n"
     "Members are LZRW3-compressed (method 3) when that is smaller, else stored (method 0).\n"
@@ -190,12 +191,19 @@ int Extract(const std::vector<std::string>& args) {
   });
 }
 
+void ReportNameProblem(void* path, const char* text) { Fail(*static_cast<const std::string*>(path), text); }
+
 int Verify(const std::vector<std::string>& args) {
+  OpenArchive archive;
+  std::string path = args[0];
+  if (!archive.Open(path)) return 1;
+  const int named = CheckArchiveNames(archive.directory, ProblemSink{ReportNameProblem, &path});
   int32_t members = 0;
-  const int status = EachMember(args[0], [&](const ArchiveRecord&, const unsigned char*) {
+  int status = EachMember(args[0], [&](const ArchiveRecord&, const unsigned char*) {
     ++members;
     return true;
   });
+  if (named > 0) status = 1;
   if (status == 0) std::printf("%s: %d members OK\n", args[0].c_str(), members);
   return status;
 }
