@@ -48,10 +48,14 @@ void SetMidiTempo(int32_t microsecondsPerQuarter) {
 // load result it gives, MIDI_LOAD_OK when the track can be read.
 static int ReadMidiHead(FileHandle* file, uint8_t (&head)[MIDI_FILE_HEAD + 4]) {
   int got = FileRead(head, 1, MIDI_FILE_HEAD + 4, file);
-  if (std::memcmp(head, MIDI_HEADER_ID, 4) != 0) return MIDI_LOAD_NOT_MIDI;
-  if (MidiBigEndian(head + 4, 4) != MIDI_HEADER_LENGTH || MidiBigEndian(head + 8, 2) != 0 ||
-      MidiBigEndian(head + 10, 2) != 1 || std::memcmp(head + 14, MIDI_TRACK_ID, 4) != 0 ||
-      got < MIDI_FILE_HEAD + 4)
+  return MidiHeadVerdict(head, got);
+}
+
+int MidiHeadVerdict(const uint8_t* head, int32_t size) {
+  if (size < 4 || std::memcmp(head, MIDI_HEADER_ID, 4) != 0) return MIDI_LOAD_NOT_MIDI;
+  if (size < MIDI_FILE_HEAD + 4 || MidiBigEndian(head + 4, 4) != MIDI_HEADER_LENGTH ||
+      MidiBigEndian(head + 8, 2) != 0 || MidiBigEndian(head + 10, 2) != 1 ||
+      std::memcmp(head + 14, MIDI_TRACK_ID, 4) != 0)
     return MIDI_LOAD_UNSUPPORTED;
   // A song of division 0 has no time: it would play at whatever rate the clock is held to.
   if (MidiBigEndian(head + 12, 2) == 0) return MIDI_LOAD_NO_DIVISION;

@@ -21,6 +21,8 @@ int LoadMidiSong(MidiSong* song, const char* file);
 // What LoadMidiSong would say of the file's head, without loading it (MIDI_LOAD_OK,
 // _MISSING, _UNSUPPORTED, _NOT_MIDI or _NO_DIVISION).
 int MidiFileVerdict(const char* file);
+// The same of a file's first bytes (the header chunk and the track's id and length, 22 bytes).
+int MidiHeadVerdict(const uint8_t* head, int32_t size);
 
 // From the start of the track; voices are marked inactive without stopping them.
 void StartMidiSong(const MidiSong* song);

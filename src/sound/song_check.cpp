@@ -76,15 +76,21 @@ SongEnd Walk(const unsigned char* bytes, int32_t size, SongProblems& p) {
 
 }  // namespace
 
+int SongUseOf(const uint8_t* bytes, int32_t size, SongUse* use) {
+  if (MidiHeadVerdict(bytes, size) != MIDI_LOAD_OK) return 0;
+  SongProblems p{};
+  Walk(bytes, size, p);
+  *use = p.use;
+  return 1;
+}
+
 int ReadSongUse(const char* fileName, SongUse* use) {
   int32_t size = 0;
   unsigned char* bytes = ReadSong(fileName, &size);
   if (!bytes) return 0;
-  SongProblems p{};
-  Walk(bytes, size, p);
+  const int read = SongUseOf(bytes, size, use);
   pfree(bytes);
-  *use = p.use;
-  return 1;
+  return read;
 }
 
 int CheckSongFile(const char* fileName, const ProblemSink& sink) {

@@ -25,3 +25,5 @@ struct SongUse {
 };
 // 1 and use filled for a song LoadMidi accepts, else 0.
 int ReadSongUse(const char* file, SongUse* use);
+// The same of a song's bytes (the tools read files of any name length).
+int SongUseOf(const uint8_t* bytes, int32_t size, SongUse* use);

@@ -139,14 +139,21 @@ TEST_F(BonWriteTest, CommandLine) {
   P3dOutObject untextured = ArmModel();
   untextured.faces[0].texture = "absent";  // the model's textures are none of bonwrite's business
   WriteFile("arm.p3d", BuildP3d(FileOf({untextured})));
-  EXPECT_EQ(run("arm.txt out.bon"), std::make_pair(0, std::string()));
+  EXPECT_EQ(
+      run("arm.txt out.bon"),
+      std::make_pair(0, std::string("bonwrite: wrote out.bon: 3 bones, 2 pairs carrying 5 vertices; auto: "
+                                    "Shoulder-Elbow:L took 2, Elbow:L-Hand took 2\n")));
   EXPECT_EQ(std::filesystem::file_size("out.bon"), 24u + 3 * 52 + 2 * 16 + 5 * 4);
   EXPECT_EQ(
       run("arm.txt out.bon out.anm"),
       std::make_pair(1, std::string("bonwrite: OUTPUT.anm given but the description has no times line\n")));
   std::ofstream("arm.txt", std::ios::app) << "times 0 10\n";
   EXPECT_EQ(run("arm.txt out.bon").first, 1);
-  EXPECT_EQ(run("arm.txt out.bon out.anm"), std::make_pair(0, std::string()));
+  EXPECT_EQ(
+      run("arm.txt out.bon out.anm"),
+      std::make_pair(0, std::string("bonwrite: wrote out.bon: 3 bones, 2 pairs carrying 5 vertices; auto: "
+                                    "Shoulder-Elbow:L took 2, Elbow:L-Hand took 2; out.anm: 3 bone tracks, 2 "
+                                    "pair tracks, 5 keys\n")));
   EXPECT_EQ(std::filesystem::file_size("out.anm"), 36u + 3 * (40 + 4 + 16) + 2 * (16 + 12));
 }
 

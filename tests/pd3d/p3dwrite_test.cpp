@@ -144,7 +144,7 @@ TEST_F(P3dWriteTest, ObjMistakesNameTheFileAndLine) {
       {"usemtl long\nf 1/x 2/1 3/1\n", "tri.obj:7: bad face corner '1/x'"},
       {"f 1 2 3\n", "d.txt:2: tri.obj has faces before any usemtl: they have no material"},
       {"usemtl long\nf 1 2 3\n",
-       "d.txt:2: texture name 'averyverylongtexturename' is longer than 14 characters"},
+       "tri.mtl:2: texture name 'averyverylongtexturename' is longer than 14 characters"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faces);
@@ -158,9 +158,10 @@ TEST_F(P3dWriteTest, ObjMistakesNameTheFileAndLine) {
   EXPECT_EQ(error, "gone.obj: cannot open");
   Text("tri.mtl", "newmtl wood\nmap_Kd wood.jpg\n");
   Describe("object model\n  obj tri.obj\nend\n", &error);
-  EXPECT_EQ(error,
-            "d.txt:2: tri.obj: map_Kd 'wood.jpg' of material 'wood': the engine loads textures named .bmp, "
-            ".BMP or .JPG only");
+  EXPECT_EQ(
+      error,
+      "tri.mtl:2: map_Kd 'wood.jpg' of material 'wood': the engine loads textures named .bmp, .BMP or .JPG "
+      "only");
 }
 
 // The engine loads a texture named wood from wood.bmp, wood.BMP or wood.JPG;
@@ -205,7 +206,8 @@ TEST_F(P3dWriteTest, CommandLine) {
   EXPECT_EQ(std::filesystem::file_size("c.cam"), 24u);
   WriteFlatBmp("stone.bmp", 16, 16, 0x333333);
   Text("d.txt", "material m stone\nobject model\n  cube 1 m\nend\n");
-  EXPECT_EQ(run("d.txt o.p3d"), std::make_pair(0, std::string()));  // quiet on success
+  EXPECT_EQ(run("d.txt o.p3d"),
+            std::make_pair(0, std::string("p3dwrite: wrote o.p3d: 1 object (1 model), 12 faces, 0 keys\n")));
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ TEST_F(PkfWriteTest, MistakesNameTheFileAndLine) {
       {"target 0 0 1 0\n", "keys.txt: has 0 position keys; the engine reads 1 to 100"},
       {hundredAndOne + "target 0 0 1 0\n", "keys.txt: has 101 position keys; the engine reads 1 to 100"},
       {"position 0 0 0 0\ntarget 0 0 1 0\ntarget 0 0 2 5\ntarget 0 0 3 0\n",
-       "keys.txt: a target track of three keys or more needs durations above 0 after its first key"},
+       "keys.txt:4: the duration of this target key is not above 0: a track of three keys or more needs "
+       "durations above 0 after its first key"},
   };
   for (const Case& c : cases) {
     PkfOutFile file;
@@ -86,7 +87,9 @@ TEST_F(PkfWriteTest, CommandLine) {
             std::make_pair(1, std::string("pkfwrite: unknown option '--bogus' (see --help)\n")));
   EXPECT_EQ(run("only-one").first, 1);
   std::ofstream("keys.txt") << "position 0 0 0 0\ntarget 0 0 1 0\n";
-  EXPECT_EQ(run("keys.txt out.pkf"), std::make_pair(0, std::string()));
+  EXPECT_EQ(
+      run("keys.txt out.pkf"),
+      std::make_pair(0, std::string("pkfwrite: wrote out.pkf: 1 position keys, 1 target keys (PDK2)\n")));
   EXPECT_EQ(std::filesystem::file_size("out.pkf"), 4u + 4 + 16 + 4 + 20);
   std::ofstream("bad.txt") << "target 0 0 1 0\n";
   EXPECT_EQ(

@@ -421,6 +421,44 @@ TEST_F(MapcTest, MalformedDescriptionsAreRefusedWithFileAndLine) {
   }
 }
 
+// Boxes join where they overlap or share a face; one that no chain of joins
+// links to the start's box is an unreachable room, which the tool warns of.
+TEST_F(MapcTest, BoxesTheStartCannotReachAreWarnedAbout) {
+  const struct {
+    const char* boxes;
+    std::vector<int32_t> unreachable;
+  } cases[] = {
+      {"room 0 0 128 128 0 128 floor roof wall\nroom 128 0 256 128 0 128 floor roof wall\n", {}},  // a face
+      {"room 0 0 128 128 0 128 floor roof wall\nroom 64 64 200 200 0 128 floor roof wall\n", {}},  // overlap
+      {"room 0 0 128 128 0 128 floor roof wall\nroom 128 128 256 256 0 128 floor roof wall\n",
+       {1}},  // an edge
+      {"room 0 0 128 128 0 128 floor roof wall\nroom 300 0 400 128 0 128 floor roof wall\n"
+       "corridor 400 0 500 64 0 64 floor roof wall\n",
+       {1, 2}},  // a group of its own
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.boxes);
+    Level level;
+    std::string error;
+    ASSERT_TRUE(ParseLevel(std::string(TEXTURES) + c.boxes + "info_player_start 64 64 24 0\n", "level.txt",
+                           &level, &error))
+        << error;
+    EXPECT_EQ(UnreachableBoxes(level), c.unreachable);
+  }
+  const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/mapc/mapc";
+  std::ofstream("apart.txt") << TEXTURES << cases[3].boxes << "info_player_start 64 64 24 0\n";
+  ASSERT_EQ(std::system((tool + " apart.txt apart.bsp > out.txt 2> error.txt").c_str()), 0);
+  std::ifstream in("error.txt");
+  const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(
+      message,
+      "mapc: apart.txt:5: warning: this box joins no box the player start can reach: an unreachable room\n"
+      "mapc: apart.txt:6: warning: this box joins no box the player start can reach: an unreachable room\n");
+  std::ifstream out("out.txt");
+  const std::string line((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(line.rfind("mapc: wrote apart.bsp: ", 0), 0u) << line;
+}
+
 // The tool itself: a refused description names the file and line on standard
 // error, fails, and leaves the map written before untouched.
 TEST_F(MapcTest, RefusedLevelLeavesTheMapInPlace) {

@@ -376,3 +376,52 @@ TEST(Sf2BakeTest, SongsStayBelowFullScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// --programs all-used SONG.mid imports the programs whose notes the song
+// sounds: the drum channel's and those of program changes with no note after
+// them are left out.
+TEST(Sf2BakeTest, ProgramsAllUsedTakesWhatTheSongSounds) {
+  InTempDir inTemp;
+  Sample tone{"tone", Tone(4400, {{441, 8000}}), 0, 4400};
+  const Zone zone = {{SAMPLE_MODES, 1}, {SAMPLE_ID, 0}};
+  const std::string font =
+      WriteBytes("font.sf2", Font({tone}, {{0, {zone}}, {5, {zone}}, {7, {zone}}, {33, {zone}}}));
+  const std::vector<uint8_t> track = {0,  0xC0, 5,  0,    0x90, 60,   100,  0,  0xC1, 33,   0,    0x91,
+                                      64, 100,  0,  0xC9, 7,    0,    0x99, 36, 100,  0,    0xC2, 0,
+                                      96, 0x80, 60, 0,    0,    0x81, 64,   0,  0xFF, 0x2F, 0};
+  std::vector<uint8_t> song = {'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+                               1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+  song.insert(song.end(), track.begin(), track.end());
+  const std::string songPath = WriteBytes("song.mid", song);
+  const std::string tool = std::string(VELMORA_BINARY_DIR) + "/tools/insbuild/insbuild";
+  const std::string out = TempFile("used.ins"), log = TempFile("log.txt");
+  ASSERT_EQ(std::system(
+                (tool + " --soundfont " + font + " --programs all-used " + songPath + " " + out + " > " + log)
+                    .c_str()),
+            0);
+  std::vector<uint8_t> text = ReadBytes(log);
+  EXPECT_NE(std::string(text.begin(), text.end()).find("insbuild: wrote " + out + ": 2 instruments"),
+            std::string::npos);
+  const std::vector<uint8_t> bank = ReadBytes(out);
+  ASSERT_GT(bank.size(), size_t(INS_HEADER_SIZE + 2 * INS_RECORD_SIZE));
+  std::vector<int> programs;
+  for (size_t at = INS_HEADER_SIZE; at + INS_RECORD_SIZE <= bank.size();) {
+    InsRecord r;
+    InsReadRecord(bank.data() + at, &r);
+    programs.push_back(r.program);
+    at += INS_RECORD_SIZE + size_t(r.sampleLength);
+  }
+  EXPECT_EQ(programs, (std::vector<int>{5, 33}));
+  const std::string silent = WriteBytes("silent.mid", std::vector<uint8_t>(song.begin(), song.begin() + 22));
+  EXPECT_NE(std::system(
+                (tool + " --soundfont " + font + " --programs all-used " + silent + " " + out + " 2> " + log)
+                    .c_str()),
+            0);
+  text = ReadBytes(log);
+  EXPECT_NE(std::string(text.begin(), text.end()).find("sounds no note outside channel 10"),
+            std::string::npos);
+}
+
+}  // namespace

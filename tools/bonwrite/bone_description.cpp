@@ -293,7 +293,14 @@ bool ReadBoneDescription(const std::string& path, BoneDescription* out, std::str
     *error = path + ": keys or scales without a times line";
     return false;
   }
+  std::vector<size_t> listed;
+  for (int32_t pair : parser.autoPairs)
+    listed.push_back(out->bon.pairs[static_cast<size_t>(pair)].vertices.size());
   CarryByNearestSegment(out->bon, parser.autoPairs, parser.skin);
+  for (size_t i = 0; i < parser.autoPairs.size(); ++i) {
+    const size_t now = out->bon.pairs[static_cast<size_t>(parser.autoPairs[i])].vertices.size();
+    out->autoTaken.emplace_back(parser.autoPairs[i], static_cast<int32_t>(now - listed[i]));
+  }
   if (out->animated) parser.FinishAnimation();
   return true;
 }

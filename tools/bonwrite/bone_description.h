@@ -29,6 +29,8 @@ struct BoneDescription {
   BonOutFile bon;
   bool animated = false;  // a "times" line was given
   AnmOutFile anm;
+  // The auto pairs (indices into bon.pairs) and how many vertices the nearest-segment rule gave each.
+  std::vector<std::pair<int32_t, int32_t>> autoTaken;
 };
 
 // false with a message naming the file and line.

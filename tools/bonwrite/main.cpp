@@ -42,6 +42,27 @@ int WriteOrReport(const std::string& path, const std::vector<unsigned char>& byt
   return 1;
 }
 
+// One line of what was written: bones, pairs and their vertices, what each
+// auto pair took, and the animation's tracks.
+std::string WrittenLine(const BoneDescription& d, const char* bon, const char* anm) {
+  size_t carried = 0;
+  for (const BonOutPair& p : d.bon.pairs) carried += p.vertices.size();
+  std::string line = "bonwrite: wrote " + std::string(bon) + ": " + std::to_string(d.bon.bones.size()) +
+                     " bones, " + std::to_string(d.bon.pairs.size()) + " pairs carrying " +
+                     std::to_string(carried) + " vertices";
+  for (size_t i = 0; i < d.autoTaken.size(); ++i) {
+    const BonOutPair& p = d.bon.pairs[static_cast<size_t>(d.autoTaken[i].first)];
+    line += (i == 0 ? "; auto: " : ", ") + d.bon.bones[static_cast<size_t>(p.boneA)].name + "-" +
+            d.bon.bones[static_cast<size_t>(p.boneB)].name + " took " + std::to_string(d.autoTaken[i].second);
+  }
+  if (!anm) return line;
+  size_t keys = 0;
+  for (const AnmOutBoneTrack& t : d.anm.boneTracks) keys += t.keys.size();
+  for (const AnmOutPairTrack& t : d.anm.pairTracks) keys += t.keys.size();
+  return line + "; " + anm + ": " + std::to_string(d.anm.boneTracks.size()) + " bone tracks, " +
+         std::to_string(d.anm.pairTracks.size()) + " pair tracks, " + std::to_string(keys) + " keys";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,5 +93,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (WriteOrReport(argv[2], BuildBon(description.bon))) return 1;
-  return argc == 4 ? WriteOrReport(argv[3], BuildAnm(description.anm)) : 0;
+  if (argc == 4 && WriteOrReport(argv[3], BuildAnm(description.anm))) return 1;
+  std::printf("%s\n", WrittenLine(description, argv[2], argc == 4 ? argv[3] : nullptr).c_str());
+  return 0;
 }

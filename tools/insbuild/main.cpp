@@ -11,10 +11,13 @@
 #include "core/escape.h"
 #include "insbuild/description.h"
 #include "insbuild/sf2_import.h"
+#include "lib/read_bytes.h"
+#include "sound/song_check.h"
 
 static const char usage[] =
     "Usage: insbuild DESCRIPTION.txt OUTPUT.ins\n"
-    "       insbuild --soundfont FONT.sf2 [--programs N|N-M ...] [--key N|PROGRAM=N ...]\n"
+    "       insbuild --soundfont FONT.sf2 [--programs N|N-M ... | --programs all-used SONG.mid]\n"
+    "                [--key N|PROGRAM=N ...]\n"
     "                [--gain DB] OUTPUT.ins\n"
     "Writes an INS instrument bank.\n"
     "A description holds one statement per line ('#' starts a comment):\n"
@@ -28,12 +31,38 @@ static const char usage[] =
     "    envelope note-on|note-off T0..T4 L0..L4   times in seconds, levels 0..1\n"
     "    decay SECONDS        seconds per volume step while held (0: none)\n"
     "  end\n"
-    "With --soundfont the programs of bank 0 are imported (all without --programs):\n"
+    "With --soundfont the programs of bank 0 are imported (all without --programs;\n"
+    "all-used SONG.mid: those whose notes the song sounds, outside channel 10):\n"
     "every layer that sounds at --key (default 60; PROGRAM=N for one program) is\n"
     "baked into the program's one sample, with its tuning, level, filter and volume\n"
     "envelope; the font's release becomes the note-off envelope.\n"
     "  --gain DB   scales every imported value (default -8, which keeps dense songs\n"
     "              of 32 voices below full scale; -60..60)\n";
+
+// The programs whose notes the song sounds (outside channel 10, which the
+// synthesizer leaves silent), as the show's sequencer plays it.
+static bool ProgramsTheSongUses(const char* song, std::vector<int>* programs) {
+  std::vector<unsigned char> bytes;
+  if (!ReadBytes(song, &bytes)) {
+    std::fprintf(stderr, "insbuild: --programs all-used: %s cannot be read\n", Escaped(song).text);
+    return false;
+  }
+  SongUse use;
+  if (!SongUseOf(bytes.data(), static_cast<int32_t>(bytes.size()), &use)) {
+    std::fprintf(stderr,
+                 "insbuild: --programs all-used: %s is no format 0 MIDI song (midiconv converts it)\n",
+                 Escaped(song).text);
+    return false;
+  }
+  for (int p = 0; p < 128; ++p)
+    if (use.programs[p]) programs->push_back(p);
+  if (programs->empty()) {
+    std::fprintf(stderr, "insbuild: --programs all-used: %s sounds no note outside channel 10\n",
+                 Escaped(song).text);
+    return false;
+  }
+  return true;
+}
 
 int main(int argc, char** argv) {
   std::string font, description, output;
@@ -46,12 +75,15 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--soundfont" && i + 1 < argc) {
       font = argv[++i];
+    } else if (arg == "--programs" && i + 2 < argc && std::string(argv[i + 1]) == "all-used") {
+      if (!ProgramsTheSongUses(argv[i + 2], &options.programs)) return 1;
+      i += 2;
     } else if (arg == "--programs") {
       std::vector<std::string> words;
       for (int j = i + 1; j < argc && argv[j][0] != '-'; j++) words.push_back(argv[j]);
       size_t next = 0;
       if (!ParsePrograms(words, 0, &options.programs, &next)) {
-        std::fprintf(stderr, "insbuild: --programs: expected N or N-M (0..127)\n");
+        std::fprintf(stderr, "insbuild: --programs: expected N or N-M (0..127), or all-used SONG.mid\n");
         return 1;
       }
       i += int(next);
@@ -95,6 +127,7 @@ int main(int argc, char** argv) {
   }
   size_t bytes = 0;
   for (const InsInstrumentData& instrument : instruments) bytes += instrument.sample.size();
-  std::printf("%s: %zu instruments, %zu bytes of samples\n", output.c_str(), instruments.size(), bytes);
+  std::printf("insbuild: wrote %s: %zu instruments, %zu bytes of samples\n", output.c_str(),
+              instruments.size(), bytes);
   return 0;
 }

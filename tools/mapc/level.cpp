@@ -1,5 +1,6 @@
 #include "level.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +154,44 @@ struct Parser {
 };
 
 }  // namespace
+
+namespace {
+
+bool Holds(const LevelBox& b, const float* point) {
+  for (int a = 0; a < 3; ++a)
+    if (point[a] < b.lo[a] || point[a] > b.hi[a]) return false;
+  return true;
+}
+
+bool Join(const LevelBox& a, const LevelBox& b) {
+  int touching = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    const int32_t overlap = std::min(a.hi[axis], b.hi[axis]) - std::max(a.lo[axis], b.lo[axis]);
+    if (overlap < 0) return false;
+    touching += overlap == 0;
+  }
+  return touching <= 1;
+}
+
+}  // namespace
+
+std::vector<int32_t> UnreachableBoxes(const Level& level) {
+  const size_t n = level.boxes.size();
+  std::vector<bool> reached(n, false);
+  std::vector<size_t> open;
+  for (size_t i = 0; i < n; ++i)
+    if (Holds(level.boxes[i], level.start.origin)) reached[i] = true, open.push_back(i);
+  while (!open.empty()) {
+    const size_t i = open.back();
+    open.pop_back();
+    for (size_t j = 0; j < n; ++j)
+      if (!reached[j] && Join(level.boxes[i], level.boxes[j])) reached[j] = true, open.push_back(j);
+  }
+  std::vector<int32_t> unreachable;
+  for (size_t i = 0; i < n; ++i)
+    if (!reached[i]) unreachable.push_back(static_cast<int32_t>(i));
+  return unreachable;
+}
 
 bool InsideOpenSpace(const Level& level, const float* point) {
   for (const LevelBox& b : level.boxes) {

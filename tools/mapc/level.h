@@ -53,3 +53,8 @@ bool ReadLevel(const std::string& path, Level* level, std::string* error);
 
 // True when the point lies inside (or on the border of) some box.
 bool InsideOpenSpace(const Level& level, const float* point);
+
+// The boxes (indices, in order) that no chain of joined boxes links to one
+// holding the player start: rooms no one can walk into. Two boxes join where
+// they overlap or share a face (touching along an edge or a corner is not enough).
+std::vector<int32_t> UnreachableBoxes(const Level& level);

@@ -45,7 +45,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mapc: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
-  std::printf("mapc: %s: %zu leaves, %zu faces, %zu portals\n", argv[2], compiled.map.leaves.size() - 1,
+  for (int32_t box : UnreachableBoxes(compiled.level))
+    std::fprintf(stderr,
+                 "mapc: %s:%d: warning: this box joins no box the player start can reach: an unreachable "
+                 "room\n",
+                 Escaped(argv[1]).text, compiled.level.boxes[static_cast<size_t>(box)].line);
+  std::printf("mapc: wrote %s: %zu leaves, %zu faces, %zu portals\n", argv[2], compiled.map.leaves.size() - 1,
               compiled.file.faces.size(), compiled.map.portals.size());
   return 0;
 }

@@ -66,6 +66,12 @@ struct Parser {
     return false;
   }
 
+  // A mistake of another file, at its place ("FILE:LINE").
+  bool FailAt(const std::string& place, const std::string& what) {
+    *error = place + ": " + what;
+    return false;
+  }
+
   std::pair<int, int> TextureSize(const std::string& name) {
     auto known = textureSizes.find(name);
     if (known != textureSizes.end()) return known->second;
@@ -92,6 +98,8 @@ struct Parser {
     return {w, h};
   }
 
+  std::map<std::string, std::string> mtlPlaces;  // texture of an MTL's map_Kd -> "FILE.mtl:LINE"
+
   const Material* FindMaterial(const std::string& name) {
     auto found = materials.find(name);
     return found == materials.end() ? nullptr : &found->second;
@@ -100,8 +108,11 @@ struct Parser {
   // The material with its texture's size, or false when the size is unknown.
   bool Sized(const Material& m, Material* sized) {
     *sized = m;
-    if (m.texture.size() > MAX_TEXTURE_NAME)
-      return Fail("texture name '" + m.texture + "' is longer than 14 characters");
+    if (m.texture.size() > MAX_TEXTURE_NAME) {
+      const auto mtl = mtlPlaces.find(m.texture);
+      const std::string what = "texture name '" + m.texture + "' is longer than 14 characters";
+      return mtl != mtlPlaces.end() ? FailAt(mtl->second, what) : Fail(what);
+    }
     std::tie(sized->width, sized->height) = TextureSize(m.texture);
     if (sized->width != 0) return true;
     auto problem = textureProblems.find(m.texture);
@@ -123,17 +134,21 @@ struct Parser {
     ObjMesh obj;
     const std::string objPath = (name.size() && name[0] == '/') ? name : DirectoryOfPath() + name;
     if (!ReadObj(objPath, &obj, error)) return false;
-    for (const auto& [material, texture] : obj.materialTextures)
-      if (!materials.count(material)) {
-        const size_t dot = texture.find_last_of('.');
-        const std::string extension = dot == std::string::npos ? "" : texture.substr(dot);
-        if (extension != ".bmp" && extension != ".BMP" && extension != ".JPG")
-          return Fail(objPath + ": map_Kd '" + texture + "' of material '" + material +
-                      "': the engine loads textures named .bmp, .BMP or .JPG only");
-        Material m;
-        m.texture = texture.substr(0, dot);
-        materials[material] = m;
-      }
+    for (size_t i = 0; i < obj.materialTextures.size(); ++i) {
+      const auto& [material, texture] = obj.materialTextures[i];
+      if (materials.count(material)) continue;
+      // A map_Kd's mistake is the MTL file's, at its line.
+      const std::string& place = obj.materialPlaces[i];
+      const size_t dot = texture.find_last_of('.');
+      const std::string extension = dot == std::string::npos ? "" : texture.substr(dot);
+      if (extension != ".bmp" && extension != ".BMP" && extension != ".JPG")
+        return FailAt(place, "map_Kd '" + texture + "' of material '" + material +
+                                 "': the engine loads textures named .bmp, .BMP or .JPG only");
+      Material m;
+      m.texture = texture.substr(0, dot);
+      mtlPlaces[m.texture] = place;
+      materials[material] = m;
+    }
     const int32_t base = static_cast<int32_t>(model->vertices.size() / 3);
     for (size_t i = 0; i < obj.vertices.size(); ++i)
       model->vertices.push_back(obj.vertices[i] + offset[i % 3]);

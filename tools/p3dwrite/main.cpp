@@ -14,6 +14,7 @@
 #include "lib/camera_writer.h"
 #include "lib/p3d_writer.h"
 #include "lib/write_bytes.h"
+#include "pd3d/records.h"
 
 namespace {
 
@@ -71,6 +72,21 @@ bool ParseFloat(const char* text, float* value) {
   return end != text && *end == 0;
 }
 
+// One line of what was written: objects (models among them), faces, keys.
+std::string WrittenLine(const P3dOutFile& file, const char* path) {
+  size_t models = 0, faces = 0, keys = 0;
+  for (const P3dOutObject& o : file.objects) {
+    models += o.kind == KIND_MODEL;
+    faces += o.faces.size();
+    keys += static_cast<size_t>(o.keyCount);
+  }
+  const auto count = [](size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  return "p3dwrite: wrote " + std::string(path) + ": " + count(file.objects.size(), "object") + " (" +
+         count(models, "model") + "), " + count(faces, "face") + ", " + count(keys, "key");
+}
+
 int WriteCamera(int argc, char** argv) {
   if (argc != 9) {
     std::fprintf(stderr, "p3dwrite: --camera takes OUTPUT and six numbers X Y Z A B C\n");
@@ -82,7 +98,10 @@ int WriteCamera(int argc, char** argv) {
       std::fprintf(stderr, "p3dwrite: --camera: '%s' is not a number\n", argv[3 + i]);
       return 1;
     }
-  return WriteOrReport(argv[2], BuildCamera(camera));
+  if (WriteOrReport(argv[2], BuildCamera(camera))) return 1;
+  std::printf("p3dwrite: wrote %s: a camera at %g %g %g turned %g %g %g\n", argv[2], 0.0f - camera[0] + 0.0f,
+              0.0f - camera[1] + 0.0f, 0.0f - camera[2] + 0.0f, camera[3], camera[4], camera[5]);
+  return 0;
 }
 
 }  // namespace
@@ -106,5 +125,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "p3dwrite: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
-  return WriteOrReport(argv[2], BuildP3d(file));
+  if (WriteOrReport(argv[2], BuildP3d(file))) return 1;
+  std::printf("%s\n", WrittenLine(file, argv[2]).c_str());
+  return 0;
 }

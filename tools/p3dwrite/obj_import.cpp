@@ -20,7 +20,7 @@ bool ReadMtl(const std::string& path, ObjMesh* mesh, std::string* error) {
   std::ifstream in(path);
   if (!in) return Fail(error, path, 0, "cannot open material library");
   std::string line, current;
-  while (std::getline(in, line)) {
+  for (int number = 1; std::getline(in, line); ++number) {
     std::istringstream words(line);
     std::string key;
     words >> key;
@@ -30,6 +30,7 @@ bool ReadMtl(const std::string& path, ObjMesh* mesh, std::string* error) {
       std::string file;
       words >> file;
       mesh->materialTextures.emplace_back(current, file);
+      mesh->materialPlaces.push_back(path + ":" + std::to_string(number));
     }
   }
   return true;

@@ -17,6 +17,7 @@ struct ObjMesh {
   std::vector<float> vertices;  // 3 per vertex
   std::vector<ObjTriangle> triangles;
   std::vector<std::pair<std::string, std::string>> materialTextures;  // material -> map_Kd file
+  std::vector<std::string> materialPlaces;  // "FILE.mtl:LINE" of each map_Kd, for its mistakes
 };
 
 // false with a message naming the file and line on a malformed file.

@@ -15,7 +15,8 @@ struct Parser {
   int line = 0;
   std::string* error;
   PkfOutFile* file;
-  int rollLine = 0;  // the first line that gives a roll
+  int rollLine = 0;                             // the first line that gives a roll
+  std::vector<int> positionLines, targetLines;  // the line of each key
 
   bool Fail(const std::string& what) {
     *error = path + ":" + std::to_string(line) + ": " + what;
@@ -34,6 +35,7 @@ struct Parser {
       return Fail("'" + name + "' takes X Y Z DURATION" + (target ? " [ROLL]" : ""));
     for (int c = 0; c < 3; ++c) track.values[c].push_back(v[static_cast<size_t>(c)]);
     track.durations.push_back(v[3]);
+    (target ? targetLines : positionLines).push_back(line);
     if (!target) return true;
     track.roll.push_back(v.size() == 5 ? v[4] : 0.0f);
     if (v.size() == 5 && !rollLine) rollLine = line;
@@ -56,15 +58,19 @@ struct Parser {
     return Fail("unknown statement '" + word + "'");
   }
 
-  bool TrackUsable(const PkfOutTrack& track, const char* name) {
+  bool TrackUsable(const PkfOutTrack& track, const std::vector<int>& lines, const char* name) {
     const size_t n = track.values[0].size();
     if (n < 1 || n > static_cast<size_t>(PKF_MAX_KEYS))
       return FailFile(std::string("has ") + std::to_string(n) + " " + name +
                       " keys; the engine reads 1 to 100");
-    if (!SplineDurationsValid(static_cast<int32_t>(n), track.durations.data()))
-      return FailFile(std::string("a ") + name +
-                      " track of three keys or more needs durations above 0 after its first key");
-    return true;
+    if (SplineDurationsValid(static_cast<int32_t>(n), track.durations.data())) return true;
+    // The first key the reader refuses names its line.
+    size_t bad = 1;
+    while (bad < n && track.durations[bad] > 0.0f) ++bad;
+    line = lines[bad < n ? bad : n - 1];
+    return Fail(
+        std::string("the duration of this ") + name +
+        " key is not above 0: a track of three keys or more needs durations above 0 after its first key");
   }
 
   bool FailFile(const std::string& what) {
@@ -81,7 +87,7 @@ bool ReadKeyList(const std::string& path, PkfOutFile* file, std::string* error) 
     *error = path + ": cannot be read";
     return false;
   }
-  Parser p{path, 0, error, file};
+  Parser p{path, 0, error, file, 0, {}, {}};
   for (std::string text; std::getline(in, text);) {
     ++p.line;
     const size_t hash = text.find('#');
@@ -91,5 +97,6 @@ bool ReadKeyList(const std::string& path, PkfOutFile* file, std::string* error) 
     p.line = p.rollLine;
     return p.Fail("a roll needs format PDK2 (PDKF files have none)");
   }
-  return p.TrackUsable(file->position, "position") && p.TrackUsable(file->target, "target");
+  return p.TrackUsable(file->position, p.positionLines, "position") &&
+         p.TrackUsable(file->target, p.targetLines, "target");
 }

@@ -54,5 +54,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pkfwrite: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
+  std::printf("pkfwrite: wrote %s: %d position keys, %d target keys (%.4s)\n", paths[1].c_str(),
+              static_cast<int>(file.position.values[0].size()),
+              static_cast<int>(file.target.values[0].size()), file.magic);
   return 0;
 }
