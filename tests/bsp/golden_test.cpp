@@ -12,6 +12,9 @@ struct View {
   int width, height;
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const View& c, std::ostream* os) { *os << c.map << " " << c.width << "x" << c.height; }
+
 class BspGoldenTest : public DrawFixture, public ::testing::WithParamInterface<View> {};
 
 TEST_P(BspGoldenTest, PlayerStartMatchesItsHash) {

@@ -162,6 +162,11 @@ struct Damage {
   const char* message;
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const Damage& c, std::ostream* os) {
+  *os << c.map << " lump " << c.lump << " byte " << c.offset;
+}
+
 const Damage DAMAGES[] = {
     {"q1_cube.bsp", -1, 8 + 8 * LUMP_FACES + 3, 0x7F,
      "face lump (offset 920, length 2130706552) lies outside the file"},

@@ -362,6 +362,9 @@ struct Refusal {
   const char* message;
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.commands; }
+
 class ClothRefusalTest : public ClothTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(ClothRefusalTest, StopsTheShowWithItsMessage) {

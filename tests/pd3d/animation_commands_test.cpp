@@ -154,6 +154,9 @@ struct ErrorCase {
   const char* message;
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.commands; }
+
 class AnimationCommandErrorTest : public AnimationCommandTest,
                                   public ::testing::WithParamInterface<ErrorCase> {};
 

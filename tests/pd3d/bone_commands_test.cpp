@@ -132,6 +132,9 @@ struct ErrorCase {
   const char* message;
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.commands; }
+
 class BoneCommandErrorTest : public BoneCommandTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(BoneCommandErrorTest, ReportsTheMistake) {

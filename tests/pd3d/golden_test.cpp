@@ -21,6 +21,9 @@ struct Scene {
   float angles[3];  // the objects' turn (a, b, c) about their origin, 60 units in front of the camera
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const Scene& c, std::ostream* os) { *os << c.name; }
+
 // Turns every vertex of the file as an object transform with the angles would.
 void TurnObjects(P3dOutFile& file, const float* angles) {
   BuildViewMatrix(0, 0, 0, 0, 0, 0);
@@ -70,6 +73,9 @@ const Scene SCENES[] = {
 struct Size {
   int width, height;
 };
+
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const Size& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class GoldenTest : public ScriptFixture, public ::testing::WithParamInterface<std::tuple<Scene, Size>> {
  protected:

@@ -68,6 +68,9 @@ struct LensCase {
   int sizes[5];
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const LensCase& c, std::ostream* os) { *os << "width " << c.width; }
+
 class LensSizeTest : public Pd3dFixture, public ::testing::WithParamInterface<LensCase> {};
 
 TEST_P(LensSizeTest, ElementsScaleWithTheWidth) {

@@ -90,6 +90,9 @@ struct Scene {
   P3dOutFile (*build)();
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const Scene& c, std::ostream* os) { *os << c.name; }
+
 const Scene SCENES[] = {
     {"flare_320x240", FlareScene},
     {"texture_shadow_320x240", TextureShadowScene},

@@ -49,6 +49,9 @@ struct LoaderCase {
   size_t cut = 0;                           // bytes cut off the file's end
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
+
 P3dOutFile WithMagic(const char* magic) {
   P3dOutFile f = Pd3dFixture::FileOf({Pd3dFixture::Triangle("wood")});
   std::memcpy(f.magic, magic, 4);

@@ -65,6 +65,9 @@ struct ErrorCase {
   const char* message;
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.commands; }
+
 class P3dCommandErrorTest : public P3dCommandTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(P3dCommandErrorTest, ReportsTheMistake) {

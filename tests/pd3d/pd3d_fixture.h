@@ -30,7 +30,7 @@ class Pd3dFixture : public ::testing::Test {
   std::filesystem::path folder;
 
   void SetUp() override {
-    StackHeapReset();
+    StartHeap();
     FileLayerReset();
     RasterReset();
     Pd3dStateReset();
@@ -40,6 +40,16 @@ class Pd3dFixture : public ::testing::Test {
     folder = pattern;
     std::filesystem::current_path(folder);
     WriteEngineFiles();
+  }
+
+  // A fresh StackHeap, set up now: the line it writes on standard output is
+  // taken here (and checked) instead of appearing in every test's output.
+  static void StartHeap() {
+    StackHeapReset();
+    testing::internal::CaptureStdout();
+    StackHeapInit(STACK_HEAP_SIZE);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.rfind("+ 20 MB heap allocated.\n", 0), 0u) << said;
   }
 
   void TearDown() override {

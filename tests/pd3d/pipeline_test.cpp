@@ -286,6 +286,9 @@ struct TwoTextureCase {
   uint32_t centre;  // over the first texture 0x102030
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const TwoTextureCase& c, std::ostream* os) { *os << c.name; }
+
 const TwoTextureCase TWO_TEXTURE_CASES[] = {
     {"add_map_byte", 0x200, false, 128, 0x203040},
     {"sub_map_byte", 0x4200, false, 128, 0x001020},

@@ -199,32 +199,40 @@ class PixelOpTest : public FillerTest {
 };
 
 TEST_F(PixelOpTest, CopyHalfAndAdd) {
-  Fill(0x34FE02FFu, 0x12FF8040u);
-  PdDrawPolyLin(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
-  ExpectTwo(0x12FF8040u, "Lin copies the texel");
-
-  SetUp();
-  Fill(0x34FE02FFu, 0x12FF8040u);
-  PdDrawPolyHalf(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
-  ExpectTwo(0x00FE419Fu, "Half: halves added, top byte 0");
-
-  SetUp();
-  Fill(0x55102001u, 0xAB80F010u);
-  PdDrawPolyAdd(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
-  ExpectTwo(0xAB90FF11u, "Add saturates per channel, top byte from the texel");
-
-  SetUp();
-  Fill(0xFFFFFFFFu, 0x00FFFFFFu);
-  PdDrawPolyAdd(frame.data(), {4, xy, uv, nullptr, depth}, {texture, 4, 4});
-  ExpectTwo(0x00FFFFFFu, "Add on white stays white");
-
-  SetUp();
-  expectDepth = false;
-  Fill(0x34FE02FFu, 0x12FF8040u);
-  Z(17, 17) = Z(18, 17) = 32767;  // nearest possible: NoZ must not look
-  PdDrawPolyNoZ(frame.data(), {4, xy, uv}, {texture, 4, 4});
-  Z(17, 17) = Z(18, 17) = 0;
-  ExpectTwo(0x12FF8040u, "NoZ copies and leaves the z-buffer alone");
+  struct Case {
+    const char* what;
+    uint32_t frame, texel, expected;
+    void (*draw)(PixelOpTest&);
+  };
+  auto lin = [](PixelOpTest& t) {
+    PdDrawPolyLin(t.frame.data(), {4, t.xy, t.uv, nullptr, t.depth}, {t.texture, 4, 4});
+  };
+  auto half = [](PixelOpTest& t) {
+    PdDrawPolyHalf(t.frame.data(), {4, t.xy, t.uv, nullptr, t.depth}, {t.texture, 4, 4});
+  };
+  auto add = [](PixelOpTest& t) {
+    PdDrawPolyAdd(t.frame.data(), {4, t.xy, t.uv, nullptr, t.depth}, {t.texture, 4, 4});
+  };
+  auto noZ = [](PixelOpTest& t) {
+    t.expectDepth = false;
+    t.Z(17, 17) = t.Z(18, 17) = 32767;  // nearest possible: NoZ must not look
+    PdDrawPolyNoZ(t.frame.data(), {4, t.xy, t.uv}, {t.texture, 4, 4});
+    t.Z(17, 17) = t.Z(18, 17) = 0;
+  };
+  const Case cases[] = {
+      {"Lin copies the texel", 0x34FE02FFu, 0x12FF8040u, 0x12FF8040u, lin},
+      {"Half: halves added, top byte 0", 0x34FE02FFu, 0x12FF8040u, 0x00FE419Fu, half},
+      {"Add saturates per channel, top byte from the texel", 0x55102001u, 0xAB80F010u, 0xAB90FF11u, add},
+      {"Add on white stays white", 0xFFFFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, add},
+      {"NoZ copies and leaves the z-buffer alone", 0x34FE02FFu, 0x12FF8040u, 0x12FF8040u, noZ},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    expectDepth = true;
+    Fill(c.frame, c.texel);
+    c.draw(*this);
+    ExpectTwo(c.expected, c.what);
+  }
 }
 
 TEST_F(PixelOpTest, TwoMapOperations) {

@@ -20,6 +20,9 @@ inline std::string SizeName(const ShowSize& size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
+// How gtest names the case in test lists (instead of its bytes).
+inline void PrintTo(const ShowSize& c, std::ostream* os) { *os << SizeName(c); }
+
 // frame_NNNNNN.png (the first is 1, one per 1/50 s of music), empty when the
 // file is missing or not of the size.
 inline std::vector<uint32_t> ReadFrame(const std::filesystem::path& path, int width, int height) {

@@ -19,6 +19,9 @@ struct Case {
   const char* boxes;  // rooms, lights and the start; the textures are the fixture's
 };
 
+// How gtest names the case in test lists (instead of its bytes).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 // A hall with a row of 28 narrow alcoves: grid lines every 4 units along it,
 // so merged faces meet the edge limit before the size limit.
 const std::string ALCOVES = [] {
