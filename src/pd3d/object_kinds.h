@@ -4,7 +4,7 @@
 // the hierarchical draw of a set whose key tracks play, and in each pass of
 // DrawSet. One row per kind, indexed by the kind number; a null operation
 // does nothing. A kind's work lives in its own file and reaches the frame
-// pipeline only through its row (see docs/design.md, "3D engine").
+// pipeline only through its row (see docs/pd3d.md).
 
 #include <cstdint>
 
