@@ -40,10 +40,12 @@ TEST_P(BspGoldenTest, PlayerStartMatchesItsHash) {
 INSTANTIATE_TEST_SUITE_P(Maps, BspGoldenTest,
                          ::testing::Values(View{"q1_cube.bsp", 320, 240}, View{"q1_cube.bsp", 640, 480},
                                            View{"LQ_greenwood.bsp", 320, 240},
-                                           View{"LQ_greenwood.bsp", 640, 480}),
+                                           View{"LQ_greenwood.bsp", 640, 480}, View{"LQ_start.bsp", 320, 240},
+                                           View{"LQ_start.bsp", 640, 480}),
                          [](const auto& info) {
-                           return std::string(info.param.map[0] == 'q' ? "cube_" : "greenwood_") +
-                                  std::to_string(info.param.width);
+                           std::string name = info.param.map;
+                           name = name.substr(name.find('_') + 1);
+                           return name.substr(0, name.find('.')) + "_" + std::to_string(info.param.width);
                          });
 
 }  // namespace
