@@ -232,7 +232,7 @@ bool ReadSurfaceTables() {
     std::printf("tex_nr = %i\n", 4 * n);
     return false;
   };
-  if (!AllocateFilled<TexCache>(w.tex_cache, keys, TexCache{0, 0, nullptr, 0}, ""))
+  if (!AllocateFilled<TexCache>(w.tex_cache, keys, TexCache{0, 0, nullptr, 0, 0}, ""))
     return fail("tex_cache\n");
   if (!AllocateFilled<TexAlign>(w.tex_align, keys, TexAlign{}, "")) return fail("tex_align\n");
   if (!AllocateFilled<int32_t>(w.uvindex, keys, 0, "")) return fail("uvindex\n");

@@ -53,6 +53,29 @@ void ForgetSurface(TexCache& record) {
   record.pixels = nullptr;
 }
 
+// The surface size of the face at mip m, in texels of the mip.
+struct SurfaceSize {
+  int32_t w, h;
+};
+SurfaceSize SizeAt(int32_t face, int32_t m) {
+  const TexAlign& a = bspWorld.tex_align[face * BSP_MIPS + m];
+  const int32_t grid = 16 >> m;
+  return {a.maxsS + grid - a.minsS, a.maxsT + grid - a.minsT};
+}
+
+// The mip level to draw the face at: the one its distance chose, or the first
+// coarser one whose surface block fits into the cache (a sky face of a real
+// map can be larger than the whole cache at mip 0 and 1).
+int32_t FittingMip(int32_t face, int32_t m) {
+  for (; m < BSP_MIPS - 1; ++m) {
+    const SurfaceSize s = SizeAt(face, m);
+    if (s.w <= SURFACE_MAX_SIDE && s.h <= SURFACE_MAX_SIDE &&
+        SurfaceBlockBytes(s.w, s.h) < bspWorld.cache.size)
+      break;
+  }
+  return m;
+}
+
 // Builds the face's surface at mip m when the cache does not hold it.
 bool EnsureSurface(int32_t face, int32_t m, const TexPos& texture, bool lit) {
   BspWorld& w = bspWorld;
@@ -61,19 +84,12 @@ bool EnsureSurface(int32_t face, int32_t m, const TexPos& texture, bool lit) {
   if (!record.pixels) {
     const TexAlign& a = w.tex_align[face * BSP_MIPS + m];
     const BspFace& f = w.faces[face];
-    const int32_t grid = 16 >> m;
+    const SurfaceSize size = SizeAt(face, m);
     // An unlit map (no lighting lump) draws every texel in its palette colour.
     const int32_t level = w.lightmap ? f.styles[1] : BSP_PLAIN_LEVEL;
-    const SurfaceSource source{a.maxsS + grid - a.minsS,
-                               a.maxsT + grid - a.minsT,
-                               texture.mip[m],
-                               texture.width >> m,
-                               texture.height >> m,
-                               m,
-                               w.face_light[face],
-                               a.minsS,
-                               a.minsT,
-                               level};
+    const SurfaceSource source{
+        size.w,  size.h,  texture.mip[m], texture.width >> m, texture.height >> m, m, w.face_light[face],
+        a.minsS, a.minsT, level};
     if (!RenderTexture(source, record)) return false;
     ++w.surfacesBuilt;
   }
@@ -131,7 +147,7 @@ bool DrawFace(int32_t face) {
     if (!p) return false;
     if (p[2] < zmin) zmin = p[2];
   }
-  const int32_t m = ChooseMip(zmin);
+  const int32_t m = FittingMip(face, ChooseMip(zmin));
   const int32_t key = face * BSP_MIPS + m;
   const float* coords = w.surfaceCoords + 2 * w.uvindex[key];
   w.face_light[face] = w.face_lightmap[face] ? w.face_oldlightmap[face] : nullptr;
@@ -162,7 +178,7 @@ bool DrawFace(int32_t face) {
     }
     built = true;
     const TexCache& record = w.tex_cache[key];
-    WorldFaceFill(projected, w.destination, TextureRef{record.pixels, record.W, record.H});
+    WorldFaceFill(projected, w.destination, TextureRef{record.pixels, record.W, record.H, record.h});
   }
   if (built) ++w.facesDrawn;
   if (lit) DelTex(key);  // a lit surface serves this draw only

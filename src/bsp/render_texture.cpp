@@ -1,15 +1,16 @@
-// RenderTexture: one face surface into the surface cache. Image rows carry
-// their w texels and W - w copies of their first texel (where column -1 wraps
-// to); the row above the image repeats its first row, the rows below it its
-// last one.
+// RenderTexture: one face surface into the surface cache, a block of h + 2
+// rows of W texels. Image rows carry their w texels and W - w copies of their
+// first texel (where column -1 wraps to); the row above the image repeats its
+// first row, the row below it its last one. The world-face filler reads no row
+// outside the block (see PdDrawPolyNearest).
+
+#include <cstring>
 
 #include "bsp/bsp_world.h"
 #include "bsp/surface.h"
 #include "core/engine_exception.h"
 
 namespace {
-
-constexpr int32_t MAX_SURFACE = 4096;
 
 // Texture wrap by the non-negative remainder: the same texels as a mask for
 // powers of two, and right for sides that are multiples of 16 only.
@@ -86,15 +87,15 @@ int RenderTexture(const SurfaceSource& src, TexCache& record) {
   }
   const int32_t W = Pow2Size(src.w), H = Pow2Size(src.h);
   if (!W || !H) return 0;
-  // Rows -1 ... H - 1: the rasterizer wraps rows at H, so a coordinate just
-  // outside the face reads a row of this block, never the next block.
-  uint32_t* block = static_cast<uint32_t*>(CacheInsert(bspWorld.cache, (H + 1) * W * 4, record));
+  uint32_t* block = static_cast<uint32_t*>(
+      CacheInsert(bspWorld.cache, static_cast<int32_t>(SurfaceBlockBytes(src.w, src.h)), record));
   if (!block) return 0;  // the cache has raised its exception
   record.W = W;
   record.H = H;
+  record.h = src.h;
   record.pixels = block + W;
 
-  int32_t column[MAX_SURFACE];
+  int32_t column[SURFACE_MAX_SIDE];
   column[0] = Wrap(src.s0, src.textureWidth);
   for (int32_t x = 1; x < src.w; ++x)
     column[x] = column[x - 1] + 1 == src.textureWidth ? 0 : column[x - 1] + 1;
@@ -107,12 +108,15 @@ int RenderTexture(const SurfaceSource& src, TexCache& record) {
     uint32_t* row = rows + y * W;
     for (int32_t x = src.w; x < W; ++x) row[x] = row[0];
   }
-  // Row -1 repeats the first row, rows h ... H - 2 the last one, and row H - 1
-  // (where -1 wraps to) the first one again.
-  for (int32_t x = 0; x < W; ++x) rows[x - W] = rows[x];
-  for (int32_t y = src.h; y < H; ++y)
-    for (int32_t x = 0; x < W; ++x) rows[y * W + x] = y == H - 1 ? rows[x] : rows[(src.h - 1) * W + x];
+  std::memcpy(rows - W, rows, static_cast<size_t>(W) * 4);
+  std::memcpy(rows + src.h * W, rows + (src.h - 1) * W, static_cast<size_t>(W) * 4);
   return 1;
+}
+
+int64_t SurfaceBlockBytes(int32_t w, int32_t h) {
+  int32_t W = 2;
+  while (W < w) W <<= 1;
+  return (int64_t{h} + 2) * W * 4;
 }
 
 int32_t ChooseMip(float zmin) {

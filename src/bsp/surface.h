@@ -20,6 +20,9 @@ struct SurfaceSource {
 // Builds the surface into the cache for the record; 0 after an engine exception.
 int RenderTexture(const SurfaceSource& source, TexCache& record);
 
+// Bytes of the cache block of a w x h surface: (h + 2) rows of W texels.
+int64_t SurfaceBlockBytes(int32_t w, int32_t h);
+
 // The mip level for a face whose nearest vertex is at camera z.
 int32_t ChooseMip(float zmin);
 

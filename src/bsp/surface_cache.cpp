@@ -6,8 +6,14 @@
 #include "core/stackheap.h"
 
 int CacheInit(SurfaceCache& cache, int32_t size) {
-  cache.base = static_cast<unsigned char*>(pmalloc(size));
-  if (!cache.base) return 0;
+  unsigned char* base = static_cast<unsigned char*>(pmalloc(size));
+  if (!base) return 0;
+  CacheSetUp(cache, base, size);
+  return 1;
+}
+
+void CacheSetUp(SurfaceCache& cache, unsigned char* base, int32_t size) {
+  cache.base = base;
   std::memset(cache.base, 0, static_cast<size_t>(size));
   cache.size = size;
   CacheDescriptor& all = cache.descriptors[0];
@@ -15,7 +21,6 @@ int CacheInit(SurfaceCache& cache, int32_t size) {
   cache.count = 1;
   cache.rover = &all;
   cache.evictions = 0;
-  return 1;
 }
 
 void CacheRelease(SurfaceCache& cache) {
@@ -136,7 +141,7 @@ unsigned char* PmemAlloc(Pmem& pmem, int32_t n) {
 }
 
 int32_t Pow2Size(int32_t n) {
-  if (n > 4096) {
+  if (n > SURFACE_MAX_SIDE) {
     EngineExceptionf("Too big texture: %i", n);
     return 0;
   }

@@ -13,14 +13,17 @@
 constexpr int32_t SURFACE_CACHE_SIZE = 5000000;
 constexpr int32_t SURFACE_CACHE_DESCRIPTORS = 5000;
 constexpr int32_t PMEM_SIZE = 100000;
+constexpr int32_t SURFACE_MAX_SIDE = 4096;  // the largest side Pow2Size takes
 
-// One face surface at one mip level. pixels points at image row 1 of the block
-// (row 0 and row h + 1 repeat the first and last image rows) and is the owner
-// slot of the block: the cache clears it when it throws the block out.
+// One face surface at one mip level: a block of (h + 2) x W texels. pixels
+// points at image row 0, block row 1 (block rows 0 and h + 1 repeat the first
+// and last image rows), and is the owner slot of the block: the cache clears
+// it when it throws the block out.
 struct TexCache {
   int32_t W, H;  // surface size rounded up to powers of two
   uint32_t* pixels;
   int32_t descriptor;
+  int32_t h;  // image rows
 };
 
 struct CacheDescriptor {
@@ -55,6 +58,9 @@ struct InsertResult {
 
 // 1, or 0 when the block could not be allocated.
 int CacheInit(SurfaceCache& cache, int32_t size);
+// Sets the cache up over size bytes the caller owns (CacheInit's block from
+// the StackHeap; a test's own allocation, whose end a memory checker guards).
+void CacheSetUp(SurfaceCache& cache, unsigned char* base, int32_t size);
 void CacheRelease(SurfaceCache& cache);
 InsertResult InsertBlock(SurfaceCache& cache, uint32_t** owner, int32_t length);
 CacheDescriptor* CacheFree(SurfaceCache& cache, CacheDescriptor* d);

@@ -34,6 +34,21 @@ SpanContext MakeContext(uint32_t* dest, int16_t* zbuf, TextureRef texture) {
   return c;
 }
 
+// A surface of rows image rows between two guard rows: rows wrap at the power
+// of two that holds rows + 2 and are counted from the guard row above (row -1
+// reads it); OpSurface sends every row past the guard row below to that row.
+void SetSurfaceRows(SpanContext& c, TextureRef texture) {
+  int l2 = 1;
+  while ((1 << l2) < texture.rows + 2) ++l2;
+  c.texture = texture.pixels - texture.width;
+  c.l2 = l2;
+  c.rowTop = 32 - l2;
+  c.rowAt = 32 - l2 - c.l1;
+  c.rowUp = 16 - l2;
+  c.rowBias = 1u << c.rowTop;
+  c.rowLimit = uint32_t(texture.rows + 1) << c.l1;
+}
+
 void SetSecondMap(SpanContext& c, int width, int height, const void* map) {
   c.map = map;
   c.rowUp2 = 16 - Log2Size(height);
@@ -85,9 +100,11 @@ using TwoMapOp =
 
 namespace {
 
+template <class Op>
 void DrawPerspective(uint32_t* dest, const PolyVerts& a, TextureRef texture, bool nearest) {
   SpanContext c = MakeContext(dest, raster.target.zBuffer, texture);
   c.nearest = nearest;
+  if (texture.rows > 0) SetSurfaceRows(c, texture);
   const int n = a.n;
   const int top = FindTopVertex(n, a.xy);
   if (top < 0) return;
@@ -98,18 +115,18 @@ void DrawPerspective(uint32_t* dest, const PolyVerts& a, TextureRef texture, boo
     v[k].y = a.xy[2 * s + 1];
     v[k].f = {a.uv[2 * s], a.uv[2 * s + 1], a.depth[s]};
   }
-  PerspSpan span{c};
+  PerspSpan<Op> span{c};
   EdgeWalk(v, n, span);
 }
 
 }  // namespace
 
 void PdDrawPoly(uint32_t* dest, const PolyVerts& v, TextureRef texture) {
-  DrawPerspective(dest, v, texture, false);
+  DrawPerspective<OpCopy>(dest, v, texture, false);
 }
 
 void PdDrawPolyNearest(uint32_t* dest, const PolyVerts& v, TextureRef texture) {
-  DrawPerspective(dest, v, texture, true);
+  DrawPerspective<OpSurface>(dest, v, texture, true);
 }
 
 void PdDrawPolyNoZ(uint32_t* dest, const PolyVerts& v, TextureRef texture) {

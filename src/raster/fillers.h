@@ -30,7 +30,9 @@ struct PolyVerts {
 void PdDrawPoly(uint32_t* dest, const PolyVerts& v, TextureRef texture);
 // PdDrawPoly for world-map faces: pixels nearer than z = 8, whose depth has
 // no 16.16 value, take the nearest depth instead of losing every test, so a
-// closed world shows no hole where a wall comes that near the eye.
+// closed world shows no hole where a wall comes that near the eye. A surface
+// (texture.rows > 0) is read between its guard rows: a row before the first
+// image row reads the guard row above, one past the last the guard row below.
 void PdDrawPolyNearest(uint32_t* dest, const PolyVerts& v, TextureRef texture);
 // Affine texture, no depth test, no depth write.
 void PdDrawPolyNoZ(uint32_t* dest, const PolyVerts& v, TextureRef texture);

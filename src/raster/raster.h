@@ -32,10 +32,14 @@ struct ClipWindow {
 // The images a filler reads: a texture of 32-bit texels, the second map of a
 // two-map face (bytes or texels, by the combine mode) and the shadow
 // receiver's depth map with its mask. Sizes are row length (width) first.
+// rows > 0 marks a world-map surface (read by PdDrawPolyNearest only): pixels
+// is its image row 0 of rows image rows, with one guard row above and one
+// below, and no texel is read outside those rows + 2.
 struct TextureRef {
   const uint32_t* pixels = nullptr;
   int width = 0;
   int height = 0;
+  int rows = 0;
 };
 
 struct MapRef {

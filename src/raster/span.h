@@ -36,6 +36,8 @@ struct SpanContext {
   uint32_t rowMask = ~1u;        // clears the L1 bits below the row index
   int rowUp = 15, colUp = 15;    // 16 - L2, 16 - L1: 16.16 -> position
   int rowUp2 = 15, colUp2 = 15;  // second map: 16 - L2b, 16 - L1b
+  uint32_t rowBias = 0;          // added to a span's first row position (surfaces: one row)
+  uint32_t rowLimit = ~0u;       // surfaces: the last row's index << L1
   const void* map = nullptr;
   const uint8_t* mask = nullptr;
   const int16_t* depthMap = nullptr;
@@ -59,6 +61,14 @@ struct OpBase {
 };
 struct OpCopy : OpBase {
   static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) { c.dest[i] = c.Texel(p); }
+};
+// A world surface: rows are counted from the guard row above, and every row
+// past the guard row below (also a row before the one above, which wraps to
+// the end of the power-of-two height) reads the guard row below.
+struct OpSurface : OpBase {
+  static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) {
+    c.dest[i] = c.texture[std::min((p.u >> c.rowAt) & c.rowMask, c.rowLimit) + (p.v >> c.colTop)];
+  }
 };
 struct OpHalf : OpBase {
   static void Apply(const SpanContext& c, int64_t i, const SpanPos& p) {
@@ -245,6 +255,7 @@ struct NearDepth {
 
 // Perspective span filler: u/z, v/z and 1/z on the edge; the true texture
 // position is computed every SPAN_RUN pixels and interpolated between.
+template <class Op>
 struct PerspSpan {
   static constexpr int NF = 3, NI = 0;  // u/z, v/z, 1/z
   SpanContext& c;
@@ -272,7 +283,7 @@ struct PerspSpan {
   // DrawRun for n pixels from i, with the pixels of near at the nearest depth.
   [[gnu::always_inline]] static SpanPos Draw(const SpanContext& c, const SpanSteps& st, int64_t i, int64_t n,
                                              SpanPos p, const NearDepth& near) {
-    if (near.hi == 0) return DrawRun<OpCopy, true>(c, st, i, n, p);
+    if (near.hi == 0) return DrawRun<Op, true>(c, st, i, n, p);
     while (n > 0) {
       const int64_t k = i - near.i0;
       SpanSteps part = st;
@@ -286,7 +297,7 @@ struct PerspSpan {
       } else {
         p.z = uint32_t(near.start + k * int64_t{near.zstep});
       }
-      p = DrawRun<OpCopy, true>(c, part, i, m, p);
+      p = DrawRun<Op, true>(c, part, i, m, p);
       i += m;
       n -= m;
     }
@@ -300,7 +311,7 @@ struct PerspSpan {
     float U = s.fL[0] + c.dudx * px, V = s.fL[1] + c.dvdx * px, W = s.fL[2] + c.dwdx * px;
     float uf = U / W, vf = V / W;
     SpanPos p;
-    p.u = ToPosition(uf, c.rowUp);
+    p.u = ToPosition(uf, c.rowUp) + c.rowBias;
     p.v = ToPosition(vf, c.colUp);
     p.z = uint32_t(FloorToInt(W * Z_SCALE));
     SpanSteps st = c.steps;
@@ -315,7 +326,7 @@ struct PerspSpan {
       V += d * c.dvdx;
       uf = U / W;
       vf = V / W;
-      p.u = ToPosition(uf, c.rowUp);
+      p.u = ToPosition(uf, c.rowUp) + c.rowBias;
       p.v = ToPosition(vf, c.colUp);
       p.z += st.z * uint32_t(before * SPAN_RUN);
       i += before * SPAN_RUN;

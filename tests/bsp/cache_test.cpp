@@ -67,12 +67,13 @@ TEST_F(CacheTest, SurfaceRowsArePaddedAndWrapped) {
     }
     for (int32_t x = 48; x < 64; ++x) ASSERT_EQ(row[x], row[0]) << x << "," << y;
   }
+  ASSERT_EQ(r.h, 20);
   for (int32_t x = 0; x < 64; ++x) {
     EXPECT_EQ(r.pixels[x - 64], r.pixels[x]);                 // the row above repeats the first
-    EXPECT_EQ(r.pixels[20 * 64 + x], r.pixels[19 * 64 + x]);  // the rows below the last
-    EXPECT_EQ(r.pixels[30 * 64 + x], r.pixels[19 * 64 + x]);
-    EXPECT_EQ(r.pixels[31 * 64 + x], r.pixels[x]);  // where row -1 wraps to
+    EXPECT_EQ(r.pixels[20 * 64 + x], r.pixels[19 * 64 + x]);  // the row below the last
   }
+  // The block holds those 22 rows, not H + 1.
+  EXPECT_EQ(bspWorld.cache.descriptors[r.descriptor].length, 22 * 64 * 4);
 }
 
 TEST_F(CacheTest, LightBlocksInterpolateAndStayInsideTheFace) {
