@@ -1,6 +1,9 @@
 // Golden frames of the real maps, drawn from their player starts at two frame
 // sizes, facing the start's angle and the three other quarter turns, tilted
-// down so that the floor shows (tests/golden/bsp_frames.txt).
+// down so that the floor shows (tests/golden/bsp_frames.txt); and a full turn
+// of the newer maps that leaves no pixel undrawn but behind '+' faces.
+
+#include <algorithm>
 
 #include "draw_fixture.h"
 #include "golden_frames.h"
@@ -41,11 +44,58 @@ INSTANTIATE_TEST_SUITE_P(Maps, BspGoldenTest,
                          ::testing::Values(View{"q1_cube.bsp", 320, 240}, View{"q1_cube.bsp", 640, 480},
                                            View{"LQ_greenwood.bsp", 320, 240},
                                            View{"LQ_greenwood.bsp", 640, 480}, View{"LQ_start.bsp", 320, 240},
-                                           View{"LQ_start.bsp", 640, 480}),
+                                           View{"LQ_start.bsp", 640, 480}, View{"LQ_lqdm4_a6.bsp", 320, 240},
+                                           View{"LQ_lqdm4_a6.bsp", 640, 480}),
                          [](const auto& info) {
                            std::string name = info.param.map;
                            name = name.substr(name.find('_') + 1);
                            return name.substr(0, name.find('.')) + "_" + std::to_string(info.param.width);
+                         });
+
+class BspFullTurnTest : public DrawFixture, public ::testing::WithParamInterface<const char*> {};
+
+// Every step of a full turn, level and tilted, drawn once as the map viewer
+// does and once more with the '+' textures (never drawn) given a stand-in
+// texture: the second frame has no pixel left in the background colour, so
+// every pixel the first one leaves undrawn lies behind a '+' face.
+TEST_P(BspFullTurnTest, LeavesNoPixelUndrawnButBehindPlusFaces) {
+  const std::vector<unsigned char> map = Bytes(GetParam());
+  float eye[3], yaw;
+  ASSERT_TRUE(PlayerStart(map, eye, &yaw));
+  ASSERT_EQ(Load(map), BSP_LOADED);
+  StartFrame(320, 240);
+  std::vector<uint8_t> standIn(16 * 16, 15);
+  std::vector<int32_t> plus;
+  for (int32_t t = 0; t < bspWorld.textureCount; ++t)
+    if (!bspWorld.tex_pos[t].mip[0]) plus.push_back(t);
+  constexpr int STEPS = 64;
+  constexpr uint32_t BACKGROUND = 0x00FF00FF;
+  int64_t behindPlus = 0;
+  for (int step = 0; step < STEPS; ++step)
+    for (const float pitch : {0.0f, GOLDEN_PITCH}) {
+      const float angle = yaw + 6.2831853f * static_cast<float>(step) / STEPS;
+      for (const bool drawPlus : {false, true}) {
+        for (const int32_t t : plus) {
+          TexPos& p = bspWorld.tex_pos[t];
+          p.width = p.height = drawPlus ? 16 : 0;
+          for (uint8_t*& mip : p.mip) mip = drawPlus ? standIn.data() : nullptr;
+        }
+        Draw(eye, angle, pitch, BACKGROUND);
+        ASSERT_TRUE(seen.empty()) << seen.front();
+        const int64_t undrawn = std::count(frame.begin(), frame.end(), BACKGROUND);
+        if (drawPlus)
+          ASSERT_EQ(undrawn, 0) << "step " << step << ", pitch " << pitch;
+        else
+          behindPlus += undrawn;
+      }
+    }
+  for (const int32_t t : plus) bspWorld.tex_pos[t] = TexPos{0, 0, {-1, -1, -1, -1}, {}};
+  RecordProperty("undrawn_behind_plus_faces", std::to_string(behindPlus));
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, BspFullTurnTest, ::testing::Values("LQ_start.bsp", "LQ_lqdm4_a6.bsp"),
+                         [](const auto& info) {
+                           return std::string(info.param[3] == 's' ? "start" : "lqdm4");
                          });
 
 }  // namespace
