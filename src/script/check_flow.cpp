@@ -47,6 +47,7 @@ struct SetTextures {
 struct FlowState {
   uint64_t facts[FLOW_FACT_WORDS];
   uint64_t seen[FLOW_FACT_WORDS];  // held at some point of some path here: a need that fails says "gone"
+  uint64_t must[FLOW_FACT_WORDS];  // held on every path here (elements left where a universe goes)
   int16_t insertions[FLOW_MAX_COUNTED];  // the fewest any path made since the universe was made
   int32_t reached;
 };
@@ -108,13 +109,20 @@ int32_t InternFact(TimelineWalk& w, int32_t kind, int32_t a, int32_t b) {
 
 bool Holds(const FlowState& s, int32_t fact) { return fact >= 0 && (s.facts[fact / 64] >> (fact % 64) & 1); }
 bool Seen(const FlowState& s, int32_t fact) { return fact >= 0 && (s.seen[fact / 64] >> (fact % 64) & 1); }
-void Set(FlowState& s, int32_t fact) {
+bool Must(const FlowState& s, int32_t fact) { return fact >= 0 && (s.must[fact / 64] >> (fact % 64) & 1); }
+// A fact made on this way; certain: made on every way that comes here (not in one of several universes).
+void Set(FlowState& s, int32_t fact, bool certain = true) {
   if (fact < 0) return;
   s.facts[fact / 64] |= uint64_t{1} << (fact % 64);
   s.seen[fact / 64] |= uint64_t{1} << (fact % 64);
+  if (certain) s.must[fact / 64] |= uint64_t{1} << (fact % 64);
+}
+void ClearMust(FlowState& s, int32_t fact) {
+  if (fact >= 0) s.must[fact / 64] &= ~(uint64_t{1} << (fact % 64));
 }
 void Clear(TimelineWalk&, FlowState& s, int32_t fact) {
   if (fact >= 0) s.facts[fact / 64] &= ~(uint64_t{1} << (fact % 64));
+  ClearMust(s, fact);
 }
 
 // The counted slot of a universe name (taken on first use), or -1.
@@ -145,6 +153,22 @@ bool SelectionKnown(const TimelineWalk& w, const FlowState& s) {
   return true;
 }
 
+// The element kind name (as KillUniverse names it) of a fact in a universe.
+const char* ElementKindOf(int32_t kind) {
+  switch (kind) {
+    case FACT_SHOWN:
+      return "P3D";
+    case FACT_PKF_PLAYING:
+      return "PKF";
+    case FACT_ANM_PLAYING:
+      return "ANM";
+    case FACT_BSP_SHOWN:
+      return "BSP";
+    default:
+      return "FX";
+  }
+}
+
 // Joins from into to; 1 when to changed.
 int Join(FlowState& to, const FlowState& from) {
   if (!from.reached) return 0;
@@ -155,9 +179,11 @@ int Join(FlowState& to, const FlowState& from) {
   int changed = 0;
   for (int32_t i = 0; i < FLOW_FACT_WORDS; ++i) {
     const uint64_t joined = to.facts[i] | from.facts[i], seen = to.seen[i] | from.seen[i];
-    changed |= joined != to.facts[i] || seen != to.seen[i];
+    const uint64_t must = to.must[i] & from.must[i];
+    changed |= joined != to.facts[i] || seen != to.seen[i] || must != to.must[i];
     to.facts[i] = joined;
     to.seen[i] = seen;
+    to.must[i] = must;
   }
   for (int32_t i = 0; i < FLOW_MAX_COUNTED; ++i)
     if (from.insertions[i] < to.insertions[i]) {
@@ -238,15 +264,14 @@ int32_t Step(TimelineWalk& w, FlowState& state, int32_t entry, int32_t reporting
   if (index < 0) return entry + 1;
   const CommandDef& def = CommandTable()[index];
   if (!ArgumentCountValid(def, command.argCount)) return entry + 1;
-  if (std::strcmp(command.name, "Terminate") == 0) return -1;
   if (std::strcmp(command.name, "Goto") == 0) return LabelEntry(command.args[0]);
   CommandArguments args;
   PrepareArguments(command, def, &args);
   if (const FlowRule* rule = FindFlowRule(command.name)) {
-    FlowStep step{&w, &state, &args, entry, reporting};
+    FlowStep step{&w, &state, &args, entry, reporting, 0};
     rule->apply(step);
   }
-  return entry + 1;
+  return std::strcmp(command.name, "Terminate") == 0 ? -1 : entry + 1;
 }
 
 void InitialState(TimelineWalk& w, FlowState& s) {
@@ -291,7 +316,7 @@ int FlowEffectNames(const char* effect, EffectNames* out) {
 
 void FlowAdd(FlowStep& step, int32_t kind, const char* a, const char* b) {
   TimelineWalk& w = *step.walk;
-  Set(*step.state, InternFact(w, kind, InternName(w, a), InternName(w, b)));
+  Set(*step.state, InternFact(w, kind, InternName(w, a), InternName(w, b)), !step.failed);
 }
 
 void FlowRemove(FlowStep& step, int32_t kind, const char* a, const char* b) {
@@ -303,14 +328,16 @@ int FlowNeed(FlowStep& step, int32_t kind, const char* name, const char* text, c
   const TimelineWalk& w = *step.walk;
   const int32_t fact = FindFact(w, kind, FindName(w, name), FLOW_NONE);
   if (Holds(*step.state, fact)) return 1;
+  step.failed = 1;
   if (step.reporting) ReportNeed(step, kind, fact, name, text, maker, nullptr);
   return 0;
 }
 
 void FlowNeedSomewhere(FlowStep& step, int32_t kind, const char* name, const char* text, const char* maker) {
   const TimelineWalk& w = *step.walk;
-  if (FindFact(w, kind, FindName(w, name), FLOW_NONE) < 0 && step.reporting)
-    ReportNeed(step, kind, -1, name, text, maker, nullptr);
+  if (FindFact(w, kind, FindName(w, name), FLOW_NONE) >= 0) return;
+  step.failed = 1;
+  if (step.reporting) ReportNeed(step, kind, -1, name, text, maker, nullptr);
 }
 
 int FlowHolds(const FlowStep& step, int32_t kind, const char* name) {
@@ -351,7 +378,9 @@ int FlowHoldsInSelected(const FlowStep& step, int32_t kind, const char* name) {
 }
 
 void FlowNeedInSelected(FlowStep& step, int32_t kind, const char* name, const char* text, const char* maker) {
-  if (!step.reporting || FlowHoldsInSelected(step, kind, name)) return;
+  if (FlowHoldsInSelected(step, kind, name)) return;
+  step.failed = 1;
+  if (!step.reporting) return;
   const TimelineWalk& w = *step.walk;
   const int32_t selected = SelectedUniverse(w, *step.state);
   // The fact whose past decides between "not yet" and "gone": any of the kind there when unnamed.
@@ -367,19 +396,22 @@ void FlowAddInSelected(FlowStep& step, int32_t kind, const char* name) {
   TimelineWalk& w = *step.walk;
   FlowState& s = *step.state;
   const int32_t b = InternName(w, name);
+  const bool certain = SelectedUniverse(w, s) >= 0 && !step.failed;
   for (int32_t i = 0, count = w.factCount; i < count; ++i)
     if (w.facts[i].kind == FACT_SELECTED && Holds(s, i) && w.facts[i].a >= 0)
-      Set(s, InternFact(w, kind, w.facts[i].a, b));
+      Set(s, InternFact(w, kind, w.facts[i].a, b), certain);
 }
 
 void FlowRemoveInSelected(FlowStep& step, int32_t kind, const char* name) {
   TimelineWalk& w = *step.walk;
   const int32_t selected = SelectedUniverse(w, *step.state);
-  if (selected < 0) return;  // which one goes is not known: all stay possible
   for (int32_t i = 0; i < w.factCount; ++i) {
     const FlowFact& f = w.facts[i];
-    if (f.kind == kind && f.a == selected && (!name || (f.b >= 0 && EqualIgnoringCase(w.names[f.b], name))))
+    if (f.kind != kind || (name && !(f.b >= 0 && EqualIgnoringCase(w.names[f.b], name)))) continue;
+    if (f.a == selected)
       Clear(w, *step.state, i);
+    else if (selected < 0)
+      ClearMust(*step.state, i);  // which universe's goes is not known: none is certain any more
   }
 }
 
@@ -428,7 +460,7 @@ void FlowMoveUniverse(FlowStep& step, const char* destination, const char* sourc
     if (w.facts[i].a == d && InUniverse(w.facts[i].kind)) Clear(w, s, i);
   for (int32_t i = 0, count = w.factCount; i < count; ++i)
     if (w.facts[i].a == from && InUniverse(w.facts[i].kind) && Holds(s, i))
-      Set(s, InternFact(w, w.facts[i].kind, d, w.facts[i].b));
+      Set(s, InternFact(w, w.facts[i].kind, d, w.facts[i].b), Must(s, i));
   const int32_t fromSlot = CountedSlot(w, from), toSlot = CountedSlot(w, d);
   if (toSlot >= 0) s.insertions[toSlot] = fromSlot >= 0 ? s.insertions[fromSlot] : 0;
   Clear(w, s, FindFact(w, FACT_UNIVERSE, from, FLOW_NONE));
@@ -450,7 +482,10 @@ void FlowInsertElement(FlowStep& step) {
   int16_t& count = step.state->insertions[slot];
   if (count < ELEMENT_MAX) {
     ++count;
-  } else if (step.reporting) {
+    return;
+  }
+  step.failed = 1;
+  if (step.reporting) {
     CheckProblem(
         "Too many elements in universe! (every way here has put %i elements into '%s' since it was "
         "made, and removed ones keep their slots)",
@@ -466,7 +501,32 @@ void FlowLoadTwice(FlowStep& step, int32_t kind, const char* name) {
 
 void FlowKillOneOf(FlowStep& step, int32_t kind, const char* name) {
   const TimelineWalk& w = *step.walk;
-  if (!Holds(*step.state, FindFact(w, kind + 1, FindName(w, name), FLOW_NONE))) FlowRemove(step, kind, name);
+  if (!Holds(*step.state, FindFact(w, kind + 1, FindName(w, name), FLOW_NONE)))
+    FlowRemove(step, kind, name);
+  else
+    ClearMust(*step.state, FindFact(w, kind, FindName(w, name), FLOW_NONE));
+}
+
+void FlowUncertain(FlowStep& step, int32_t kind) {
+  for (int32_t i = 0; i < step.walk->factCount; ++i)
+    if (step.walk->facts[i].kind == kind) ClearMust(*step.state, i);
+}
+
+void FlowNeedEmpty(FlowStep& step, const char* universe) {
+  if (!step.reporting) return;
+  const TimelineWalk& w = *step.walk;
+  const int32_t u = FindName(w, universe);
+  if (u < 0 || !Must(*step.state, FindFact(w, FACT_UNIVERSE, u, FLOW_NONE))) return;
+  for (int32_t i = 0; i < w.factCount; ++i) {
+    const FlowFact& f = w.facts[i];
+    if (f.a != u || !InUniverse(f.kind) || !Must(*step.state, i)) continue;
+    CheckProblem(
+        "Still Elements of type '%s' in Universe '%s' in KillUniverse! (%s%s%s is still in it on every "
+        "way here)",
+        ElementKindOf(f.kind), w.names[u], ElementKindOf(f.kind), f.b >= 0 ? " " : "",
+        f.b >= 0 ? w.names[f.b] : "");
+    return;
+  }
 }
 
 void FlowAddSetTextures(FlowStep& step, const char* file) {

@@ -73,6 +73,7 @@ struct FlowStep {
   const CommandArguments* args;
   int32_t entry;
   int32_t reporting;  // 1: needs that fail are reported (the final pass)
+  int32_t failed;     // a need failed: the show stops here, so nothing this step makes is certain
 };
 
 // The rules' vocabulary. Names are argument texts; the universe operations
@@ -109,6 +110,11 @@ void FlowInsertElement(FlowStep& step);
 // A load that may run twice under one name (kind, then kind + 1 is its _MANY).
 void FlowLoadTwice(FlowStep& step, int32_t kind, const char* name);
 void FlowKillOneOf(FlowStep& step, int32_t kind, const char* name);
+// No fact of the kind is certain any more (a command may have removed some of them).
+void FlowUncertain(FlowStep& step, int32_t kind);
+// Reports a universe that holds an element on every way here, where it goes
+// (KillUniverse, Terminate's removal of "global").
+void FlowNeedEmpty(FlowStep& step, const char* universe);
 // The effect lookup the registry plugged in (0 when none or unknown).
 int FlowEffectNames(const char* effect, EffectNames* out);
 

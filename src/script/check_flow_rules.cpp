@@ -26,6 +26,9 @@ void KillP3D(FlowStep& step) {
   FlowNeed(step, FACT_P3D, name, "Object '%s' to kill not found!", LOAD_SET);
   FlowKillOneOf(step, FACT_P3D, name);
   FlowRemoveEverywhere(step, FACT_SHOWN, name);
+  // Animations of bone sets bound to it stop, and effects working on it (explode) go off.
+  FlowUncertain(step, FACT_ANM_PLAYING);
+  FlowUncertain(step, FACT_FX_ON);
 }
 
 void ShowP3D(FlowStep& step) {
@@ -79,6 +82,7 @@ void HideBSP(FlowStep& step) {
 void KillBSP(FlowStep& step) {
   FlowNeed(step, FACT_BSP, nullptr, "KillBSP:  not loaded!", LOAD_MAP);
   FlowRemove(step, FACT_BSP, nullptr);
+  FlowRemoveAll(step, FACT_BSP_SHOWN);  // it leaves every universe first
 }
 
 // -- camera paths ------------------------------------------------------------
@@ -120,6 +124,7 @@ void LoadBon(FlowStep& step) {
 void KillBon(FlowStep& step) {
   FlowNeed(step, FACT_BON, Arg(step, 0), "bon_object '%s' to kill not found!", "LoadBon(%s, SET)");
   FlowKillOneOf(step, FACT_BON, Arg(step, 0));
+  FlowUncertain(step, FACT_ANM_PLAYING);  // its animations stop
 }
 
 void LoadAnm(FlowStep& step) {
@@ -197,7 +202,8 @@ constexpr const char* CREATE = "CreateUniverse(%s)";
 void CreateUniverse(FlowStep& step) { FlowCreateUniverse(step, Arg(step, 0)); }
 
 void KillUniverse(FlowStep& step) {
-  FlowNeed(step, FACT_UNIVERSE, Arg(step, 0), "Universe '%s' to kill not found!", CREATE);
+  if (FlowNeed(step, FACT_UNIVERSE, Arg(step, 0), "Universe '%s' to kill not found!", CREATE))
+    FlowNeedEmpty(step, Arg(step, 0));
   FlowKillUniverse(step, Arg(step, 0));
 }
 
@@ -251,8 +257,12 @@ void FxKill(FlowStep& step) {
   FlowRemoveEverywhere(step, FACT_FX_ON, Arg(step, 0));
 }
 
-// Commands without a row (Goto, Terminate, time and view commands) change no fact.
+// Terminate removes "global", which must hold no element any more.
+void Terminate(FlowStep& step) { FlowNeedEmpty(step, "global"); }
+
+// Commands without a row (Goto, time and view commands) change no fact.
 constexpr FlowRule RULES[] = {
+    {.command = "Terminate", .apply = Terminate},
     {.command = "LoadP3D", .apply = LoadP3D},
     {.command = "KillP3D", .apply = KillP3D},
     {.command = "ShowP3D", .apply = ShowP3D},
@@ -293,7 +303,7 @@ constexpr FlowRule RULES[] = {
     {.command = "FxOff", .apply = FxOff},
     {.command = "FxKill", .apply = FxKill},
 };
-static_assert(sizeof RULES / sizeof RULES[0] == 39,
+static_assert(sizeof RULES / sizeof RULES[0] == 40,
               "a row for each command that makes, needs or ends a name");
 
 }  // namespace

@@ -62,7 +62,9 @@ TEST_F(CheckTimelineTest, NamesUsedWhereTheTimelineHasNotMadeThemOrLetThemGo) {
        "[load] LoadP3D(knot.p3d) Goto(show)",
        ""},
       // A marker's jump may come at any time after SyncMidi: the set may be loaded then.
-      {"SyncMidi(1, late) LoadP3D(knot.p3d) 10 KillP3D(knot.p3d) Terminate() [late] ShowP3D(knot.p3d)", ""},
+      {"SyncMidi(1, late) LoadP3D(knot.p3d) 10 KillP3D(knot.p3d) Terminate()\n[late] ShowP3D(knot.p3d) "
+       "HideP3D(knot.p3d)",
+       ""},
       {"SelectUniverse(tubes)",
        "SelectUniverse(tubes): Universe 'tubes' not found in SelectUniverse! (no CreateUniverse(tubes)" +
            NOT_YET},
@@ -75,7 +77,7 @@ TEST_F(CheckTimelineTest, NamesUsedWhereTheTimelineHasNotMadeThemOrLetThemGo) {
        "FxOff(xfade)",
        "FxOn(xfade, never, 0, 100, 1): Universe 'never' to draw not found! (no CreateUniverse(never)" +
            NOT_YET},
-      {"FxOn(clear) CreateUniverse(a) SelectUniverse(a) FxOff(clear)",
+      {"FxOn(clear) CreateUniverse(a) SelectUniverse(a) FxOff(clear) SelectUniverse(global) FxOff(clear)",
        "FxOff(clear): Fx not on in universe! (no FxOn(clear, ...) runs in universe 'a' before this point of "
        "the "
        "timeline)\n"},
@@ -132,6 +134,34 @@ TEST_F(CheckTimelineTest, ElementInsertionsPastTheHundredthOfOnePass) {
             &status),
       "");
   EXPECT_EQ(Check("LoadP3D(knot.p3d) [again]\n" + pairs + "1 Goto(again)", &status), "");
+}
+
+// KillUniverse and Terminate (which removes "global") stop the show where the
+// universe still holds an element on every way there; a way that removed it passes.
+TEST_F(CheckTimelineTest, UniversesThatStillHoldElementsWhereTheyGo) {
+  const struct {
+    const char* script;
+    const char* output;
+  } cases[] = {
+      {"LoadP3D(knot.p3d) ShowP3D(knot.p3d)",
+       "test.scr:2: Terminate(): Still Elements of type 'P3D' in Universe 'global' in KillUniverse! (P3D "
+       "knot.p3d is still in it on every way here)\n"},
+      {"CreateUniverse(a) SelectUniverse(a) FxOn(clear) SelectUniverse(global) KillUniverse(a)",
+       "test.scr:1: KillUniverse(a): Still Elements of type 'FX' in Universe 'a' in KillUniverse! (FX clear "
+       "is "
+       "still in it on every way here)\n"},
+      {"LoadP3D(knot.p3d) ShowP3D(knot.p3d) KillP3D(knot.p3d) LoadBSP(halls.bsp) ShowBSP() KillBSP()", ""},
+      {"FxOn(clear) 1 FxOff(clear)", ""},
+      // A marker may jump to [x] before FxOn or after FxOff: clear is not certain there.
+      {"SyncMidi(1, x) FxOn(clear) 5 FxOff(clear) Terminate() [x] FxOn(fade, white, 0, 1, 1) FxOff(fade)",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    int status = 0;
+    EXPECT_EQ(Check(c.script, &status), c.output);
+    EXPECT_EQ(status, c.output[0] ? 1 : 0);
+  }
 }
 
 // The show itself, stopped by a mistake, says on standard error what to write.
