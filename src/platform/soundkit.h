@@ -81,6 +81,20 @@ struct OfflineAudioSink {
 };
 int SoundKitOfflineOpenSink(const OfflineAudioSink& sink);
 
+// A run that starts later in the show mixes from the beginning and keeps only
+// what follows its start. Hold: the offline device keeps the newest
+// `capacityFrames` frames it mixes instead of writing them. Release: writes
+// the held frames from the kit position `fromFrame` on (a position not mixed
+// yet is dropped when it is) and writes as usual from then on.
+int SoundKitOfflineHold(int32_t capacityFrames);
+int SoundKitOfflineRelease(int64_t fromFrame);
+
+// Replaces the open device by `device` (0: detection), keeping the channels,
+// the voices and the position of the sound clock: a run-up on the offline
+// device goes on in real time. A device that cannot be opened gives the
+// silent one, with a line on standard error.
+int SoundKitSwitchDevice(SoundDeviceId device);
+
 // --- Additions beyond the calls the show makes -------------------------------
 
 // Results other than 0.

@@ -102,6 +102,20 @@ int SoundKitInit() {
   return SOUNDKIT_OK;
 }
 
+int SoundKitSwitchDevice(SoundDeviceId device) {
+  Guard guard(soundKit.lock.mutex);
+  CloseDevice();
+  const SoundDeviceOps* ops = device ? DeviceById(device) : Detect();
+  if (ops && !(soundKit.failOpenMask & DeviceBit(ops->id)) && ops->open(soundKit.mixRate) == 0) {
+    soundKit.device = ops;
+    return SOUNDKIT_OK;
+  }
+  std::fprintf(stderr, "velmora: the sound device could not be opened; the show goes on in silence\n");
+  if (SilentDevice()->open(soundKit.mixRate) != 0) return SOUNDKIT_ERR_DEVICE;
+  soundKit.device = SilentDevice();
+  return SOUNDKIT_OK;
+}
+
 SoundDeviceId SoundKitCurrentDevice() {
   Guard guard(soundKit.lock.mutex);
   return soundKit.device ? soundKit.device->id : SoundDeviceId(0);

@@ -53,6 +53,8 @@ void ResetForLoad() {
   s.fileNames.clear();
   s.loadStopped = 0;
   s.currentEntry = 0;
+  s.lastLabel = -1;
+  std::memset(s.labelPassed, 0, sizeof s.labelPassed);
   s.nextCommandTime = 0.0f;
   s.scriptTime = 0.0f;
   s.terminate = 0;

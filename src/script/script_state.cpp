@@ -13,6 +13,7 @@ void ScriptStateReset() {
   scriptState.runningEntry = -1;
   scriptState.spanNamed = -1;
   scriptState.globalUniverse = -1;
+  scriptState.lastLabel = -1;
 }
 
 void ScriptHooksReset() { scriptState.hooks = ScriptHooks{}; }

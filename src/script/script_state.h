@@ -140,6 +140,10 @@ struct ScriptState {
   int32_t runningEntry;  // entry whose command runs now; -1 none
   int32_t spanNamed;     // the last entry whose '(' left open on its line was named; -1 none
   int32_t jumpsBack;     // jumps to an entry at or before the jumping one: loops of the show
+  // Labels the timeline has passed (consumed the entry after them or ended
+  // there): the last one, -1 none, and a flag for each that was ever passed.
+  int32_t lastLabel;
+  uint8_t labelPassed[SCRIPT_MAX_LABELS];
 
   // Frame buffers and the 3D engine's frame.
   uint32_t* targetFrame;

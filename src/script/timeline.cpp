@@ -44,6 +44,16 @@ void CheckSync() {
   s.nextCommandTime = s.scriptTime;
 }
 
+// The labels standing before entry `index` (or at the end, index = count) are passed.
+void PassLabelsAt(int32_t index) {
+  ScriptState& s = scriptState;
+  for (int32_t i = 0; i < s.labels.size(); ++i) {
+    if (s.labels[i].entryIndex != index) continue;
+    s.labelPassed[i] = 1;
+    s.lastLabel = i;
+  }
+}
+
 }  // namespace
 
 void SetSyncMarkerSource(int32_t (*popSyncMarker)()) { scriptState.hooks.popSyncMarker = popSyncMarker; }
@@ -58,6 +68,7 @@ int32_t FindLabel(const char* name) {
 int GetCommand() {
   ScriptState& s = scriptState;
   if (s.currentEntry >= s.entries.size()) return 0;
+  PassLabelsAt(s.currentEntry);
   const ScriptEntry& entry = s.entries[s.currentEntry];
   if (entry.value != 0.0f) {
     s.nextCommandTime += entry.value;
@@ -69,11 +80,11 @@ int GetCommand() {
     }
     s.command.name[0] = 0;
     s.command.argCount = 0;
-    ++s.currentEntry;
+    if (++s.currentEntry == s.entries.size()) PassLabelsAt(s.currentEntry);
     return 1;
   }
   if (!SplitCommand(entry.text, &s.command)) return 0;
-  ++s.currentEntry;
+  if (++s.currentEntry == s.entries.size()) PassLabelsAt(s.currentEntry);
   return 1;
 }
 

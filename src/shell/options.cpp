@@ -88,6 +88,24 @@ bool Seconds(ShellOptions& o, const char* value) {
   return true;
 }
 
+// A number is music time (never negative); anything else names a label, with or without its brackets.
+bool Start(ShellOptions& o, const char* value) {
+  char* end = nullptr;
+  const double seconds = std::strtod(value, &end);
+  if (end != value && *end == 0) {
+    if (!(seconds >= 0.0) || seconds > 86400.0) return false;
+    o.start = StartPoint{};
+    o.start.seconds = seconds;
+    return true;
+  }
+  size_t length = std::strlen(value);
+  if (length >= 2 && value[0] == '[' && value[length - 1] == ']') value++, length -= 2;
+  if (length == 0 || length >= sizeof o.start.label) return false;
+  o.start = StartPoint{};
+  std::memcpy(o.start.label, value, length);
+  return true;
+}
+
 struct Option {
   const char* name;
   const char* value;  // name of the value, or null when the option takes none
@@ -111,6 +129,9 @@ constexpr Option options[] = {
      "with --capture: remove an earlier capture's frames, audio.wav and video.mp4 from DIR first"},
     {"--no-video", nullptr, NoVideo, "with --capture: no DIR/video.mp4 (made when ffmpeg is installed)"},
     {"--seconds", "N", Seconds, "end after N seconds of music (fractions allowed)"},
+    {"--start", "T|LABEL", Start,
+     "begin at T seconds of music or at a label of the script: the show runs up to it unseen (play, "
+     "--capture, --video, --bench)"},
     {"--check", nullptr, Check, "check test.scr and its files, print the problems, exit"},
     {"--bench", nullptr, Bench,
      "draw every step of music time as fast as possible, write nothing, report frames/s"},
@@ -177,6 +198,10 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
   if ((o.overwrite || o.noVideo) && o.mode != SHOW_MODE_CAPTURE) {
     std::snprintf(error, errorSize, "%s only goes with --capture",
                   o.overwrite ? "--overwrite" : "--no-video");
+    return 0;
+  }
+  if (o.start.Given() && (o.mode == SHOW_MODE_CHECK || o.viewMap)) {
+    std::snprintf(error, errorSize, "--start only goes with play, --capture, --video and --bench");
     return 0;
   }
   if (o.json && o.mode != SHOW_MODE_BENCH) {

@@ -18,6 +18,13 @@ enum ShowMode : int32_t {
   SHOW_MODE_VERSION,
 };
 
+// --start: where in the show a run begins (from the beginning when neither is given).
+struct StartPoint {
+  double seconds = -1.0;  // music time; negative: none
+  char label[64] = {};    // a label of the script, without its brackets; empty: none
+  bool Given() const { return seconds >= 0.0 || label[0] != 0; }
+};
+
 struct ShellOptions {
   int32_t mode = SHOW_MODE_NORMAL;
   int32_t showDialog = 1;
@@ -36,6 +43,7 @@ struct ShellOptions {
   int32_t overwrite = 0;             // --overwrite: a capture replaces an earlier one's files
   int32_t noVideo = 0;               // --no-video: a capture without video.mp4
   const char* newShow = nullptr;     // --new: the folder a show to start from goes to
+  StartPoint start;                  // --start
 };
 
 constexpr int32_t EXIT_USAGE = 2;  // a command line the program cannot follow

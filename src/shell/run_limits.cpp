@@ -80,6 +80,13 @@ void RunLimitsInit(double seconds, int32_t output) {
   l.startNs = SteadyNowNs();
 }
 
+void RunLimitsStartAt(int64_t step, int64_t audioFrame) {
+  RunLimits& l = shellState.limits;
+  l.firstStep = step;
+  if (l.audioFramesWanted >= 0) l.audioFramesWanted += audioFrame;
+  l.startNs = SteadyNowNs();
+}
+
 // Mixes just enough audio to reach the next step; the ticks due in it move the clock.
 void CaptureWaitForClock(int32_t stepPosition) {
   // Both counters wrap: the distance is their 32-bit difference.
@@ -91,8 +98,9 @@ void CaptureWaitForClock(int32_t stepPosition) {
   Mix(static_cast<int32_t>(frames));
 }
 
-void RunLimitsAfterFrame(int64_t steps) {
+void RunLimitsAfterFrame(int64_t stepsRun) {
   RunLimits& l = shellState.limits;
+  const int64_t steps = stepsRun - l.firstStep;
   if (CaptureVideoFailed() && !l.frameFailureReported) {
     l.frameFailureReported = 1;
     FatalExit(FrameWriteFailed());

@@ -14,6 +14,10 @@ enum RunOutput : int32_t {
 // Sets the limits for seconds (negative: none); capture and video also count audio.
 void RunLimitsInit(double seconds, int32_t output);
 
+// A run that starts later in the show (--start): its limits and progress count
+// from step `step`, and its sound from the kit position `audioFrame`.
+void RunLimitsStartAt(int64_t step, int64_t audioFrame);
+
 // Capture's wait for the clock: mixes the audio up to the next step.
 void CaptureWaitForClock(int32_t stepPosition);
 

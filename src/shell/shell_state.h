@@ -51,6 +51,7 @@ struct RunLimits {
   int64_t stopAfterSteps = -1;     // --seconds × 50; negative: until the show ends
   int64_t audioFramesWanted = -1;  // capture: --seconds × 44100
   int64_t audioFramesMixed = 0;
+  int64_t firstStep = 0;  // --start: the steps run before the first frame of the run
   int32_t showProgress = 0;
   int32_t reached = 0;  // the run ended at its limit (not by the show's own end)
   int32_t frameFailureReported = 0;
@@ -81,6 +82,18 @@ struct SoakRecord {
 
 constexpr int32_t ABANDON_PATH_MAX = 4200;  // a capture folder's name and a file name in it
 
+// --start: the run-up from the beginning of the show to where the run starts.
+struct RunUpRecord {
+  int32_t active = 0;
+  int64_t targetSteps = -1;  // --start T: steps run before the first frame shown; -1: a label's
+  int32_t label = -1;        // --start LABEL: its index in the script's label table
+  int32_t reached = 0;
+  int32_t presentedFirst = 0;  // the run-up ended on a frame of the run (a label's step) and showed it
+  int64_t firstStep = 0;       // steps before the first frame shown
+  int32_t sound = 0;           // RunUpSound
+  int32_t device = 0;          // RUN_UP_SOUND_DEVICE: the device the show goes on with (0: detection)
+};
+
 struct ShellState {
   DisplaySettings settings;
   DisplayState display;
@@ -93,6 +106,7 @@ struct ShellState {
   // Removed by a second Ctrl+C or TERM, which ends the program at once: the
   // temporary files of the sound and the video being written.
   char abandonOnSignal[2][ABANDON_PATH_MAX]{};
+  RunUpRecord runUp;
   int32_t closePosted = 0;  // the close message waits for the output window
   int32_t quitPosted = 0;   // the quit message waits for the main loop
   int32_t quitCode = 0;

@@ -35,6 +35,7 @@
 #include "shell/modules.h"
 #include "shell/new_show.h"
 #include "shell/run_limits.h"
+#include "shell/run_up.h"
 #include "shell/shell_state.h"
 #include "shell/soak_log.h"
 #include "shell/video_output.h"
@@ -206,6 +207,15 @@ void CatchInterrupts() {
   std::signal(SIGTERM, OnInterrupt);
 }
 
+void ReportStartPastEnd(const StartPoint& start, int64_t steps) {
+  char where[128];
+  if (start.label[0])
+    std::snprintf(where, sizeof where, "the label [%s] is never reached", start.label);
+  else
+    std::snprintf(where, sizeof where, "%.2f s lies past the show's end", start.seconds);
+  std::fprintf(stderr, "velmora: --start: %s: the show ends at %.2f s\n", where, steps / 50.0);
+}
+
 MainLoopHooks HooksFor(const ShellOptions& o) {
   MainLoopHooks hooks = ShowMainLoopHooks();
   if (o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO || o.mode == SHOW_MODE_BENCH || o.musicTime) {
@@ -227,6 +237,7 @@ int RunShow(const ShellOptions& o) {
   shellState.display.vsync = o.vsync;
   SetFatalExitHandler(ShellFatalExit);
   if (!PrepareMode(o)) return EXIT_FAILED;
+  RunUpPrepareSound(o);
   if (o.soakLog && !SoakLogOpen(o.soakLog)) return EXIT_FAILED;
   RunLimitsInit(o.seconds, o.mode == SHOW_MODE_CAPTURE ? RUN_OUTPUT_FILES
                            : o.mode == SHOW_MODE_VIDEO ? RUN_OUTPUT_VIDEO
@@ -261,6 +272,10 @@ int RunShow(const ShellOptions& o) {
     SoundShutdown();
     return EXIT_FAILED;
   }
+  if (!RunUpSetTarget(o.start)) {
+    SoundShutdown();
+    return EXIT_USAGE;
+  }
   while (!RunTo()) {
   }
   MainLoopState loop;
@@ -276,14 +291,20 @@ int RunShow(const ShellOptions& o) {
 
   CatchInterrupts();
   const MainLoopHooks hooks = HooksFor(o);
-  if (o.mode == SHOW_MODE_BENCH) BenchStartClock();
-  RunMainLoop(hooks, loop);
+  const int32_t runUp = RunUp(loop);
+  if (runUp == RUN_UP_PAST_END) ReportStartPastEnd(o.start, loop.steps);
+  if (runUp == RUN_UP_REACHED) {
+    if (o.mode == SHOW_MODE_BENCH) BenchStartClock();
+    if (shellState.runUp.presentedFirst && hooks.afterFrame) hooks.afterFrame(loop.steps);
+    RunMainLoop(hooks, loop);
+  }
   ConsoleEndLine();  // the reports of the shutdown start on a line of their own
   SoakLogClose();
   Shutdown(frames, o);  // a second signal while ffmpeg finishes the video still ends everything
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
-  return shellState.fatalError ? EXIT_FAILED : shellState.quitCode;
+  if (shellState.fatalError) return EXIT_FAILED;
+  return runUp == RUN_UP_PAST_END ? EXIT_USAGE : shellState.quitCode;
 }
 
 int ShellMain(int argc, char** argv) {

@@ -97,6 +97,10 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {"--headless", "--no-video"},
       {"--new", ""},
       {"--new", "a", "--check"},
+      {"--start", "-3"},
+      {"--start", "[]"},
+      {"--start", "12", "--check"},
+      {"--start", "this_label_is_far_longer_than_the_sixty_three_characters_a_name_can_have"},
   };
   for (const auto& args : cases) {
     ParseResult r = Parse(args);
@@ -126,6 +130,26 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
            {"--music-time"}, {"--bench", "--music-time"}, {"--window", "--music-time", "--headless"}})
     EXPECT_FALSE(Parse(args).ok) << args[0];
   EXPECT_NE(Parse({"--music-time"}).error.find("--music-time only goes with --window"), std::string::npos);
+}
+
+// A number is music time, anything else a label; brackets around a label are the script's own spelling.
+TEST(Options, StartTakesATimeOrALabel) {
+  struct Case {
+    const char* value;
+    double seconds;
+    const char* label;
+  };
+  const Case cases[] = {{"12.5", 12.5, ""},           {"0", 0.0, ""},    {"flight", -1.0, "flight"},
+                        {"[flight]", -1.0, "flight"}, {"1e1", 10.0, ""}, {"2x", -1.0, "2x"}};
+  for (const Case& c : cases) {
+    ParseResult r = Parse({"--capture", "out", "--start", c.value});
+    ASSERT_TRUE(r.ok) << c.value << ": " << r.error;
+    EXPECT_EQ(r.options.start.seconds, c.seconds) << c.value;
+    EXPECT_STREQ(r.options.start.label, c.label) << c.value;
+    EXPECT_TRUE(r.options.start.Given()) << c.value;
+  }
+  EXPECT_FALSE(Parse({"--bench"}).options.start.Given());
+  EXPECT_NE(Parse({"--start", "-1"}).error.find("'-1' is not allowed"), std::string::npos);
 }
 
 }  // namespace
