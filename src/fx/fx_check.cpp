@@ -55,6 +55,7 @@ int LookUpEffectNames(const char* effect, EffectNames* out) {
   const FxOps& ops = *FxTypes()[type].ops;
   *out = EffectNames{
       .needsInit = ops.init != nullptr,
+      .onArgs = ops.onArgs,
       .universeArg = ops.onUniverseArg,
       .universeText = ops.onUniverseText,
       .drawnUniverseArg = ops.drawnUniverseArg,

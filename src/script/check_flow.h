@@ -51,6 +51,7 @@ constexpr int32_t FLOW_UNKNOWN = -2;  // a universe the walk cannot name
 // effect registry (argument indices count the effect name as 0; 0: none).
 struct EffectNames {
   int32_t needsInit;         // FxOn needs FxInit first
+  int32_t onArgs;            // the count FxOn takes, effect name included (0: any)
   int32_t universeArg;       // a universe FxOn looks up
   const char* universeText;  // the show's message ("%s" the name), or null
   int32_t drawnUniverseArg;  // a universe only its draw looks up

@@ -226,6 +226,7 @@ void FxOn(FlowStep& step) {
   EffectNames names;
   if (!FlowEffectNames(Arg(step, 0), &names)) return;  // an unknown effect is reported by its own check
   const int32_t count = step.args->count;
+  if (names.onArgs != 0 && count != names.onArgs) step.failed = 1;  // its own check says why
   if (names.needsInit)
     FlowNeed(step, FACT_FX_OPEN, Arg(step, 0), "FxOn: FX '%s' not initialized!", "FxInit(%s, ...)");
   if (names.universeArg > 0 && names.universeArg < count)

@@ -275,26 +275,30 @@ TEST_F(FiltersTest, CheckModeReportsWhatTheFiltersWouldRefuse) {
   Start();
   WriteBmp("picture.bmp", 8, 8, [](int32_t, int32_t) { return 0u; });
   WriteFile("broken.bmp", std::vector<unsigned char>{'B', 'M', 1, 2, 3});
-  EXPECT_EQ(Check("FxInit(dither,3)\n"
-                  "FxOn(dot,1,8)\n"
-                  "FxOn(dot,0.5,8)\n"
-                  "FxOn(dot,8,8)\n"
-                  "FxOn(screen_bitmap,missing.bmp)\n"
-                  "FxOn(screen_bitmap,broken.bmp)\n"
-                  "FxOn(screen_bitmap,picture.bmp)\n"
-                  "FxInit(schwab,broken.bmp)\n"
-                  "FxInit(schwab,picture.bmp)\n"
-                  "Terminate()\n"),
-            (Messages{
-                "test.scr:1: FxInit(dither,3): Wrong mode in FX 'dither'",
-                // A frame size is chosen only when the show starts: each one it offers is tried.
-                "test.scr:2: FxOn(dot,1,8): Wrong size in FX 'dot' (at 400 x 300, 320 x 240)",
-                "test.scr:3: FxOn(dot,0.5,8): Wrong size in FX 'dot' (at 640 x 480, 400 x 300, 320 x 240)",
-                "test.scr:5: FxOn(screen_bitmap,missing.bmp): File 'missing.bmp' not found on disk or in the "
-                "archive!",
-                "test.scr:6: FxOn(screen_bitmap,broken.bmp): Error loading bitmap in FX 'screen_bitmap'",
-                "test.scr:8: FxInit(schwab,broken.bmp): can't open file in FX 'schwab'",
-            }));
+  EXPECT_EQ(
+      Check("FxInit(dither,3)\n"
+            "FxOn(dot,1,8)\n"
+            "FxOn(dot,0.5,8)\n"
+            "FxOn(dot,8,8)\n"
+            "FxOn(screen_bitmap,missing.bmp)\n"
+            "FxOn(screen_bitmap,broken.bmp)\n"
+            "FxOn(screen_bitmap,picture.bmp)\n"
+            "FxInit(schwab,broken.bmp)\n"
+            "FxInit(schwab,picture.bmp)\n"
+            "Terminate()\n"),
+      (Messages{
+          "test.scr:1: FxInit(dither,3): Wrong mode in FX 'dither'",
+          // A frame size is chosen only when the show starts: each one it offers is tried.
+          "test.scr:2: FxOn(dot,1,8): Wrong size in FX 'dot' (at 400 x 300, 320 x 240)",
+          "test.scr:3: FxOn(dot,0.5,8): Wrong size in FX 'dot' (at 640 x 480, 400 x 300, 320 x 240)",
+          "test.scr:5: FxOn(screen_bitmap,missing.bmp): File 'missing.bmp' not found on disk or in the "
+          "archive!",
+          "test.scr:6: FxOn(screen_bitmap,broken.bmp): Error loading bitmap in FX 'screen_bitmap'",
+          "test.scr:8: FxInit(schwab,broken.bmp): can't open file in FX 'schwab'",
+          // The effects left on: Terminate cannot remove "global".
+          "test.scr:10: Terminate(): Still Elements of type 'FX' in Universe 'global' in KillUniverse! (FX "
+          "dot is still in it on every way here)",
+      }));
 }
 
 }  // namespace

@@ -167,6 +167,9 @@ TEST_F(RegistryTest, CheckModeReportsEffectCommands) {
       "test.scr:2: FxOn(fade,white,0,100): Wrong number of arguments in FX 'fade'",
       "test.scr:3: FxOn(fade,grey,0,100,1): type must be 'white' or 'black' in FX 'fade'",
       "test.scr:4: FxInit(tfade,nomask.bmp): File 'nomask.bmp' not found on disk or in the archive!",
+      "test.scr:9: Terminate(): Still Elements of type 'FX' in Universe 'global' in KillUniverse! (FX fade "
+      "is "
+      "still in it on every way here)",
   };
   EXPECT_EQ(Check(script + "Terminate()\n"), expected);
 }

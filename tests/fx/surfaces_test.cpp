@@ -372,7 +372,7 @@ TEST_F(SurfaceTest, CheckModeNamesMissingFilesAndBadSettings) {
       "FxOn(tuch3d,0,5,0,100,5,100,nosea.bmp,1)\n"
       "FxOn(tuch3d,0,5,0,100,5,100,nosea.bmp,0)\n"
       "FxOn(texture,dummy,sea)\n"
-      "Terminate()\n");
+      "FxOff(water3d) FxOff(blob) FxOff(tuch3d) FxOff(texture) Terminate()\n");
   // Each line without the command's text, which check mode repeats.
   std::vector<std::string> lines;
   for (const std::string& line : all) {

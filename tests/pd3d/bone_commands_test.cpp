@@ -196,7 +196,7 @@ TEST_F(BoneCommandTest, CheckModeReadsTheBoneFilesAgainstWhatTheScriptLoadedBefo
     const char* problem;  // null: none
   };
   const Case cases[] = {
-      {LOADED_ "StartAnm(arm.anm, 1)", nullptr},
+      {LOADED_ "StartAnm(arm.anm, 1) StopAnm(arm.anm)", nullptr},
       {"LoadBon(arm.bon, arm.p3d)", "Add_Bon_object: 'arm.p3d' not found!"},
       {"LoadP3D(arm.p3d) LoadBon(bad.bon, arm.p3d)",
        "LoadBon: 'bad.bon' is refused by the reader: pair 0: vertex 9 out of range (5 skin vertices)! (the "
