@@ -29,5 +29,16 @@ int BuildBrightmap(const char* paletteName);
 void CalcTexAlign(int32_t face, int32_t mip);
 int CalcSurfaceCoords();
 
-// Brightmap level at which a texel shows its palette colour.
+// Brightmap level at which a texel shows its palette colour, on the engine's
+// scale and on Quake's.
 constexpr int32_t BSP_PLAIN_LEVEL = 195;
+constexpr int32_t BSP_QUAKE_PLAIN_LEVEL = 127;
+
+// The constant level of a face without light data: on the engine's scale its
+// second style byte (the palette colour's level in a map without any light
+// data); on Quake's the palette colour, as Quake draws its unlit sky and liquids.
+int32_t UnlitLevel(int32_t face);
+
+// Chooses the light scale for the loaded map (its brightmap is built again and
+// every cached surface dropped) and the maps loaded after it.
+void SetBspLight(BspLight light);

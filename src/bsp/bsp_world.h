@@ -92,6 +92,11 @@ struct BspTable {
   T& operator[](int32_t i) const { return data[i]; }
 };
 
+// How light levels become colours: the engine's scale (level 195, light byte
+// 60, shows the palette colour) or Quake's (light byte 128, level 127, shows
+// it; byte 255 twice as bright). Kept from map to map.
+enum class BspLight : int32_t { ENGINE, QUAKE };
+
 struct BspWorld {
   int32_t loaded = 0;
   int32_t version = 0;
@@ -111,6 +116,8 @@ struct BspWorld {
   BspTable<BspModel> models;
 
   uint32_t* brightmap = nullptr;  // 256 levels x 256 colours, index level * 256 + colour
+  uint8_t palette[768] = {};      // "palette.lmp", for a brightmap built again on another scale
+  BspLight light = BspLight::ENGINE;
 
   // Light data, inverted to brightmap levels (0 brightest), with 32 spare bytes.
   // Null (and lightBytes 0) for a map whose lighting lump is empty.

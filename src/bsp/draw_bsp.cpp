@@ -83,10 +83,8 @@ bool EnsureSurface(int32_t face, int32_t m, const TexPos& texture, bool lit) {
   if (lit) ForgetSurface(record);
   if (!record.pixels) {
     const TexAlign& a = w.tex_align[face * BSP_MIPS + m];
-    const BspFace& f = w.faces[face];
     const SurfaceSize size = SizeAt(face, m);
-    // An unlit map (no lighting lump) draws every texel in its palette colour.
-    const int32_t level = w.lightmap ? f.styles[1] : BSP_PLAIN_LEVEL;
+    const int32_t level = UnlitLevel(face);
     const SurfaceSource source{
         size.w,  size.h,  texture.mip[m], texture.width >> m, texture.height >> m, m, w.face_light[face],
         a.minsS, a.minsT, level};

@@ -56,9 +56,8 @@ bool SelectLightData(int32_t face, LightData* data) {
     data->source = w.face_oldlightmap[face];
     data->target = w.face_lightmap[face];
   } else {
-    // A map without any light data draws at the palette colour's level, as
-    // its unlit faces do.
-    const int32_t level = w.lightmap ? w.faces[face].styles[1] : BSP_PLAIN_LEVEL;
+    // At the level the face is drawn at without the light.
+    const int32_t level = UnlitLevel(face);
     std::memset(w.face_oldlightmap[face], level, static_cast<size_t>(bytes));
     data->source = data->target = w.face_oldlightmap[face];
   }

@@ -91,6 +91,28 @@ void DrawBspElement(int32_t universe, void* data) {
   DrawBsp(scriptState.targetFrame, -c[0], -c[1], -c[2], -c[3], -c[4], -c[5]);
 }
 
+// SetBSPLight(quake) or SetBSPLight(engine): the light scale of the map loaded
+// and of the ones loaded after it; null for any other word.
+const BspLight* LightNamed(const char* word) {
+  static constexpr BspLight QUAKE = BspLight::QUAKE, ENGINE = BspLight::ENGINE;
+  if (std::strcmp(word, "quake") == 0) return &QUAKE;
+  if (std::strcmp(word, "engine") == 0) return &ENGINE;
+  return nullptr;
+}
+
+void CmdSetBSPLight(const CommandArguments& args) {
+  const BspLight* light = LightNamed(args.text[0]);
+  if (!light) {
+    ScriptExceptionf("SetBSPLight: '%s' is neither quake nor engine!", args.text[0]);
+    return;
+  }
+  SetBspLight(*light);
+}
+
+void CheckSetBSPLight(const CommandArguments& args) {
+  if (!LightNamed(args.text[0])) CheckProblem("SetBSPLight: '%s' is neither quake nor engine!", args.text[0]);
+}
+
 // Check mode: the map and "palette.lmp" are read as LoadBSP would, and given back.
 char checkReport[256];
 // The text inside the engine exception's brackets.
@@ -129,6 +151,8 @@ void RegisterBspCommands() {
   RegisterCommandHandler("ShowBSP", CmdShowBSP);
   RegisterCommandHandler("HideBSP", CmdHideBSP);
   RegisterCommandHandler("KillBSP", CmdKillBSP);
+  RegisterCommandHandler("SetBSPLight", CmdSetBSPLight);
+  RegisterCommandCheck("SetBSPLight", CheckSetBSPLight);
   RegisterCommandCheck("LoadBSP", CheckLoadBSP);
   SetElementOps(ELEMENT_BSP, ElementOps{.draw = DrawBspElement});
   InstallWorldLight();  // SUN objects light the map

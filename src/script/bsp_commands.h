@@ -1,5 +1,5 @@
 #pragma once
-// The world-map commands (LoadBSP, ShowBSP, HideBSP, KillBSP) and the BSP
+// The world-map commands (LoadBSP, ShowBSP, HideBSP, KillBSP, SetBSPLight) and the BSP
 // element: one map at a time, shared by every universe.
 
 #include <cstdint>

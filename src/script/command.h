@@ -1,5 +1,5 @@
 #pragma once
-// The script commands: splitting a command text, the fixed table of the 44
+// The script commands: splitting a command text, the fixed table of the 45
 // commands with their argument rules, and the dispatcher. Modules that build
 // commands (resources, music, effects) plug their handlers in at start-up with
 // RegisterCommandHandler; a command without a handler raises a script exception.

@@ -62,8 +62,9 @@ constexpr CommandDef COMMANDS[] = {
     AT_LEAST(KillUniverse, 1, "KillUniverse(NAME)", CmdKillUniverse),
     AT_LEAST(SelectUniverse, 1, "SelectUniverse(NAME)", CmdSelectUniverse),
     AT_LEAST(CopyUniverse, 2, "CopyUniverse(DESTINATION, SOURCE)", CmdCopyUniverse),
+    EXACTLY(SetBSPLight, 1, 0, "SetBSPLight(quake|engine)", nullptr, nullptr),
 };
-static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == COMMAND_COUNT, "44 script commands");
+static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == COMMAND_COUNT, "45 script commands");
 
 #undef EXACTLY
 #undef AT_LEAST

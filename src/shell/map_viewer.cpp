@@ -106,6 +106,7 @@ int ShowMap(const ShellOptions& o, const char* name) {
   BspStart start;
   if (!FindPlayerStart(entities, &start))
     std::fprintf(stderr, "velmora: %s has no info_player_start: the view starts at the origin\n", name);
+  SetBspLight(o.quakeLight ? BspLight::QUAKE : BspLight::ENGINE);
   const int loaded = ReadBspFile(name);
   if (loaded != BSP_LOADED) {
     std::fprintf(stderr, "velmora: %s cannot be shown%s%s\n", o.viewMap, bspWorld.refusal[0] ? ": " : "",

@@ -74,6 +74,7 @@ bool Vsync(ShellOptions& o, const char* value) {
 }
 bool SoakLog(ShellOptions& o, const char* value) { return o.soakLog = value, *value != 0; }
 bool ViewMap(ShellOptions& o, const char* value) { return o.viewMap = value, *value != 0; }
+bool QuakeLight(ShellOptions& o, const char*) { return o.quakeLight = 1, true; }
 bool NewShow(ShellOptions& o, const char* value) {
   return o.newShow = value, *value && SetMode(o, SHOW_MODE_NEW);
 }
@@ -144,6 +145,8 @@ constexpr Option options[] = {
      "a line of memory and clock figures to FILE each time the script jumps back"},
     {"--view-map", "FILE", ViewMap,
      "fly through a world map (palette.lmp beside it); with --capture DIR: a full turn"},
+    {"--quake-light", nullptr, QuakeLight,
+     "with --view-map: light the map on Quake's scale (light byte 128 shows a texture's own colours)"},
     {"--new", "DIR", NewShow, "write a small show to start from into DIR (not over a test.scr), exit"},
     {"--help", nullptr, Help, "show this text"},
     {"--version", nullptr, Version, "show the version"},
@@ -202,6 +205,10 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
   }
   if (o.start.Given() && (o.mode == SHOW_MODE_CHECK || o.viewMap)) {
     std::snprintf(error, errorSize, "--start only goes with play, --capture, --video and --bench");
+    return 0;
+  }
+  if (o.quakeLight && !o.viewMap) {
+    std::snprintf(error, errorSize, "--quake-light only goes with --view-map");
     return 0;
   }
   if (o.json && o.mode != SHOW_MODE_BENCH) {

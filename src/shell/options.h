@@ -39,6 +39,7 @@ struct ShellOptions {
   const char* display = nullptr;     // "--window" or "--fullscreen" when one was given
   const char* soakLog = nullptr;     // --soak-log: a line of figures each time the show loops
   const char* viewMap = nullptr;     // --view-map: the map viewer instead of the show
+  int32_t quakeLight = 0;            // --quake-light: the map viewer lights on Quake's scale
   int32_t musicTime = 0;             // --music-time: the window drawn once a step, the sound dropped
   int32_t overwrite = 0;             // --overwrite: a capture replaces an earlier one's files
   int32_t noVideo = 0;               // --no-video: a capture without video.mp4

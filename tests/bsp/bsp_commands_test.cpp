@@ -49,6 +49,7 @@ TEST_F(BspCommandsTest, Messages) {
       {"LoadBSP(cube.bsp) LoadBSP(cube.bsp)", "BSP already loaded!"},
       {"LoadBSP(cube.bsp) ShowBSP() ShowBSP()", "ShowBSP: BSP already shown in universe!"},
       {"LoadBSP(cube.bsp) HideBSP()", "HideBSP: No BSP loaded in universe!"},
+      {"SetBSPLight(Quake)", "SetBSPLight: 'Quake' is neither quake nor engine!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -100,6 +101,35 @@ TEST_F(BspCommandsTest, ShownMapDrawsAsFromItsCameraAndKillRemovesIt) {
   EXPECT_TRUE(seen.empty()) << seen.front();
 }
 
+// SetBSPLight before LoadBSP lights the map it loads; with a map loaded it
+// lights that one from the next frame on (its cached surfaces go), and the
+// choice holds for the maps loaded after it. engine goes back to the frames of
+// a show that never used it.
+TEST_F(BspCommandsTest, LightScaleHoldsForTheMapLoadedAndTheNextOnes) {
+  const std::vector<unsigned char> map = TestMap("LQ_greenwood.bsp");
+  float eye[3] = {}, yaw = 0.0f;
+  ASSERT_TRUE(MapPlayerStart(map, eye, &yaw));
+  const float camera[6] = {-eye[0], -eye[1], -eye[2], -0.4f, yaw, 0.0f};
+  WriteFile("start.cam", BuildCamera(camera));
+  const auto drawn = [this] {
+    DrawOver(0x00FF00FF);
+    EXPECT_TRUE(seen.empty()) << seen.front();
+    return std::vector<uint32_t>(frame, frame + 320 * 240);
+  };
+  Run("LoadBSP(greenwood.bsp) ShowBSP() SetCam(start.cam)");
+  const std::vector<uint32_t> engine = drawn();
+  Run("SetBSPLight(quake)");
+  EXPECT_EQ(bspWorld.light, BspLight::QUAKE);
+  const std::vector<uint32_t> quake = drawn();
+  EXPECT_FALSE(quake == engine);
+  Run("SetBSPLight(engine)");
+  EXPECT_TRUE(drawn() == engine);
+  Run("SetBSPLight(quake) KillBSP() LoadBSP(greenwood.bsp) ShowBSP()");
+  EXPECT_TRUE(drawn() == quake);
+  Run("KillBSP() SetBSPLight(engine) LoadBSP(greenwood.bsp) ShowBSP()");
+  EXPECT_TRUE(drawn() == engine);
+}
+
 TEST_F(BspCommandsTest, CheckReadsTheMapAndItsPalette) {
   std::vector<unsigned char> damaged = TestMap("q1_cube.bsp");
   damaged[920 + 40] = 0x40;  // face 2's plane
@@ -108,7 +138,8 @@ TEST_F(BspCommandsTest, CheckReadsTheMapAndItsPalette) {
   old[0] = 30;
   WriteFile("old.bsp", old);
   std::ofstream("test.scr")
-      << "LoadBSP(cube.bsp)\nLoadBSP(damaged.bsp)\nLoadBSP(old.bsp)\nLoadBSP(gone.bsp)\n";
+      << "LoadBSP(cube.bsp)\nLoadBSP(damaged.bsp)\nLoadBSP(old.bsp)\nLoadBSP(gone.bsp)\nSetBSPLight(quake)\n"
+         "SetBSPLight(dim)\n";
   ::testing::internal::CaptureStdout();
   const int status = CheckScript("test.scr");
   const std::string out = ::testing::internal::GetCapturedStdout();
@@ -122,6 +153,10 @@ TEST_F(BspCommandsTest, CheckReadsTheMapAndItsPalette) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("test.scr:4:"), std::string::npos) << out;
+  EXPECT_EQ(out.find("test.scr:5:"), std::string::npos) << out;
+  EXPECT_NE(out.find("test.scr:6: SetBSPLight(dim): SetBSPLight: 'dim' is neither quake nor engine!"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(out.find("- face 2"), std::string::npos) << "the loader's own lines are left to the check";
   EXPECT_EQ(bspWorld.loaded, 0);
 

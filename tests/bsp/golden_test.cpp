@@ -13,6 +13,7 @@ namespace {
 struct View {
   const char* map;
   int width, height;
+  BspLight light = BspLight::ENGINE;
 };
 
 // How gtest names the case in test lists (instead of its bytes).
@@ -25,6 +26,7 @@ TEST_P(BspGoldenTest, PlayerStartMatchesItsHash) {
   const std::vector<unsigned char> map = Bytes(v.map);
   float eye[3] = {}, yaw = 0.0f;
   ASSERT_TRUE(PlayerStart(map, eye, &yaw));
+  SetBspLight(v.light);
   ASSERT_EQ(Load(map), BSP_LOADED);
   StartFrame(v.width, v.height);
   int drawn = 0;
@@ -33,8 +35,8 @@ TEST_P(BspGoldenTest, PlayerStartMatchesItsHash) {
     ASSERT_TRUE(seen.empty()) << seen.front();
     drawn += bspWorld.facesDrawn;
     std::string key = v.map;
-    key = key.substr(0, key.find('.')) + "_" + std::to_string(v.width) + "x" + std::to_string(v.height) +
-          "_turn" + std::to_string(turn);
+    key = key.substr(0, key.find('.')) + (v.light == BspLight::QUAKE ? "_quake_" : "_") +
+          std::to_string(v.width) + "x" + std::to_string(v.height) + "_turn" + std::to_string(turn);
     ExpectGoldenFrame("bsp_frames.txt", "bsp_golden_", key, frame, v.width, v.height);
   }
   EXPECT_GT(drawn, 0);
@@ -45,11 +47,15 @@ INSTANTIATE_TEST_SUITE_P(Maps, BspGoldenTest,
                                            View{"LQ_greenwood.bsp", 320, 240},
                                            View{"LQ_greenwood.bsp", 640, 480}, View{"LQ_start.bsp", 320, 240},
                                            View{"LQ_start.bsp", 640, 480}, View{"LQ_lqdm4_a6.bsp", 320, 240},
-                                           View{"LQ_lqdm4_a6.bsp", 640, 480}),
+                                           View{"LQ_lqdm4_a6.bsp", 640, 480},
+                                           View{"LQ_start.bsp", 320, 240, BspLight::QUAKE},
+                                           View{"LQ_start.bsp", 640, 480, BspLight::QUAKE}),
                          [](const auto& info) {
                            std::string name = info.param.map;
                            name = name.substr(name.find('_') + 1);
-                           return name.substr(0, name.find('.')) + "_" + std::to_string(info.param.width);
+                           return name.substr(0, name.find('.')) +
+                                  (info.param.light == BspLight::QUAKE ? "_quake_" : "_") +
+                                  std::to_string(info.param.width);
                          });
 
 class BspFullTurnTest : public DrawFixture, public ::testing::WithParamInterface<const char*> {};

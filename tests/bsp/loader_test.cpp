@@ -109,6 +109,7 @@ TEST_F(LoaderTest, BrightmapFromThePalette) {
   palette[0] = 10;
   palette[1] = 20;
   palette[2] = 30;
+  palette[3] = palette[4] = palette[5] = 200;
   WriteFile("palette.lmp", palette);
   ASSERT_EQ(BuildBrightmap("palette.lmp"), 1);
   const uint32_t* b = bspWorld.brightmap;
@@ -116,6 +117,17 @@ TEST_F(LoaderTest, BrightmapFromThePalette) {
   EXPECT_EQ(b[0], 0x00FFFFFFu);
   EXPECT_EQ(b[255 * 256], 0u);  // 10 - 115.8 and the rest clamp at 0
   EXPECT_EQ(b[100 * 256], (10u + 183) << 16 | (20u + 183) << 8 | (30u + 183));  // + 95 * 1.93 = 183.35
+
+  // Quake's scale: the light byte 255 - level times the colour, 128 the colour itself.
+  pfree(bspWorld.brightmap);
+  SetBspLight(BspLight::QUAKE);
+  ASSERT_EQ(BuildBrightmap("palette.lmp"), 1);
+  b = bspWorld.brightmap;
+  EXPECT_EQ(b[127 * 256], 0x000A141Eu);
+  EXPECT_EQ(b[0], 0x0013273Bu);  // 255 / 128: 19, 39, 59
+  EXPECT_EQ(b[255 * 256], 0u);
+  EXPECT_EQ(b[191 * 256], 0x00050A0Fu);  // 64 / 128: 5, 10, 15
+  EXPECT_EQ(b[1], 0x00FFFFFFu);          // 200 twice over clamps
 }
 
 TEST_F(LoaderTest, PlusTexturesAreEmpty) {

@@ -63,16 +63,17 @@ TEST(ReadNumberTest, Cases) {
 }
 
 TEST(CommandTableTest, OrderRulesAndTexts) {
-  const char* order[] = {
-      "Terminate",      "Goto",        "Slide",    "SyncMidi",  "LoadP3D",  "KillP3D",        "ShowP3D",
-      "HideP3D",        "StartP3D",    "StopP3D",  "FeedP3D",   "LoadBSP",  "ShowBSP",        "HideBSP",
-      "KillBSP",        "LoadPKF",     "StartPKF", "StopPKF",   "FeedPKF",  "SpeedPKF",       "KillPKF",
-      "LoadBon",        "KillBon",     "LoadAnm",  "KillAnm",   "StartAnm", "StopAnm",        "FeedAnm",
-      "LoadMidi",       "LoadIns",     "KillIns",  "StartMidi", "StopMidi", "KillMidi",       "SetCam",
-      "SetFOV",         "FxInit",      "FxOn",     "FxOff",     "FxKill",   "CreateUniverse", "KillUniverse",
-      "SelectUniverse", "CopyUniverse"};
-  const int exact[] = {-1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 2, 1, 0, 0, 0,  1,  2,  0,  1,  1,  1,  2,
-                       1,  2, 1, 2, 1, 2, 1, 1, 0, 0, 0, 0, 1, 1, -2, -2, -2, -2, -2, -2, -2, -3};
+  const char* order[] = {"Terminate",      "Goto",         "Slide",          "SyncMidi",     "LoadP3D",
+                         "KillP3D",        "ShowP3D",      "HideP3D",        "StartP3D",     "StopP3D",
+                         "FeedP3D",        "LoadBSP",      "ShowBSP",        "HideBSP",      "KillBSP",
+                         "LoadPKF",        "StartPKF",     "StopPKF",        "FeedPKF",      "SpeedPKF",
+                         "KillPKF",        "LoadBon",      "KillBon",        "LoadAnm",      "KillAnm",
+                         "StartAnm",       "StopAnm",      "FeedAnm",        "LoadMidi",     "LoadIns",
+                         "KillIns",        "StartMidi",    "StopMidi",       "KillMidi",     "SetCam",
+                         "SetFOV",         "FxInit",       "FxOn",           "FxOff",        "FxKill",
+                         "CreateUniverse", "KillUniverse", "SelectUniverse", "CopyUniverse", "SetBSPLight"};
+  const int exact[] = {-1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 2, 1, 0, 0,  0,  1,  2,  0,  1,  1,  1,  2, 1,
+                       2,  1, 2, 1, 2, 1, 1, 0, 0, 0, 0, 1, 1, -2, -2, -2, -2, -2, -2, -2, -3, 1};
   const CommandDef* table = CommandTable();
   for (int i = 0; i < COMMAND_COUNT; ++i) {
     SCOPED_TRACE(order[i]);

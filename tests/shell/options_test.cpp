@@ -66,6 +66,8 @@ TEST(Options, DisplayAndModeOptions) {
   EXPECT_EQ(Parse({}).options.vsync, 1);
   EXPECT_EQ(Parse({"--vsync", "off"}).options.vsync, 0);
   EXPECT_EQ(Parse({"--vsync", "off", "--vsync", "on"}).options.vsync, 1);
+  EXPECT_EQ(Parse({"--view-map", "m.bsp"}).options.quakeLight, 0);
+  EXPECT_EQ(Parse({"--view-map", "m.bsp", "--quake-light"}).options.quakeLight, 1);
   ParseResult capture = Parse({"--capture", "out", "--seconds", "2.5", "-C", "show"});
   EXPECT_STREQ(capture.options.captureDir, "out");
   EXPECT_STREQ(capture.options.directory, "show");
@@ -101,6 +103,8 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {"--start", "[]"},
       {"--start", "12", "--check"},
       {"--start", "this_label_is_far_longer_than_the_sixty_three_characters_a_name_can_have"},
+      {"--quake-light"},
+      {"--window", "--quake-light"},
   };
   for (const auto& args : cases) {
     ParseResult r = Parse(args);
