@@ -63,7 +63,9 @@ int StackHeapInit(int32_t size, bool quiet) {
   h.skip = static_cast<int32_t>((8 - address % 8) % 8);
   h.heapSize = STACK_HEAP_SIZE - h.skip;
   h.elements[0] = {h.skip, h.heapSize, 0};
-  Poison(AreaStart(), static_cast<size_t>(h.heapSize));
+  const int32_t end = h.unpoisonedEnd < 0 ? STACK_HEAP_SIZE : h.unpoisonedEnd;
+  if (end > h.skip) Poison(AreaStart(), static_cast<size_t>(end - h.skip));
+  h.unpoisonedEnd = h.skip;
   if (quiet) return 1;
   std::printf("+ %i MB heap allocated.\n", size / 1000000);
   if (h.skip != 0) std::printf("o stack realigned to %i bytes.\n", 8);
@@ -98,6 +100,7 @@ void* pmalloc(int32_t size) {
     e.used = 1;
     if (e.offset + block > h.maxFill) h.maxFill = e.offset + block;
     Unpoison(BlockAddress(e), static_cast<size_t>(size));
+    if (e.offset + block > h.unpoisonedEnd) h.unpoisonedEnd = e.offset + block;
     return BlockAddress(e);
   }
   char text[96];

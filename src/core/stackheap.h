@@ -38,6 +38,10 @@ struct StackHeap {
   int32_t skip = 0;       // bytes skipped so the first block is 8-byte aligned
   int32_t n_elements = 0;
   int32_t maxFill = 0;  // highest offset + size ever handed out
+  // Sanitizer builds: the end of the part of the area that blocks may have
+  // unpoisoned since it was last poisoned (-1: never poisoned). A reset keeps
+  // it, so a fresh start poisons only that part again, not all 20 MB.
+  int32_t unpoisonedEnd = -1;
   StackHeapElement elements[STACK_HEAP_MAX_ELEMENTS];
 };
 
