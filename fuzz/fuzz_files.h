@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 // The process's private folder (a plain array: it must outlive the exit
 // handler that removes it).
@@ -59,19 +62,28 @@ class InFuzzFolder {
   int home_;
 };
 
+// Adds flag to libFuzzer's command line unless an argument starting with one
+// of the given prefixes is there already. Call from LLVMFuzzerInitialize.
+inline void AddFlagUnlessGiven(int* argc, char*** argv, std::initializer_list<const char*> prefixes,
+                               const std::string& flag) {
+  for (int i = 1; i < *argc; ++i)
+    for (const char* prefix : prefixes)
+      if (std::strncmp((*argv)[i], prefix, std::strlen(prefix)) == 0) return;
+  // The added flags and the longer argument lists outlive the run (a deque never moves its elements).
+  static std::deque<std::string> flags;
+  static std::deque<std::vector<char*>> lists;
+  flags.push_back(flag);
+  std::vector<char*>& args = lists.emplace_back((*argv), (*argv) + *argc);
+  args.push_back(flags.back().data());
+  args.push_back(nullptr);
+  ++*argc;
+  *argv = args.data();
+}
+
 // A report found while a run is inside the private folder is written where
 // libFuzzer was started: this adds -artifact_prefix=<that folder>/ to the
 // command line unless one is given. Call from LLVMFuzzerInitialize.
 inline void KeepArtifactsHere(int* argc, char*** argv) {
-  for (int i = 1; i < *argc; ++i)
-    if (std::strncmp((*argv)[i], "-artifact_prefix=", 17) == 0 ||
-        std::strncmp((*argv)[i], "-exact_artifact_path=", 21) == 0)
-      return;
-  static std::string prefix = "-artifact_prefix=" + std::filesystem::current_path().string() + "/";
-  static char** args = new char*[static_cast<size_t>(*argc) + 2];
-  for (int i = 0; i < *argc; ++i) args[i] = (*argv)[i];
-  args[*argc] = prefix.data();
-  args[*argc + 1] = nullptr;
-  ++*argc;
-  *argv = args;
+  AddFlagUnlessGiven(argc, argv, {"-artifact_prefix=", "-exact_artifact_path="},
+                     "-artifact_prefix=" + std::filesystem::current_path().string() + "/");
 }

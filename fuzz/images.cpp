@@ -8,6 +8,14 @@
 #include "core/stackheap.h"
 #include "fuzz_files.h"
 
+// The bundled show's pictures (up to 900 KB) would set libFuzzer's input size
+// and slow every run to their size; small inputs reach every branch of the
+// readers. An explicit -max_len still wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  AddFlagUnlessGiven(argc, argv, {"-max_len="}, "-max_len=65536");
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = FuzzPath("input");
   FileLayerReset();

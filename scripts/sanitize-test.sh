@@ -47,6 +47,12 @@ add_seeds camera "$demo"/cam000.cam
 add_seeds images "$demo"/*.bmp
 add_seeds script "$demo"/test.scr
 add_seeds mapc demo/maps/halls.txt
+add_seeds song_text demo/music/song.txt
+add_seeds insbuild demo/music/bank.txt
+add_seeds p3dwrite demo/scenes/*.txt
+add_seeds bonwrite demo/scenes/tentacle_bones.txt
+add_seeds pkfwrite demo/scenes/*_flight.txt
+add_seeds textures "$demo"/*.bmp
 seconds=${VELMORA_FUZZ_SECONDS:-10}
 for target in "$build"/fuzz/fuzz_*; do
   name=$(basename "$target")

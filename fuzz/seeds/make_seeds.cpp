@@ -17,6 +17,7 @@
 #include "lib/midi_writer.h"
 #include "lib/p3d_writer.h"
 #include "lib/pkf_writer.h"
+#include "lib/sf2_writer.h"
 #include "lib/write_bytes.h"
 
 namespace {
@@ -141,6 +142,35 @@ void Sound() {
   piano.record = InsDefaultRecord("piano");
   for (int i = 0; i < 64; ++i) piano.sample.push_back(static_cast<uint8_t>(128 + (i % 16 - 8) * 8));
   Seed("ins", "one_instrument.ins", InsEncodeBank({piano}));
+
+  // SoundFonts as insbuild imports them: a preset of a looped and a struck
+  // layer with filter and envelope, and a linked left and right pair.
+  enum : uint16_t {
+    CUTOFF = 8,
+    PAN = 17,
+    ATTACK = 34,
+    DECAY = 36,
+    SUSTAIN = 37,
+    KEYS = 43,
+    SAMPLE = 53,
+    MODES = 54
+  };
+  auto tone = [](int frames, int period) {
+    std::vector<int16_t> values(static_cast<size_t>(frames));
+    for (int f = 0; f < frames; ++f)
+      values[static_cast<size_t>(f)] = static_cast<int16_t>((f % period) * 400 - 8000);
+    return values;
+  };
+  const Sf2OutSample held{"held", tone(2000, 40), 400, 2000}, strike{"strike", tone(600, 25)};
+  const Sf2OutZone heldZone = {{KEYS, 0x7F00}, {ATTACK, -2400}, {DECAY, 0},
+                               {SUSTAIN, 100}, {MODES, 1},      {SAMPLE, 0}};
+  const Sf2OutZone strikeZone = {{KEYS, 0x5030}, {CUTOFF, 8000}, {SAMPLE, 1}};
+  Seed("sf2", "two_layers.sf2", BuildSf2({held, strike}, {{5, {heldZone, strikeZone}}}));
+  Sf2OutSample left{"left", tone(800, 20), 0, 800, 1, 4}, right{"right", tone(800, 20), 0, 800, 0, 2};
+  Seed("sf2", "stereo_pair.sf2",
+       BuildSf2({left, right, strike},
+                {{0, {{{PAN, -500}, {MODES, 1}, {SAMPLE, 0}}, {{PAN, 500}, {MODES, 1}, {SAMPLE, 1}}}},
+                 {38, {{{SAMPLE, 2}}}}}));
 }
 
 void Packed() {
@@ -158,7 +188,7 @@ void Packed() {
           {{"test.scr", Text(text), ArchiveMethodChoice::Lzrw3},
            {"cam000.cam", BuildCamera(std::vector<float>(6, 1.0f).data()), ArchiveMethodChoice::Stored}},
           &archive, &error))
-    Seed("archive", "two_members.vm", archive);
+    for (const char* target : {"archive", "members"}) Seed(target, "two_members.vm", archive);
   else
     std::fprintf(stderr, "fuzz_seeds: %s\n", error.c_str()), failures++;
 }
