@@ -1,6 +1,7 @@
 // Every index the drawer, the light code and the line tests follow, checked
 // once at load against its table, so that nothing is read outside a table
-// while the show runs. A map that breaks one is refused, naming the lump.
+// while the show runs. A map that breaks one is refused, naming the lump; a
+// face's plane and texinfo indices fall back to entry 0 instead.
 
 #include <cmath>
 
@@ -83,15 +84,16 @@ int CheckLeaves(const BspLoadContext& c, const BspWorld& w) {
   return 1;
 }
 
-int CheckFaces(const BspLoadContext& c, const BspWorld& w) {
+// A face's plane or texinfo index outside its table is read as entry 0 (a
+// plane index of a real map's face is used for its side test, its surface
+// coordinates and its lights alike, so the record itself takes the 0).
+int CheckFaces(const BspLoadContext& c, BspWorld& w) {
+  if (w.faces.count > 0 && w.planes.count < 1) return BspRefuse(c.name, "plane lump holds no plane");
+  if (w.faces.count > 0 && w.texinfo.count < 1) return BspRefuse(c.name, "texinfo lump holds no entry");
   for (int32_t i = 0; i < w.faces.count; ++i) {
-    const BspFace& f = w.faces[i];
-    if (!Within(f.planenum, w.planes.count))
-      return BspRefuse(c.name, "face %i: plane %i outside the plane lump (%i planes)", i, f.planenum,
-                       w.planes.count);
-    if (!Within(f.texinfo, w.texinfo.count))
-      return BspRefuse(c.name, "face %i: texinfo %i outside the texinfo lump (%i entries)", i, f.texinfo,
-                       w.texinfo.count);
+    BspFace& f = w.faces[i];
+    if (!Within(f.planenum, w.planes.count)) f.planenum = 0;
+    if (!Within(f.texinfo, w.texinfo.count) || f.texinfo >= 32768) f.texinfo = 0;
     if (f.firstedge < 0 || static_cast<int64_t>(f.firstedge) + f.numedges > w.surfedges.count)
       return BspRefuse(c.name, "face %i: surfedges %i+%i outside the surfedge lump (%i entries)", i,
                        f.firstedge, f.numedges, w.surfedges.count);
@@ -159,7 +161,7 @@ int CheckTree(const BspLoadContext& c, const BspWorld& w) {
 }  // namespace
 
 int CheckBspIndices(const BspLoadContext& c) {
-  const BspWorld& w = bspWorld;
+  BspWorld& w = bspWorld;
   if (w.models.count < 1) return BspRefuse(c.name, "model lump holds no model");
   if (!Within(w.models[0].headnode[0], w.nodes.count))
     return BspRefuse(c.name, "model 0: head node %i outside the node lump (%i nodes)",

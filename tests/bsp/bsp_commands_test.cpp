@@ -132,7 +132,7 @@ TEST_F(BspCommandsTest, LightScaleHoldsForTheMapLoadedAndTheNextOnes) {
 
 TEST_F(BspCommandsTest, CheckReadsTheMapAndItsPalette) {
   std::vector<unsigned char> damaged = TestMap("q1_cube.bsp");
-  damaged[920 + 40] = 0x40;  // face 2's plane
+  damaged[920 + 8] = 40;  // face 0's edge count
   WriteFile("damaged.bsp", damaged);
   std::vector<unsigned char> old = TestMap("q1_cube.bsp");
   old[0] = 30;
@@ -145,9 +145,10 @@ TEST_F(BspCommandsTest, CheckReadsTheMapAndItsPalette) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out.find("test.scr:1:"), std::string::npos) << out;
-  EXPECT_NE(out.find("test.scr:2: LoadBSP(damaged.bsp): 'damaged.bsp' cannot be loaded: face 2: plane 64 "
-                     "outside the plane lump"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("test.scr:2: LoadBSP(damaged.bsp): 'damaged.bsp' cannot be loaded: face 0: surfedges 0+40 "
+               "outside the surfedge lump"),
+      std::string::npos)
       << out;
   EXPECT_NE(out.find("test.scr:3: LoadBSP(old.bsp): 'old.bsp' is no Quake-1 map of version 29"),
             std::string::npos)
@@ -157,7 +158,7 @@ TEST_F(BspCommandsTest, CheckReadsTheMapAndItsPalette) {
   EXPECT_NE(out.find("test.scr:6: SetBSPLight(dim): SetBSPLight: 'dim' is neither quake nor engine!"),
             std::string::npos)
       << out;
-  EXPECT_EQ(out.find("- face 2"), std::string::npos) << "the loader's own lines are left to the check";
+  EXPECT_EQ(out.find("- face 0"), std::string::npos) << "the loader's own lines are left to the check";
   EXPECT_EQ(bspWorld.loaded, 0);
 
   // Without the palette the map cannot load either.

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
+#include "bsp/draw_bsp.h"
 #include "bsp_fixture.h"
+#include "pd3d/pd3d_state.h"
 
 namespace {
 
@@ -182,8 +184,6 @@ void PrintTo(const Damage& c, std::ostream* os) {
 const Damage DAMAGES[] = {
     {"q1_cube.bsp", -1, 8 + 8 * LUMP_FACES + 3, 0x7F,
      "face lump (offset 920, length 2130706552) lies outside the file"},
-    {"q1_cube.bsp", LUMP_FACES, 20 * 2, 0x40, "face 2: plane 64 outside the plane lump (6 planes)"},
-    {"q1_cube.bsp", LUMP_FACES, 20 * 3 + 10, 9, "face 3: texinfo 9 outside the texinfo lump (6 entries)"},
     {"q1_cube.bsp", LUMP_FACES, 20 * 1 + 4, 30,
      "face 1: surfedges 30+4 outside the surfedge lump (24 entries)"},
     {"q1_cube.bsp", LUMP_FACES, 20 * 0 + 8, 40, "face 0: surfedges 0+40 outside the surfedge lump"},
@@ -210,6 +210,34 @@ const Damage DAMAGES[] = {
     {"LQ_greenwood.bsp", LUMP_LEAVES, 28 * 1 + 7, 0x7F, "leaf 1: visibility offset"},
     {"LQ_greenwood.bsp", LUMP_FACES, 20 * 0 + 19, 0x10, "face 0: light offset"},
 };
+
+// A face's plane or texinfo index outside its table reads entry 0: the map
+// loads and draws (every quarter turn from inside the cube) without a report.
+TEST_F(LoaderTest, FacePlaneAndTexinfoOutsideTheirTablesReadEntryZero) {
+  std::vector<unsigned char> map = Bytes("q1_cube.bsp");
+  const int32_t faces = LumpOffset(map, LUMP_FACES);
+  map[static_cast<size_t>(faces + 20 * 2)] = 0x40;       // face 2: plane 64 of 6
+  map[static_cast<size_t>(faces + 20 * 3 + 10)] = 9;     // face 3: texinfo 9 of 6
+  map[static_cast<size_t>(faces + 20 * 4 + 11)] = 0x80;  // face 4: texinfo 32768 and above
+  ASSERT_EQ(Load(map), BSP_LOADED);
+  EXPECT_EQ(bspWorld.faces[2].planenum, 0);
+  EXPECT_EQ(bspWorld.faces[3].texinfo, 0);
+  EXPECT_EQ(bspWorld.faces[4].texinfo, 0);
+  Pd3dStateReset();
+  SetRasterViewport(320, 240);
+  raster.projectionFactor = 160.0f;
+  std::vector<uint32_t> frame(320 * 240);
+  std::vector<int16_t> depth(320 * 240);
+  raster.target.zBuffer = depth.data();
+  int32_t drawn = 0;
+  for (int turn = 0; turn < 4; ++turn) {
+    std::fill(depth.begin(), depth.end(), 0);
+    DrawBsp(frame.data(), 56, 64, -192, 0.0f, 1.5707963f * static_cast<float>(turn), 0.0f);
+    drawn += bspWorld.facesDrawn;
+  }
+  EXPECT_TRUE(seen.empty()) << seen.front();
+  EXPECT_GT(drawn, 0);
+}
 
 class DamageTest : public BspFixture, public ::testing::WithParamInterface<Damage> {};
 
