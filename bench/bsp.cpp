@@ -4,7 +4,11 @@
 // built per frame; the map's load time; a flight through the map that reports
 // the most surface-cache descriptors in use (the cache holds 5000); and, as the
 // peer, full-frame perspective fills through the world-face driver. The spin
-// again with a dynamic light of either type at the eye, beside none.
+// again with a dynamic light of either type at the eye, beside none. And the
+// spin of 128 frames from the player start of LQ_start, LQ_greenwood and
+// LQ_lqdm4_a6, the work of the map viewer (frame and depth cleared, the
+// visibility walk, surfaces, faces): the figures docs/performance.md compares
+// across builds.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +23,7 @@
 #include "bsp/bsp_loader.h"
 #include "bsp/draw_bsp.h"
 #include "bsp/dynamic_light.h"
+#include "bsp/entities.h"
 #include "core/file.h"
 #include "core/stackheap.h"
 #include "pd3d/pd3d_state.h"
@@ -109,6 +114,41 @@ void BM_SpinLit(benchmark::State& state) {
 BENCHMARK(BM_SpinLit)
     ->ArgNames({"width", "light", "spot"})
     ->ArgsProduct({{320, 640}, {0, 1, 2}, {0, 2}})
+    ->Iterations(128 * 4)
+    ->Unit(benchmark::kMillisecond);
+
+// A full turn in 128 frames from the map's first info_player_start, level.
+void BM_StartSpin(benchmark::State& state) {
+  static const char* const MAPS[] = {"LQ_start.bsp", "LQ_greenwood.bsp", "LQ_lqdm4_a6.bsp"};
+  const char* map = MAPS[state.range(0)];
+  const int width = static_cast<int>(state.range(1)), height = width * 3 / 4;
+  BenchWorld world;
+  std::vector<BspEntity> entities;
+  std::string error;
+  BspStart start;
+  if (!world.Open(FOLDER, map, width, height) || !ReadBspEntities(map, &entities, &error) ||
+      !FindPlayerStart(entities, &start)) {
+    state.SkipWithError((std::string(map) + " not found or without a player start").c_str());
+    return;
+  }
+  int64_t frames = 0, faces = 0, surfaces = 0;
+  for (auto _ : state) {
+    const float yaw = start.yaw + 2.0f * PI * static_cast<float>(frames % 128) / 128.0f;
+    std::fill(world.frame.begin(), world.frame.end(), 0);
+    std::fill(world.depth.begin(), world.depth.end(), 0);
+    DrawBsp(world.frame.data(), start.eye[0], start.eye[1], start.eye[2], 0.0f, -yaw, 0.0f);
+    faces += bspWorld.facesDrawn;
+    surfaces += bspWorld.surfacesBuilt;
+    ++frames;
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["faces/frame"] = static_cast<double>(faces) / static_cast<double>(frames);
+  state.counters["surfaces/frame"] = static_cast<double>(surfaces) / static_cast<double>(frames);
+  FreeBsp();
+}
+BENCHMARK(BM_StartSpin)
+    ->ArgNames({"map", "width"})
+    ->ArgsProduct({{0, 1, 2}, {640, 320}})
     ->Iterations(128 * 4)
     ->Unit(benchmark::kMillisecond);
 
