@@ -108,8 +108,9 @@ struct ScriptHooks {
   CommandHandler handlers[COMMAND_COUNT];
   CommandCheck checks[COMMAND_COUNT];
   ElementOps elementOps[ELEMENT_KIND_COUNT];
-  int32_t (*popSyncMarker)();       // replaces the sequencer's queue when set
-  void (*p3dKilled)(int32_t slot);  // KillP3D, before the set goes (effects working on it let go)
+  int32_t (*popSyncMarker)();          // replaces the sequencer's queue when set
+  void (*p3dKilled)(int32_t slot);     // KillP3D, before the set goes (effects working on it let go)
+  void (*entryPassed)(int32_t entry);  // before the timeline consumes the entry (--timeline)
   int (*effectNames)(const char* effect, EffectNames* out);  // check mode: what FxOn names (check_flow.h)
 };
 

@@ -69,6 +69,7 @@ int GetCommand() {
   ScriptState& s = scriptState;
   if (s.currentEntry >= s.entries.size()) return 0;
   PassLabelsAt(s.currentEntry);
+  if (s.hooks.entryPassed) s.hooks.entryPassed(s.currentEntry);
   const ScriptEntry& entry = s.entries[s.currentEntry];
   if (entry.value != 0.0f) {
     s.nextCommandTime += entry.value;

@@ -64,6 +64,7 @@ bool Audio(ShellOptions& o, const char*) { return o.audio = 1, true; }
 bool Check(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_CHECK); }
 bool Bench(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_BENCH); }
 bool Json(ShellOptions& o, const char*) { return o.json = 1, true; }
+bool Timeline(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_TIMELINE); }
 bool MusicTime(ShellOptions& o, const char*) { return o.musicTime = 1, true; }
 bool Overwrite(ShellOptions& o, const char*) { return o.overwrite = 1, true; }
 bool NoVideo(ShellOptions& o, const char*) { return o.noVideo = 1, true; }
@@ -136,7 +137,10 @@ constexpr Option options[] = {
     {"--check", nullptr, Check, "check test.scr and its files, print the problems, exit"},
     {"--bench", nullptr, Bench,
      "draw every step of music time as fast as possible, write nothing, report frames/s"},
-    {"--json", nullptr, Json, "with --bench: the report as one JSON object"},
+    {"--json", nullptr, Json, "with --bench or --timeline: the report as one JSON object"},
+    {"--timeline", nullptr, Timeline,
+     "print when the script first passes each label, Goto, SyncMidi and time stamp, how it ends, without "
+     "playing"},
     {"--music-time", nullptr, MusicTime,
      "with --window or --fullscreen: one frame for every 1/50 s of music as fast as it draws, the sound "
      "mixed "
@@ -203,7 +207,7 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
                   o.overwrite ? "--overwrite" : "--no-video");
     return 0;
   }
-  if (o.start.Given() && (o.mode == SHOW_MODE_CHECK || o.viewMap)) {
+  if (o.start.Given() && (o.mode == SHOW_MODE_CHECK || o.mode == SHOW_MODE_TIMELINE || o.viewMap)) {
     std::snprintf(error, errorSize, "--start only goes with play, --capture, --video and --bench");
     return 0;
   }
@@ -211,12 +215,12 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
     std::snprintf(error, errorSize, "--quake-light only goes with --view-map");
     return 0;
   }
-  if (o.json && o.mode != SHOW_MODE_BENCH) {
-    std::snprintf(error, errorSize, "--json only goes with --bench");
+  if (o.json && o.mode != SHOW_MODE_BENCH && o.mode != SHOW_MODE_TIMELINE) {
+    std::snprintf(error, errorSize, "--json only goes with --bench or --timeline");
     return 0;
   }
   if (o.mode == SHOW_MODE_HEADLESS || o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO ||
-      o.mode == SHOW_MODE_BENCH) {
+      o.mode == SHOW_MODE_TIMELINE || o.mode == SHOW_MODE_BENCH) {
     o.showDialog = 0;
     o.settings.windowed = 1;
   }

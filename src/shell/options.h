@@ -16,6 +16,7 @@ enum ShowMode : int32_t {
   SHOW_MODE_NEW,         // write a show to start from and exit
   SHOW_MODE_HELP,
   SHOW_MODE_VERSION,
+  SHOW_MODE_TIMELINE,  // music time without pictures: a table of when the script passes what
 };
 
 // --start: where in the show a run begins (from the beginning when neither is given).
@@ -34,7 +35,7 @@ struct ShellOptions {
   const char* videoFile = nullptr;   // --video
   double seconds = -1.0;             // --seconds; negative: until the show ends
   int32_t audio = 0;                 // --audio: a real sound device also when headless
-  int32_t json = 0;                  // --json: the bench report as one JSON object
+  int32_t json = 0;                  // --json: the bench or timeline report as one JSON object
   int32_t vsync = 1;                 // --vsync on|off
   const char* display = nullptr;     // "--window" or "--fullscreen" when one was given
   const char* soakLog = nullptr;     // --soak-log: a line of figures each time the show loops

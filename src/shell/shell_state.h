@@ -82,6 +82,26 @@ struct SoakRecord {
 
 constexpr int32_t ABANDON_PATH_MAX = 4200;  // a capture folder's name and a file name in it
 
+// --timeline: what the run of the script without pictures saw.
+struct TimelineMarker {
+  int32_t marker;
+  double time;
+};
+struct TimelineRecord {
+  int32_t json = 0;
+  int savedStdout = -1;  // the report's stream while the show's own lines go to standard error
+  int64_t frames = 0;
+  std::vector<double> entryTime;    // per entry: the music time it was first passed; negative: never
+  std::vector<double> stampTarget;  // per time stamp: the next-command time its first pass set
+  std::vector<int32_t> loopsTo;     // per entry: the entry its first jump back went to; -1: none
+  std::vector<TimelineMarker> markers;
+  int32_t lastEntry = -1;
+  int32_t jumpedBack = 0;  // since the last frame
+  double songStart = -1.0, songEnd = -1.0;
+  int32_t end = 0;  // how the script ends (timeline_mode.cpp)
+  double endTime = -1.0;
+};
+
 // --start: the run-up from the beginning of the show to where the run starts.
 struct RunUpRecord {
   int32_t active = 0;
@@ -107,6 +127,7 @@ struct ShellState {
   // temporary files of the sound and the video being written.
   char abandonOnSignal[2][ABANDON_PATH_MAX]{};
   RunUpRecord runUp;
+  TimelineRecord timeline;
   int32_t closePosted = 0;  // the close message waits for the output window
   int32_t quitPosted = 0;   // the quit message waits for the main loop
   int32_t quitCode = 0;

@@ -38,6 +38,7 @@
 #include "shell/run_up.h"
 #include "shell/shell_state.h"
 #include "shell/soak_log.h"
+#include "shell/timeline_mode.h"
 #include "shell/video_output.h"
 #include "sound/clock.h"
 #include "sound/sound.h"
@@ -95,6 +96,12 @@ int PrepareMode(const ShellOptions& o) {
     case SHOW_MODE_VIDEO:
       if (!VideoOutputStart(o.videoFile, o.settings.screenWidth, o.settings.screenHeight)) return 0;
       DisplaySelectBackend(OfflineVideoBackend());
+      return 1;
+    case SHOW_MODE_TIMELINE:
+      HeadlessVideoReset();
+      DisplaySelectBackend(HeadlessVideoBackend());
+      SoundKitOfflineOpenSink(OfflineAudioSink{nullptr, nullptr});  // mixed for the clock and the markers
+      TimelineBegin(o.json);
       return 1;
     case SHOW_MODE_BENCH:
       HeadlessVideoReset();
@@ -218,11 +225,17 @@ void ReportStartPastEnd(const StartPoint& start, int64_t steps) {
 
 MainLoopHooks HooksFor(const ShellOptions& o) {
   MainLoopHooks hooks = ShowMainLoopHooks();
-  if (o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO || o.mode == SHOW_MODE_BENCH || o.musicTime) {
+  if (o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO || o.mode == SHOW_MODE_BENCH ||
+      o.mode == SHOW_MODE_TIMELINE || o.musicTime) {
     hooks.waitForClock = CaptureWaitForClock;
     hooks.maxStepsPerBatch = 1;  // one frame for every step of music time
   }
   if (o.mode == SHOW_MODE_CAPTURE) hooks.drawFrame = CaptureDrawAndPresent;
+  if (o.mode == SHOW_MODE_TIMELINE) {
+    hooks.drawFrame = TimelineSkipDraw;
+    hooks.afterFrame = TimelineAfterFrame;
+    return hooks;
+  }
   hooks.afterFrame = o.mode == SHOW_MODE_BENCH ? BenchAfterFrame
                      : o.soakLog               ? SoakLogAfterFrame
                                                : RunLimitsAfterFrame;
@@ -342,6 +355,7 @@ int ShellMain(int argc, char** argv) {
   const int status = RunShow(options);
   if (options.mode == SHOW_MODE_BENCH)
     BenchReport(status);  // also after a failed start-up: gives stdout back
+  if (options.mode == SHOW_MODE_TIMELINE) TimelineReport(status);
   if (options.mode == SHOW_MODE_VIDEO)
     VideoOutputAbandon(options.videoFile);  // still running only when the start-up failed
   if (options.mode == SHOW_MODE_CAPTURE) CaptureFolderRelease();
