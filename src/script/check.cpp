@@ -26,17 +26,16 @@ namespace {
 int ReportMissingParentheses(const char* text) {
   char name[SCRIPT_NAME_SIZE];
   CommandNameOf(text, name);
-  if (!name[0]) return 0;
-  const char* after = std::strstr(text, name) + std::strlen(name);
-  while (*after == ' ') ++after;
-  if (*after == '(') return 0;
+  if (!name[0] || CommandHasOwnParenthesis(text)) return 0;
   if (!std::strchr(text, '(')) {
     CheckProblem("Error GetCommand in RunTo! (command '%s' has no parentheses: write %s())", name, name);
-    return 1;
+  } else {
+    // The count and names the show would then see are those of another command: one report.
+    CheckProblem("Command '%s' has no parentheses of its own: the show reads '%s' as one '%s' command!", name,
+                 text, name);
   }
-  CheckProblem("Command '%s' has no parentheses of its own: the show reads '%s' as one '%s' command!", name,
-               text, name);
-  return 0;
+  if (int32_t i = FindCommand(name); i >= 0) ScriptHint("the form is %s", CommandTable()[i].form);
+  return 1;
 }
 
 void ReportNoTerminate(const char* file) {
@@ -63,9 +62,11 @@ void ReportFileProblem(void* context, const char* text) {
 void CheckEntry(int32_t i) {
   ScriptState& s = scriptState;
   ScriptCommand& command = s.command;
-  if (ReportMissingParentheses(s.entries[i].text)) return;
-  if (!SplitCommand(s.entries[i].text, &command)) {
+  const char* text = s.entries[i].text;
+  if (text[0] != '#' && ReportMissingParentheses(text)) return;
+  if (!SplitCommand(text, &command)) {
     ScriptException("Error GetCommand in RunTo!");
+    HintUnreadableEntry(text);
     return;
   }
   if (!command.name[0]) return;

@@ -46,6 +46,11 @@ int RegisterCommandCheck(const char* name, CommandCheck check);
 
 // The command name of a command text: its first word, cut at '(' (63 characters at most).
 void CommandNameOf(const char* text, char* name);
+// 1 when the text's name is followed (after spaces) by its own '('.
+int CommandHasOwnParenthesis(const char* text);
+// Beside "Error GetCommand in RunTo!": what an entry the show cannot read was
+// most likely meant to be (a time stamp 0, a '#' comment); nothing otherwise.
+void HintUnreadableEntry(const char* text);
 // Splits a command entry's text into name and arguments; 1, or 0 when malformed.
 int SplitCommand(const char* text, ScriptCommand* command);
 // Fills args from a split command, converting the arguments def marks as numbers.

@@ -18,6 +18,13 @@ void CommandNameOf(const char* text, char* name) {
   name[n] = 0;
 }
 
+int CommandHasOwnParenthesis(const char* text) {
+  while (*text == ' ') ++text;
+  while (*text && *text != ' ' && *text != '(') ++text;
+  while (*text == ' ') ++text;
+  return *text == '(';
+}
+
 int SplitCommand(const char* text, ScriptCommand* command) {
   CommandNameOf(text, command->name);
   command->argCount = 0;

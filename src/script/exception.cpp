@@ -6,24 +6,27 @@
 
 #include "core/escape.h"
 #include "core/fatal.h"
+#include "script/command.h"
 #include "script/location.h"
 #include "script/script_state.h"
 
 // A command whose '(' is not closed on its own line runs on to a later ')':
 // named once per entry, after its first report, so that the line the ')'
-// is missing from is seen.
+// is missing from is seen. A name without a '(' of its own (or a '#' taken
+// for a comment) has its own report: the '(' it runs on to is another's.
 static void NameUnclosedParenthesis() {
   ScriptState& s = scriptState;
   if (s.parsing || !s.entries.contains(s.runningEntry) || s.spanNamed == s.runningEntry) return;
   const ScriptEntry& e = s.entries[s.runningEntry];
-  if (e.value != 0.0f || e.closeLine <= e.location.line) return;
+  if (e.value != 0.0f || e.openLine != e.location.line || e.closeLine <= e.openLine) return;
+  if (e.text[0] == '#' || !CommandHasOwnParenthesis(e.text)) return;
   s.spanNamed = s.runningEntry;
   if (s.checking)
     ScriptExceptionf("'(' not closed on line %d: the show reads the command on to the ')' on line %d!",
-                     static_cast<int>(e.location.line), static_cast<int>(e.closeLine));
+                     static_cast<int>(e.openLine), static_cast<int>(e.closeLine));
   else
     ScriptHint("'(' not closed on line %d: the show read the command on to the ')' on line %d",
-               static_cast<int>(e.location.line), static_cast<int>(e.closeLine));
+               static_cast<int>(e.openLine), static_cast<int>(e.closeLine));
 }
 
 void ScriptException(const char* rawMessage) {

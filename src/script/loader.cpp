@@ -209,7 +209,10 @@ void GetEntries() {
     if (p < 0) return;
     SetParseLocation(start, text);
     if (!AppendEntry(0.0f, text)) return;
-    s.entries.back().closeLine = ScriptLineAt(*s.textLines, p > start ? p - 1 : start);
+    ScriptEntry& entry = s.entries.back();
+    entry.closeLine = ScriptLineAt(*s.textLines, p > start ? p - 1 : start);
+    const void* open = std::memchr(t + start, '(', p - start);
+    entry.openLine = open ? ScriptLineAt(*s.textLines, static_cast<const char*>(open) - t) : 0;
     char name[SCRIPT_NAME_SIZE];
     CommandNameOf(text, name);
     if (std::strcmp(name, "Include") == 0) Include(text);

@@ -38,6 +38,7 @@ struct ScriptEntry {
   char text[SCRIPT_TEXT_SIZE];  // command entry: name to closing parenthesis
   SourceLocation location;      // where the entry was read
   int32_t closeLine;            // command entry: the line of its ')' (or of the text's end)
+  int32_t openLine;             // command entry: the line of its first '('; 0 without one
 };
 
 struct ScriptFileName {

@@ -99,6 +99,7 @@ int RunTo() {
   s.runningEntry = s.currentEntry;
   if (!GetCommand()) {
     ScriptException("Error GetCommand in RunTo!");
+    HintUnreadableEntry(s.entries[s.runningEntry].text);
     s.runningEntry = -1;
     return 0;
   }

@@ -228,6 +228,19 @@ TEST_F(CheckTest, HintsSayWhatToWrite) {
        "the "
        "')' on line 2!\n",
        "test.scr:1: the form is LoadP3D(FILE)\n"},
+      {"SetFOV\n1 Goto(a) [a]",
+       "test.scr:1: SetFOV 1 Goto(a): Command 'SetFOV' has no parentheses of its own: the show reads 'SetFOV "
+       "1 "
+       "Goto(a)' as one 'SetFOV' command!\n",
+       "test.scr:1: the form is SetFOV(DEGREES)\n"},
+      {"SetCam(view.cam StartP3D(ship.p3d, 1)",
+       "test.scr:1: SetCam(view.cam StartP3D(ship.p3d, 1): Wrong number of arguments in 'SetCam'\n",
+       "test.scr:1: ')' missing after 'view.cam'? the show reads 'StartP3D(ship.p3d' as an argument of "
+       "SetCam\n"},
+      {"SetFOV(60)   # from black\nSetFOV(70)", "test.scr:1: # from black SetFOV(70): Unknown command '#'!\n",
+       "test.scr:1: '#' begins no comment in a script: write // to the line's end, or /* ... */\n"},
+      {"0 SetFOV(60)", "test.scr:1: 0: Error GetCommand in RunTo!\n",
+       "test.scr:1: a time stamp 0 is refused: commands without a time stamp run at once\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -409,7 +422,7 @@ TEST_F(CheckTest, CameraFilesAreShortOrNotFinite) {
 
 TEST_F(CheckTest, CommandsWithoutParentheses) {
   std::string out;
-  EXPECT_EQ(Check("[a] 1 Terminate 2 Goto(a)\nTerminate", &out), 1);
+  EXPECT_EQ(Check("[a] 1 Terminate 2 Goto(a)\nTerminate\n", &out), 1);
   EXPECT_EQ(
       out,
       "test.scr:1: Terminate 2 Goto(a): Command 'Terminate' has no parentheses of its own: the show reads "
