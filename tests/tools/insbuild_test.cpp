@@ -88,17 +88,24 @@ TEST(InsBuildTest, DescriptionErrorsNameTheLine) {
     std::string text, message;
   };
   const Case cases[] = {
-      {"instrument a\n  sample " + wav + "\n", "line 2: the last instrument has no end"},
+      {"instrument a\n  sample " + wav + "\n", "bad.txt:2: the last instrument has no end"},
       {"instrument a\n  sample " + wav + "\n  loop 50 500\nend\n",
-       "line 4: loop end beyond the sample's 100 frames"},
-      {"instrument a\n  program 200\nend\n", "line 2: cannot read"},
-      {"instrument a\nend\n", "line 2: instrument without a sample"},
-      {"instrument a\n  sample " + silent + "\nend\n", "line 3: the sample has no frames"},
-      {"\nprogram 3\n", "line 2: 'program' outside an instrument"},
+       "bad.txt:4: loop end beyond the sample's 100 frames"},
+      {"instrument a\n  program 200\nend\n", "bad.txt:2: program takes a MIDI program 0..127 (-1: none)"},
+      {"instrument a\n  envelope note-on 0 0.1 0.2 0.3\nend\n",
+       "bad.txt:2: envelope takes note-on or note-off, five times T0..T4 in seconds and five levels L0..L4 "
+       "0..1"},
+      {"instrument a\n  volume 3\nend\n",
+       "bad.txt:2: unknown statement 'volume' (an instrument holds sample, program, root, rate, loop, "
+       "envelope, "
+       "decay, end)"},
+      {"instrument a\nend\n", "bad.txt:2: instrument without a sample"},
+      {"instrument a\n  sample " + silent + "\nend\n", "bad.txt:3: the sample has no frames"},
+      {"\nprogram 3\n", "bad.txt:2: 'program' outside an instrument"},
       {"instrument a\n  sample " + TempFile("notwav.wav") + "\nend\n", "not a WAV file"},
       {"instrument a\n  envelope note-off 0 0.3 0.2 0.3 0.4 1 1 1 1 0\nend\n",
-       "line 2: envelope times must not decrease"},
-      {"soundfont " + wav + "\n", "line 1: " + wav + ": not a SoundFont 2 file"},
+       "bad.txt:2: envelope times must not decrease"},
+      {"soundfont " + wav + "\n", "bad.txt:1: " + wav + ": not a SoundFont 2 file"},
   };
   for (const Case& c : cases) {
     std::vector<InsInstrumentData> bank;
@@ -170,8 +177,9 @@ TEST(InsBuildTest, CommandLine) {
   std::string log = TempFile("log.txt");
   EXPECT_NE(std::system((tool + " " + bad + " " + TempFile("out.ins") + " 2> " + log).c_str()), 0);
   std::vector<uint8_t> text = ReadBytes(log);
-  EXPECT_NE(std::string(text.begin(), text.end()).find(bad + ": line 1: the last instrument has no end"),
-            std::string::npos);
+  EXPECT_NE(
+      std::string(text.begin(), text.end()).find("insbuild: " + bad + ":1: the last instrument has no end"),
+      std::string::npos);
   for (const char* key : {"200", "-1", "6x"}) {
     EXPECT_NE(
         std::system(

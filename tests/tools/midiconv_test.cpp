@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "../sound/midi_test_util.h"
 #include "midiconv/midi_merge.h"
@@ -199,11 +200,11 @@ TEST(MidiConvTest, SongText) {
   };
   EXPECT_EQ(seen, expected);
   EXPECT_FALSE(SongFromText("notes 0 0 90 H4/1\n", &midi, &error));
-  EXPECT_EQ(error, "line 1: 'H4' is not a note");
+  EXPECT_EQ(error, "1: 'H4' is not a note");
   EXPECT_FALSE(SongFromText("\nmarker 1 0\n", &midi, &error));
-  EXPECT_EQ(error.substr(0, 7), "line 2:");
+  EXPECT_EQ(error.substr(0, 3), "2: ");
   EXPECT_FALSE(SongFromText("tempo 0 2\n", &midi, &error));  // 30 s a beat: more than a tempo event holds
-  EXPECT_EQ(error, "line 1: tempo 2 does not fit a tempo event (3.6 to 60000000 beats per minute)");
+  EXPECT_EQ(error, "1: tempo 2 does not fit a tempo event (3.6 to 60000000 beats per minute)");
 }
 
 // Numbers a song cannot represent are refused with their line, before any
@@ -213,20 +214,20 @@ TEST(MidiConvTest, SongTextRefusesWhatASongCannotHold) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"notes 0 0 100 1e38/1", "line 1: '1e38' is not a note"},
-      {"notes 0 0 100 C1e38/1", "line 1: 'C1e38' is not a note"},
-      {"notes 0 0 100 C2147483647/1", "line 1: 'C2147483647' is not a note"},
-      {"notes 0 0 100 C4/1 x1e38", "line 1: more than 1048576 notes and rests in the song"},
-      {"notes 0 0 100 C4/1 x2000000000", "line 1: more than 1048576 notes and rests in the song"},
-      {"notes 0 0 100 r/0.001 x2000000000", "line 1: more than 1048576 notes and rests in the song"},
-      {"notes 0 0 100 C4+E4/1 x600000", "line 1: more than 1048576 notes and rests in the song"},
-      {"notes 0 0 100 C4/1 x2.5", "line 1: 'x2.5' is not a whole number of repeats"},
-      {"\nnotes 0 0 100 C4/1e30", "line 2: beat 1e+30 lies beyond the last tick a song can hold"},
-      {"notes 0 3000000 100 C4/1", "line 1: beat 3e+06 lies beyond the last tick a song can hold"},
-      {"marker 1e300 1", "line 1: beat 1e+300 lies beyond the last tick a song can hold"},
-      {"tempo 1e20 120", "line 1: beat 1e+20 lies beyond the last tick a song can hold"},
-      {"notes 0 inf 100 C4/1", "line 1: cannot read 'notes 0 inf 100 C4/1'"},
-      {"notes 0 0 100 C4/nan", "line 1: 'C4/nan' is not NOTE/LENGTH"},
+      {"notes 0 0 100 1e38/1", "1: '1e38' is not a note"},
+      {"notes 0 0 100 C1e38/1", "1: 'C1e38' is not a note"},
+      {"notes 0 0 100 C2147483647/1", "1: 'C2147483647' is not a note"},
+      {"notes 0 0 100 C4/1 x1e38", "1: more than 1048576 notes and rests in the song"},
+      {"notes 0 0 100 C4/1 x2000000000", "1: more than 1048576 notes and rests in the song"},
+      {"notes 0 0 100 r/0.001 x2000000000", "1: more than 1048576 notes and rests in the song"},
+      {"notes 0 0 100 C4+E4/1 x600000", "1: more than 1048576 notes and rests in the song"},
+      {"notes 0 0 100 C4/1 x2.5", "1: 'x2.5' is not a whole number of repeats"},
+      {"\nnotes 0 0 100 C4/1e30", "2: beat 1e+30 lies beyond the last tick a song can hold"},
+      {"notes 0 3000000 100 C4/1", "1: beat 3e+06 lies beyond the last tick a song can hold"},
+      {"marker 1e300 1", "1: beat 1e+300 lies beyond the last tick a song can hold"},
+      {"tempo 1e20 120", "1: beat 1e+20 lies beyond the last tick a song can hold"},
+      {"notes 0 inf 100 C4/1", "1: cannot read 'notes 0 inf 100 C4/1'"},
+      {"notes 0 0 100 C4/nan", "1: 'C4/nan' is not NOTE/LENGTH"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> midi;
@@ -329,11 +330,22 @@ TEST(MidiConvTest, CommandLine) {
   std::string out = TempFile("out.mid");
   EXPECT_EQ(std::system((tool + " --marker-beat 2=7 " + in + " " + out + " > /dev/null").c_str()), 0);
   EXPECT_EQ(Count(Decode(ReadBytes(out)), IsMarker), 1);
+  // Refusals name the file (and the song text's line, as FILE:LINE); a file
+  // that is no MIDI file read without --text gets the hint.
   std::string bad = WriteBytes("bad.mid", {'x', 'y'});
+  const std::string badNote = "notes 0 0 90 H4/1\n";
+  std::string badText = WriteBytes("bad.txt", std::vector<uint8_t>(badNote.begin(), badNote.end()));
   std::string log = TempFile("log.txt");
-  EXPECT_NE(std::system((tool + " " + bad + " " + out + " 2> " + log).c_str()), 0);
-  std::vector<uint8_t> text = ReadBytes(log);
-  EXPECT_NE(std::string(text.begin(), text.end()).find(bad + ": not a MIDI file"), std::string::npos);
+  const std::pair<std::string, std::string> refusals[] = {
+      {bad, "midiconv: " + bad + ": not a MIDI file (no MThd header); a song written as text needs --text\n"},
+      {"--text " + badText, "midiconv: " + badText + ":1: 'H4' is not a note\n"},
+  };
+  std::vector<uint8_t> text;
+  for (const auto& [args, message] : refusals) {
+    EXPECT_NE(std::system((tool + " " + args + " " + out + " 2> " + log).c_str()), 0);
+    text = ReadBytes(log);
+    EXPECT_EQ(std::string(text.begin(), text.end()), message);
+  }
   // A marker past the song's end is written, with a warning.
   EXPECT_EQ(std::system((tool + " --marker-time 9=2 " + in + " " + out + " > /dev/null 2> " + log).c_str()),
             0);

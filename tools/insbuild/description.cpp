@@ -40,6 +40,34 @@ std::string Resolve(const std::string& folder, const std::string& name) {
   return !name.empty() && name[0] == '/' ? name : folder + name;
 }
 
+// What each statement of an instrument takes, said when a line starts with the
+// statement's name but does not have its form.
+struct StatementForm {
+  const char* name;
+  const char* takes;
+};
+constexpr StatementForm STATEMENT_FORMS[] = {
+    {.name = "sample", .takes = "one FILE.wav"},
+    {.name = "program", .takes = "a MIDI program 0..127 (-1: none)"},
+    {.name = "root", .takes = "a MIDI note 0..127"},
+    {.name = "rate", .takes = "a playback rate in HZ above 0"},
+    {.name = "loop", .takes = "START END in sample frames"},
+    {.name = "envelope",
+     .takes = "note-on or note-off, five times T0..T4 in seconds and five levels L0..L4 0..1"},
+    {.name = "decay", .takes = "SECONDS per volume step, 0 or more"},
+    {.name = "end", .takes = "nothing after it"},
+};
+static_assert(sizeof STATEMENT_FORMS / sizeof STATEMENT_FORMS[0] == 8);
+
+std::string WhatItTakes(const std::string& name) {
+  std::string names;
+  for (const StatementForm& form : STATEMENT_FORMS) {
+    if (name == form.name) return name + " takes " + form.takes;
+    names += std::string(names.empty() ? "" : ", ") + form.name;
+  }
+  return "unknown statement '" + name + "' (an instrument holds " + names + ")";
+}
+
 struct Pending {
   InsInstrumentData data;
   bool haveSample = false, haveRate = false;
@@ -81,7 +109,7 @@ bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData
                           std::string* error) {
   std::ifstream in(path);
   if (!in) {
-    *error = "cannot be read";
+    *error = path + ": cannot be read";
     return false;
   }
   const std::string folder = Folder(path);
@@ -90,7 +118,7 @@ bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData
   Pending pending;
   bool open = false;
   auto fail = [&](const std::string& what) {
-    *error = "line " + std::to_string(number) + ": " + what;
+    *error = path + ":" + std::to_string(number) + ": " + what;
     return false;
   };
   while (std::getline(in, line)) {
@@ -179,7 +207,7 @@ bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData
       instruments->push_back(std::move(pending.data));
       open = false;
     } else {
-      return fail("cannot read '" + line + "'");
+      return fail(WhatItTakes(key));
     }
   }
   if (open) return fail("the last instrument has no end");

@@ -23,7 +23,8 @@
 #include "insbuild/sf2_import.h"
 #include "lib/ins_writer.h"
 
-// False with "line N: what is wrong" (or the imported file's own message) in *error.
+// False with "PATH:LINE: what is wrong" (the imported file's own message as the
+// what) in *error.
 bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData>* instruments,
                           std::string* error);
 

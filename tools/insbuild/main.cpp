@@ -115,10 +115,13 @@ int main(int argc, char** argv) {
   std::vector<InsInstrumentData> instruments;
   std::string error;
   const std::string& input = font.empty() ? rest[0] : font;
-  bool ok = font.empty() ? BuildFromDescription(input, &instruments, &error)
-                         : ImportSoundFont(input, options, &instruments, &error);
-  if (!ok) {
-    std::fprintf(stderr, "insbuild: %s: %s\n", input.c_str(), Escaped(error.c_str()).text);
+  if (font.empty() ? !BuildFromDescription(input, &instruments, &error)
+                   : !ImportSoundFont(input, options, &instruments, &error)) {
+    // A description's messages name the file and line themselves.
+    if (font.empty())
+      std::fprintf(stderr, "insbuild: %s\n", Escaped(error.c_str()).text);
+    else
+      std::fprintf(stderr, "insbuild: %s: %s\n", input.c_str(), Escaped(error.c_str()).text);
     return 1;
   }
   if (!InsWriteBank(output.c_str(), instruments, &error)) {

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   if (text) {
     std::vector<uint8_t> song;
     if (!SongFromText(std::string(input.begin(), input.end()), &song, &error)) {
-      std::fprintf(stderr, "midiconv: %s: %s\n", files[0], Escaped(error.c_str()).text);
+      std::fprintf(stderr, "midiconv: %s:%s\n", files[0], Escaped(error.c_str()).text);
       return 1;
     }
     input.swap(song);
@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
   // --info tells what the show plays of the file as it is.
   const MissingTempo missingTempo = info || keepTempo ? MissingTempo::KEEP : MissingTempo::INSERT_STANDARD;
   if (!MergeToFormat0(input, markers, channel, &output, &stats, &error, missingTempo)) {
-    std::fprintf(stderr, "midiconv: %s: %s\n", files[0], Escaped(error.c_str()).text);
+    const bool midi = input.size() >= 4 && std::memcmp(input.data(), "MThd", 4) == 0;
+    std::fprintf(stderr, "midiconv: %s: %s%s\n", files[0], Escaped(error.c_str()).text,
+                 midi || text ? "" : "; a song written as text needs --text");
     return 1;
   }
   SongInfo song;

@@ -58,7 +58,7 @@ bool SongFromText(const std::string& text, std::vector<uint8_t>* midi, std::stri
   int number = 0, division = 96;
   std::vector<TimedEvent> events;
   auto fail = [&](const std::string& what) {
-    *error = "line " + std::to_string(number) + ": " + what;
+    *error = std::to_string(number) + ": " + what;
     return false;
   };
   auto tick = [&](double beat) { return uint32_t(std::llround(beat * division)); };

@@ -17,5 +17,6 @@
 #include <string>
 #include <vector>
 
-// The song as a format 0 MIDI file; false with "line N: what is wrong".
+// The song as a format 0 MIDI file; false with "LINE: what is wrong", which
+// the caller puts after the file's name and a ':' ("FILE:LINE: what").
 bool SongFromText(const std::string& text, std::vector<uint8_t>* midi, std::string* error);
