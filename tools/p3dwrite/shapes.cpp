@@ -61,7 +61,10 @@ ShapeMesh ParametricSurface(int segments, int rings, Closure closure, Position p
     for (int s = 0; s < segments; ++s) {
       const float u0 = static_cast<float>(s) / segments, u1 = static_cast<float>(s + 1) / segments;
       const float v0 = static_cast<float>(r) / rings, v1 = static_cast<float>(r + 1) / rings;
-      AddQuad(m, at(s, r), at(s + 1, r), at(s + 1, r + 1), at(s, r + 1), u0, v0, u1, v1);
+      // The corners are made in this order (last corner first) on every compiler: the order in
+      // which arguments are evaluated is unspecified, and it numbers the vertices of the file.
+      const int32_t d = at(s, r + 1), c = at(s + 1, r + 1), b = at(s + 1, r), a = at(s, r);
+      AddQuad(m, a, b, c, d, u0, v0, u1, v1);
     }
   return m;
 }
