@@ -80,6 +80,8 @@ struct OfflineAudioSink {
   void* context;
 };
 int SoundKitOfflineOpenSink(const OfflineAudioSink& sink);
+// After SoundKitOfflineOpen: the sink gets every frame written to the WAV file too.
+int SoundKitOfflineTee(const OfflineAudioSink& sink);
 
 // A run that starts later in the show mixes from the beginning and keeps only
 // what follows its start. Hold: the offline device keeps the newest

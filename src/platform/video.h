@@ -67,7 +67,8 @@ struct VideoInput {
 
 struct VideoLock {
   void* pixels;
-  int32_t pitch;  // bytes from one row to the next
+  int32_t pitch;          // bytes from one row to the next
+  int32_t streaming = 0;  // written once, then read by another thread: stores past the cache are best
 };
 
 // The operations of one backend, in the order the shell uses them. Slots

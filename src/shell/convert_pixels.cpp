@@ -15,6 +15,33 @@ void Copy32(void* destination, const uint32_t* source, int32_t n) {
   std::memcpy(destination, source, static_cast<size_t>(n) * 4);
 }
 
+}  // namespace
+
+void StreamPixels32(void* destination, const uint32_t* source, int32_t n) {
+  auto* to = static_cast<uint8_t*>(destination);
+  const auto* from = reinterpret_cast<const uint8_t*>(source);
+  const size_t bytes = static_cast<size_t>(n) * 4;
+  size_t done = 0;
+#if defined(__SSE2__)
+  if ((reinterpret_cast<uintptr_t>(to) & 15) == 0) {
+    for (; done + 64 <= bytes; done += 64) {
+      const __m128i* in = reinterpret_cast<const __m128i*>(from + done);
+      __m128i* out = reinterpret_cast<__m128i*>(to + done);
+      const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
+      const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+      _mm_stream_si128(out, a);
+      _mm_stream_si128(out + 1, b);
+      _mm_stream_si128(out + 2, c);
+      _mm_stream_si128(out + 3, d);
+    }
+    _mm_sfence();  // the streamed stores are seen before the frame is handed on
+  }
+#endif
+  std::memcpy(to + done, from + done, bytes - done);
+}
+
+namespace {
+
 // Green keeps only its top five bits: the mask is 0x07C0, so bit 5 stays 0.
 inline uint16_t Pixel565(uint32_t p) {
   return static_cast<uint16_t>(((p >> 3) & 0x001F) | ((p >> 5) & 0x07C0) | ((p >> 8) & 0xF800));

@@ -9,7 +9,10 @@ namespace {
 void ConvertIntoSurface(const VideoLock& lock, const uint32_t* frame, int32_t pixelCount) {
   const DisplayState& d = shellState.display;
   if (lock.pitch == ExpectedPitch(d.convertWidth, d.convertBpp)) {
-    ConvertPixels(lock.pixels, frame, pixelCount);
+    if (lock.streaming && d.convertBpp == 32)
+      StreamPixels32(lock.pixels, frame, pixelCount);
+    else
+      ConvertPixels(lock.pixels, frame, pixelCount);
     return;
   }
   // A padded surface: row by row.

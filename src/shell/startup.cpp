@@ -81,7 +81,9 @@ int PrepareMode(const ShellOptions& o) {
       return 1;
     case SHOW_MODE_CAPTURE: {
       if (!CaptureFolderMake(o.captureDir, o.overwrite)) return 0;
-      CaptureVideoReset(o.captureDir);
+      const int video =
+          o.noVideo ? -1 : CaptureMovieStart(o.captureDir, o.settings.screenWidth, o.settings.screenHeight);
+      CaptureVideoReset(o.captureDir, 0, video);
       DisplaySelectBackend(OfflineVideoBackend());
       std::snprintf(path, sizeof path, "%s/audio.wav", o.captureDir);
       if (SoundKitOfflineOpen(path) != 0) {
@@ -90,6 +92,7 @@ int PrepareMode(const ShellOptions& o) {
         return 0;
       }
       SoundKitOfflineKeepWav(0);  // until the first frame
+      if (video >= 0) SoundKitOfflineTee(CaptureMovieSound());
       std::snprintf(shellState.abandonOnSignal[0], ABANDON_PATH_MAX, "%s/audio.wav.part", o.captureDir);
       return 1;
     }
@@ -170,9 +173,8 @@ void Shutdown(const Frames& f, const ShellOptions& o) {
   // could not be written out has failed.
   if (offline && SoundKitLastError()[0] != 0) shellState.fatalError = 1;
   StackHeapClose();
-  // A failed capture makes no video: its sound may be missing.
-  if (o.mode == SHOW_MODE_CAPTURE && !o.noVideo && captureVideo.framesWritten > 0 && !shellState.fatalError)
-    MakeCaptureMovie(o.captureDir);
+  // A failed capture keeps no video: its frames or its sound are not all there.
+  if (o.mode == SHOW_MODE_CAPTURE) CaptureMovieFinish(o.captureDir, !shellState.fatalError);
 }
 
 // After the display set-up failed: give the window system back what exists.
@@ -358,6 +360,9 @@ int ShellMain(int argc, char** argv) {
   if (options.mode == SHOW_MODE_TIMELINE) TimelineReport(status);
   if (options.mode == SHOW_MODE_VIDEO)
     VideoOutputAbandon(options.videoFile);  // still running only when the start-up failed
-  if (options.mode == SHOW_MODE_CAPTURE) CaptureFolderRelease();
+  if (options.mode == SHOW_MODE_CAPTURE) {
+    CaptureMovieAbandon(options.captureDir);  // still running only when the start-up failed
+    CaptureFolderRelease();
+  }
   return status;
 }

@@ -20,11 +20,7 @@ void ErrorBox(const char* text) { ShowMessageBox(text, "Error", MESSAGE_BOX_OK);
 
 }  // namespace
 
-int VideoOutputStart(const char* path, int32_t width, int32_t height) {
-  if (!ProgramOnPath("ffmpeg")) {
-    ErrorBox("--video needs ffmpeg, which is not installed (not found on the PATH)");
-    return 0;
-  }
+int StartVideoEncoder(const char* path, int32_t width, int32_t height) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height), part = PartVideoName(path);
   // Both inputs are fully described, so ffmpeg need not read ahead to probe
   // them: it would wait for seconds of sound while the frames wait for it.
@@ -34,9 +30,17 @@ int VideoOutputStart(const char* path, int32_t width, int32_t height) {
       "-framerate", "50",        "-i",       "pipe:0",   "-probesize", "32",          "-analyzeduration",
       "0",          "-f",        "s16le",    "-ar",      "44100",      "-ac",         "2",
       "-i",         "pipe:3",    "-pix_fmt", "yuv420p",  part.c_str(), nullptr};
-  FfmpegPipe& pipe = shellState.videoPipe;
   std::snprintf(shellState.abandonOnSignal[1], ABANDON_PATH_MAX, "%s", part.c_str());
-  if (!FfmpegPipeOpen(&pipe, argv)) {
+  return FfmpegPipeOpen(&shellState.videoPipe, argv);
+}
+
+int VideoOutputStart(const char* path, int32_t width, int32_t height) {
+  if (!ProgramOnPath("ffmpeg")) {
+    ErrorBox("--video needs ffmpeg, which is not installed (not found on the PATH)");
+    return 0;
+  }
+  FfmpegPipe& pipe = shellState.videoPipe;
+  if (!StartVideoEncoder(path, width, height)) {
     ErrorBox("--video: ffmpeg could not be started");
     return 0;
   }

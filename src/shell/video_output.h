@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string>
 
+// Starts ffmpeg (shellState.videoPipe) making path from raw frames of that
+// size on its standard input and sound on descriptor 3: 1, or 0 when it could
+// not be started. Says nothing; the callers do.
+int StartVideoEncoder(const char* path, int32_t width, int32_t height);
+
 // Starts ffmpeg and points the capture backend and the offline sound device at
 // it. 1, or 0 after the message saying why (ffmpeg missing or not started).
 int VideoOutputStart(const char* path, int32_t width, int32_t height);

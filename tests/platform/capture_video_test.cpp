@@ -30,14 +30,20 @@ TEST(CaptureVideo, EachPresentWritesTheNextNumberedFrame) {
   EXPECT_EQ(format.bitCount, 32);
   ASSERT_EQ(b.createWindow(VideoWindowDesc{"t", {nullptr, 0, 0}, 3, 2, 0}), 1);
   ASSERT_EQ(b.createBackSurface(3, 2, format), 0);
-  VideoLock lock{};
-  ASSERT_EQ(b.lock(&lock), 1);
   const uint32_t pixels[6] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF, 0, 0x00123456};
-  for (int y = 0; y < 2; y++)
-    std::memcpy(static_cast<uint8_t*>(lock.pixels) + y * lock.pitch, pixels + y * 3, 12);
-  b.unlock();
-  EXPECT_EQ(b.blit(VideoRect{0, 0, 3, 2}), 0);
-  EXPECT_EQ(b.flip(), 0);
+  // The lock hands out the next frame's own buffer; a blit (window) or a flip
+  // (full screen) hands it on.
+  for (int32_t (*present)() : {+[] {
+                                 return OfflineVideoBackend().blit(VideoRect{0, 0, 3, 2});
+                               },
+                               +[] { return OfflineVideoBackend().flip(); }}) {
+    VideoLock lock{};
+    ASSERT_EQ(b.lock(&lock), 1);
+    for (int y = 0; y < 2; y++)
+      std::memcpy(static_cast<uint8_t*>(lock.pixels) + y * lock.pitch, pixels + y * 3, 12);
+    b.unlock();
+    EXPECT_EQ(present(), 0);
+  }
   EXPECT_EQ(CaptureVideoFinish(), 1);
   EXPECT_EQ(captureVideo.framesWritten, 2);
   EXPECT_TRUE(fs::exists(dir / "frame_000001.png"));

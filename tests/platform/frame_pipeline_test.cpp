@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -36,11 +37,17 @@ bool RecordCommit(FrameSlot& slot, void* context) {
   return slot.number != r->failCommitOf;
 }
 
+// Every other frame is drawn straight into its slot instead of being copied.
 void SubmitFrames(FramePipeline& p, int count) {
   std::vector<uint8_t> picture(4 * 2 * 2);
   for (int n = 0; n < count; n++) {
     picture[0] = static_cast<uint8_t>(n);
-    p.Submit(picture.data(), 2, 2, 8);  // the picture may change at once: the pipeline has a copy
+    if (n % 2 == 0) {
+      p.Submit(picture.data(), 2, 2, 8);  // the picture may change at once: the pipeline has a copy
+    } else if (uint8_t* into = p.Acquire(2, 2, 8)) {
+      std::copy(picture.begin(), picture.end(), into);
+      EXPECT_TRUE(p.Queue());
+    }
   }
 }
 
@@ -57,6 +64,13 @@ TEST(FramePipeline, CommitsEveryFrameInOrderWithItsOwnPicture) {
   }
   EXPECT_EQ(p.Stats().committed, 40);
   EXPECT_GT(p.Stats().waits, 0);  // 3 slots for 40 frames: the drawing side had to wait
+
+  // A picture acquired but never handed on is no frame, and no failure.
+  p.Start(2, 2, FramePipelineOps{SlowEarlyEncode, RecordCommit, &r});
+  EXPECT_FALSE(p.Queue());
+  ASSERT_NE(p.Acquire(2, 2, 8), nullptr);
+  EXPECT_TRUE(p.Finish());
+  EXPECT_EQ(p.Stats().committed, 0);
 }
 
 TEST(FramePipeline, AFailureStopsTheCommitsThatFollowIt) {

@@ -3,6 +3,7 @@
 // nothing, and its messages stand on lines of their own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,36 @@ TEST_F(CaptureTest, AMessageWhileTheProgressLineShowsStartsOnALineOfItsOwn) {
 }
 
 bool FfmpegInstalled() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
+
+// With ffmpeg installed the video is made from the same frames and sound as
+// they are drawn; --no-video leaves it out, and without ffmpeg nothing changes.
+TEST_F(CaptureTest, TheVideoIsMadeWhileCapturingUnlessLeftOut) {
+  if (!FfmpegInstalled() || std::system("command -v ffprobe >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  ProgramResult r = RunProgram(dir, "--capture out --seconds 0.5");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(CountFrames(dir / "out"), 25);
+  const std::string video = "'" + (dir / "out/video.mp4").string() + "'";
+  EXPECT_EQ(CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                          "stream=width,height,nb_read_frames -of csv=p=0 " +
+                          video),
+            "320,240,25\n");
+  EXPECT_EQ(CommandOutput("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels "
+                          "-of csv=p=0 " +
+                          video),
+            "44100,2\n");
+  EXPECT_FALSE(fs::exists(dir / "out/video.part.mp4"));
+  EXPECT_NE(r.output.find("video: out/video.mp4"), std::string::npos) << r.output;
+
+  ASSERT_EQ(RunProgram(dir, "--capture plain --seconds 0.1 --no-video").status, 0);
+  EXPECT_FALSE(fs::exists(dir / "plain/video.mp4"));
+  const std::string withoutFfmpeg = "cd '" + dir.string() + "' && PATH=/nonexistent '" +
+                                    std::string(VELMORA_BINARY_DIR) +
+                                    "/velmora' --capture bare --seconds 0.1 >output.txt 2>&1";
+  EXPECT_EQ(std::system(withoutFfmpeg.c_str()), 0);
+  EXPECT_EQ(CountFrames(dir / "bare"), 5);
+  EXPECT_FALSE(fs::exists(dir / "bare/video.mp4"));
+}
 
 // A second TERM ends the program at once, also while ffmpeg completes the
 // video: ffmpeg goes too, and its half-written file with it.

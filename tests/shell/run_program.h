@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,17 @@ inline ProgramResult RunProgramSplit(const std::filesystem::path& dir, const std
   };
   *standardOutput = read("stdout.txt");
   return ProgramResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read("stderr.txt")};
+}
+
+// What a shell command prints on standard output.
+inline std::string CommandOutput(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+  }
+  return text;
 }
 
 // A clean folder of its own for the running test.

@@ -138,16 +138,6 @@ TEST_F(WholeRunTest, BenchReportsEveryStepAndWritesNothing) {
   EXPECT_NE(text.find("peak memory: "), std::string::npos) << text;
 }
 
-std::string CommandOutput(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    pclose(pipe);
-  }
-  return text;
-}
-
 bool FfmpegInstalled() {
   return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0;
 }

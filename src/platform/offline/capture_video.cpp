@@ -12,55 +12,62 @@ CaptureVideoState captureVideo;
 namespace {
 
 // Frame copies per worker: one being encoded, one waiting.
-constexpr int32_t SLOTS_PER_WORKER = 2;
+constexpr int32_t SLOTS_PER_WORKER = 4;
 
 bool EncodeFrame(FrameSlot& slot, void*) {
   return EncodePng(slot.pixels.data(), slot.width, slot.height, slot.pitch, &slot.encoded) != 0;
 }
 
-bool WriteEncodedFrame(FrameSlot& slot, void*) {
-  char path[CAPTURE_PATH_MAX + 32];
-  std::snprintf(path, sizeof path, "%s/frame_%06lld.png", captureVideo.directory,
-                static_cast<long long>(slot.number + 1));
-  if (!WriteFileBytes(path, slot.encoded)) return false;
-  captureVideo.framesWritten++;  // only the worker whose turn it is writes
+bool StreamFrame(const FrameSlot& slot) {
+  const size_t row = static_cast<size_t>(slot.width) * 4;
+  if (slot.pitch == static_cast<int32_t>(row))  // unpadded rows go out in one write
+    return FfmpegPipeWrite(captureVideo.streamFd, slot.pixels.data(), row * slot.height);
+  for (int32_t y = 0; y < slot.height; y++)
+    if (!FfmpegPipeWrite(captureVideo.streamFd, slot.pixels.data() + static_cast<size_t>(y) * slot.pitch,
+                         row))
+      return false;
+  return true;
+}
+
+// In frame order: the file, then the stream while it takes frames.
+bool CommitFrame(FrameSlot& slot, void*) {
+  CaptureVideoState& c = captureVideo;
+  if (c.writeFiles) {
+    char path[CAPTURE_PATH_MAX + 32];
+    std::snprintf(path, sizeof path, "%s/frame_%06lld.png", c.directory,
+                  static_cast<long long>(slot.number + 1));
+    if (!WriteFileBytes(path, slot.encoded)) return false;
+  }
+  if (c.streamFd >= 0 && !c.streamFailed && !StreamFrame(slot)) {
+    c.streamFailed = 1;
+    if (!c.writeFiles) return false;  // the stream was all there was
+  }
+  c.framesWritten++;  // only the worker whose turn it is writes
   return true;
 }
 
 bool KeepFrame(FrameSlot&, void*) { return true; }
 
-bool StreamFrame(FrameSlot& slot, void*) {
-  const size_t row = static_cast<size_t>(slot.width) * 4;
-  for (int32_t y = 0; y < slot.height; y++) {
-    const uint8_t* at = slot.pixels.data() + static_cast<size_t>(y) * slot.pitch;
-    // Unpadded rows go out in one write.
-    if (slot.pitch == static_cast<int32_t>(row)) {
-      if (!FfmpegPipeWrite(captureVideo.streamFd, at, row * slot.height)) return false;
-      break;
-    }
-    if (!FfmpegPipeWrite(captureVideo.streamFd, at, row)) return false;
-  }
-  captureVideo.framesWritten++;
-  return true;
-}
-
-void Restart(const char* directory, int32_t workers, int fd) {
+void Restart(const char* directory, int32_t workers, int fd, bool files) {
   HeadlessVideoReset();
   captureVideo.encoder.Finish();
   std::snprintf(captureVideo.directory, sizeof captureVideo.directory, "%s", directory);
   captureVideo.workers = workers > 0 ? workers : FramePipeline::DefaultWorkers();
   captureVideo.streamFd = fd;
+  captureVideo.writeFiles = files;
+  captureVideo.streamFailed = 0;
   captureVideo.framesWritten = 0;
-  const FramePipelineOps ops = fd >= 0 ? FramePipelineOps{KeepFrame, StreamFrame, nullptr}
-                                       : FramePipelineOps{EncodeFrame, WriteEncodedFrame, nullptr};
+  const FramePipelineOps ops{files ? EncodeFrame : KeepFrame, CommitFrame, nullptr};
   captureVideo.encoder.Start(captureVideo.workers, captureVideo.workers * SLOTS_PER_WORKER, ops);
 }
 
 }  // namespace
 
-void CaptureVideoReset(const char* directory, int32_t workers) { Restart(directory, workers, -1); }
+void CaptureVideoReset(const char* directory, int32_t workers, int streamFd) {
+  Restart(directory, workers, streamFd, true);
+}
 
-void CaptureVideoResetToStream(int fd) { Restart(".", 1, fd); }
+void CaptureVideoResetToStream(int fd) { Restart(".", 1, fd, false); }
 
 bool CaptureVideoFailed() { return captureVideo.encoder.Failed(); }
 
@@ -68,10 +75,23 @@ int CaptureVideoFinish() { return captureVideo.encoder.Finish() ? 1 : 0; }
 
 namespace {
 
+// The back surface is the pipeline's next slot, so Present converts the
+// frame straight into it; without a running pipeline it is the headless one.
+int CaptureLock(VideoLock* lock) {
+  HeadlessVideoState& s = headlessVideo;
+  if (s.surface.empty() || s.lockFails) return 0;
+  uint8_t* slot =
+      captureVideo.encoder.Running() ? captureVideo.encoder.Acquire(s.width, s.height, s.pitch) : nullptr;
+  *lock = VideoLock{slot ? slot : s.surface.data(), s.pitch, slot != nullptr};
+  return 1;
+}
+
+// A picture presented without a lock of its own is the surface's again: a copy of it.
 int32_t WriteFrame() {
   const HeadlessVideoState& s = headlessVideo;
   if (s.surface.empty() || s.surfaceFormat.bitCount != 32 || !captureVideo.encoder.Running()) return -1;
-  captureVideo.encoder.Submit(s.surface.data(), s.width, s.height, s.pitch);
+  if (!captureVideo.encoder.Queue())
+    captureVideo.encoder.Submit(s.surface.data(), s.width, s.height, s.pitch);
   return 0;
 }
 
@@ -87,6 +107,7 @@ VideoBackend MakeCaptureBackend() {
   VideoBackend backend = HeadlessVideoBackend();
   backend.name = "capture";
   backend.queryPixelFormat = CapturePixelFormat;
+  backend.lock = CaptureLock;
   backend.blit = CaptureBlit;
   backend.flip = CaptureFlip;
   return backend;

@@ -3,7 +3,10 @@
 // format, and every presented picture written as DIR/frame_000001.png, ...
 // The PNG files are encoded on worker threads while the show draws on; they
 // are written in frame order, so what is on disk is always a run of frames
-// from the first.
+// from the first. A lock of the back surface hands out the frame pipeline's
+// next slot itself, so the picture is converted straight into it (no copy).
+// Besides the files (or instead of them) the raw frames can go to a stream,
+// an ffmpeg making the video as the frames are drawn.
 
 #include <atomic>
 #include <cstdint>
@@ -15,7 +18,9 @@ constexpr int CAPTURE_PATH_MAX = 4096;
 struct CaptureVideoState {
   char directory[CAPTURE_PATH_MAX] = ".";
   int32_t workers = 1;
-  int streamFd = -1;                      // raw frames go here instead of PNG files
+  int streamFd = -1;                      // raw frames go here too (or instead of PNG files)
+  int32_t writeFiles = 1;                 // PNG files into directory
+  std::atomic<int32_t> streamFailed{0};   // the stream stopped taking frames
   std::atomic<int32_t> framesWritten{0};  // by the workers; final after CaptureVideoFinish
   FramePipeline encoder;
 };
@@ -24,9 +29,12 @@ extern CaptureVideoState captureVideo;
 
 // Resets the headless surfaces too; frames go into directory (which must
 // exist), encoded by `workers` threads (0: FramePipeline::DefaultWorkers()).
-void CaptureVideoReset(const char* directory, int32_t workers = 0);
+// With a streamFd each frame also goes there raw, after its file: a stream
+// that stops taking them only sets streamFailed, the files go on.
+void CaptureVideoReset(const char* directory, int32_t workers = 0, int streamFd = -1);
 
-// Raw frames into fd (one worker writes them, so the show draws on meanwhile).
+// Raw frames into fd only (one worker writes them, so the show draws on
+// meanwhile); a stream that stops taking them fails the capture.
 void CaptureVideoResetToStream(int fd);
 
 // True once a frame could not be encoded or written (no later frame is written).

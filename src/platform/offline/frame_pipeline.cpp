@@ -15,16 +15,25 @@ void FramePipeline::Start(int32_t workers, int32_t slots, const FramePipelineOps
   turn_ = std::vector<std::condition_variable>(slots_.size());
   queue_.clear();
   submitted_ = nextCommit_ = committed_ = waits_ = 0;
+  acquired_ = -1;
   failed_ = stopping_ = false;
   for (int32_t i = 0; i < std::max(1, workers); i++) threads_.emplace_back([this] { Work(); });
 }
 
 void FramePipeline::Submit(const void* pixels, int32_t width, int32_t height, int32_t pitch) {
+  uint8_t* into = Acquire(width, height, pitch);
+  if (!into) return;
+  std::memcpy(into, pixels, static_cast<size_t>(pitch) * height);
+  Queue();
+}
+
+uint8_t* FramePipeline::Acquire(int32_t width, int32_t height, int32_t pitch) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (threads_.empty() || stopping_) {
     failed_ = true;  // nobody would ever write it
-    return;
+    return nullptr;
   }
+  if (acquired_ >= 0) return slots_[acquired_].pixels.data();  // the picture not yet queued
   auto freeSlot = [this] { return std::find(state_.begin(), state_.end(), SLOT_FREE); };
   if (freeSlot() == state_.end()) {
     waits_++;
@@ -32,24 +41,30 @@ void FramePipeline::Submit(const void* pixels, int32_t width, int32_t height, in
   }
   const int32_t index = static_cast<int32_t>(freeSlot() - state_.begin());
   state_[index] = SLOT_FILLING;
+  acquired_ = index;
   FrameSlot& slot = slots_[index];
   slot.number = submitted_++;
   lock.unlock();
-
-  // The copy runs while the workers go on with the slots they have.
+  // The picture is drawn while the workers go on with the slots they have.
   slot.width = width;
   slot.height = height;
   slot.pitch = pitch;
   slot.pixels.resize(static_cast<size_t>(pitch) * height);
-  std::memcpy(slot.pixels.data(), pixels, slot.pixels.size());
+  return slot.pixels.data();
+}
 
-  lock.lock();
-  state_[index] = SLOT_QUEUED;
-  queue_.push_back(index);
+bool FramePipeline::Queue() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (acquired_ < 0) return false;
+  state_[acquired_] = SLOT_QUEUED;
+  queue_.push_back(acquired_);
+  acquired_ = -1;
   workReady_.notify_one();
+  return true;
 }
 
 void FramePipeline::Work() {
+  PlatformLowerThreadPriority();  // the drawing thread sets the pace; the workers have time to spare
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     workReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -93,6 +108,11 @@ bool FramePipeline::Finish() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
+      if (acquired_ >= 0) {  // a picture never handed on is no frame
+        state_[acquired_] = SLOT_FREE;
+        submitted_--;
+        acquired_ = -1;
+      }
     }
     workReady_.notify_all();
     for (std::thread& t : threads_) t.join();

@@ -44,6 +44,12 @@ class FramePipeline {
   void Start(int32_t workers, int32_t slots, const FramePipelineOps& ops);
   // Copies the picture (pitch bytes between rows) and queues it.
   void Submit(const void* pixels, int32_t width, int32_t height, int32_t pitch);
+  // Submit without the copy: a free slot's picture of pitch × height bytes to
+  // draw into (waiting while every slot is busy), handed on by Queue. Null
+  // when the pipeline is not running; one slot at a time.
+  uint8_t* Acquire(int32_t width, int32_t height, int32_t pitch);
+  // Queues the acquired slot; false when none was acquired.
+  bool Queue();
   // Waits for every queued frame and stops the workers. True when every frame
   // submitted since Start was committed. May be called again (and is by the destructor).
   bool Finish();
@@ -69,5 +75,6 @@ class FramePipeline {
   // One per slot: a committed frame wakes only the worker holding the next one.
   std::vector<std::condition_variable> turn_;
   int64_t submitted_ = 0, nextCommit_ = 0, committed_ = 0, waits_ = 0;
+  int32_t acquired_ = -1;  // the slot being drawn into, between Acquire and Queue
   bool failed_ = false, stopping_ = false;
 };

@@ -63,7 +63,7 @@ int WriteOut(const int16_t* frames, int32_t count) {
     return offline.sink.write ? offline.sink.write(offline.sink.context, frames, count) : 0;
   if (WavAppend(offline.wavFile, frames, count * 2) != 0) return offline.wavFailed = true, -1;
   offline.wavDataBytes += int64_t(count) * 4;
-  return 0;
+  return offline.sink.write ? offline.sink.write(offline.sink.context, frames, count) : 0;
 }
 
 void Hold(const int16_t* frames, int32_t count, int64_t at) {
@@ -107,6 +107,13 @@ int SoundKitOfflineOpen(const char* wavPath) {
   offline.wavPath = wavPath;
   offline.wavDataBytes = 0;
   soundKit.requested = SOUND_DEVICE_OFFLINE;
+  return SOUNDKIT_OK;
+}
+
+int SoundKitOfflineTee(const OfflineAudioSink& sink) {
+  Guard guard(soundKit.lock.mutex);
+  if (!offline.wavFile) return SOUNDKIT_ERR_NOT_OPEN;
+  offline.sink = sink;
   return SOUNDKIT_OK;
 }
 
