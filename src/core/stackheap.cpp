@@ -194,6 +194,13 @@ int32_t StackHeapUsedCount() {
   return count;
 }
 
+int64_t StackHeapUsedBytes() {
+  int64_t bytes = 0;
+  for (int32_t i = 0; i < stackHeap.n_elements; ++i)
+    if (stackHeap.elements[i].used) bytes += stackHeap.elements[i].size;
+  return bytes;
+}
+
 int StackHeapClose() {
   std::printf("+ pstack max size: %i bytes\n", stackHeap.maxFill);
   const int32_t used = StackHeapUsedCount();

@@ -67,3 +67,5 @@ int StackHeapClose();
 
 // Number of entries currently allocated (the count the end report gives).
 int32_t StackHeapUsedCount();
+// Bytes in the entries currently allocated.
+int64_t StackHeapUsedBytes();

@@ -12,6 +12,10 @@ int GetCommand();
 // Index of the first label named exactly name, or -1.
 int32_t FindLabel(const char* name);
 
+// The label the timeline passed last (the nearest at or before the entry it
+// reads next), or null before the first.
+const char* LastLabelPassed();
+
 // Flow commands (registered in the command table).
 struct CommandArguments;
 void CmdTerminate(const CommandArguments& args);

@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "core/stackheap.h"
+#include "script/timeline.h"
+#include "shell/bench_plot.h"
 #include "shell/run_limits.h"
 #include "shell/shell_state.h"
 
@@ -87,12 +91,24 @@ void PrintJson(std::FILE* out, const Summary& s, int32_t exitStatus) {
                stackHeap.maxFill, static_cast<long long>(PeakMemoryBytes()), exitStatus);
 }
 
+double MsOf(double fps) { return fps > 0 ? 1000.0 / fps : 0.0; }
+
+std::string PlotTitle(const Summary& s) {
+  const DisplaySettings& d = shellState.settings;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "velmora bench: %dx%d, %.2f s of show, %.1f frames/s (median frame %.2f ms)", d.screenWidth,
+                d.screenHeight, s.showSeconds, s.fps, MsOf(s.all.medianFps));
+  return text;
+}
+
 }  // namespace
 
-void BenchBegin(int32_t json) {
+void BenchBegin(int32_t json, const char* plot) {
   BenchRecord& b = shellState.bench;
   b = BenchRecord{};
   b.json = json;
+  b.plot = plot;
   std::fflush(stdout);
   b.savedStdout = dup(STDOUT_FILENO);
   if (b.savedStdout >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -108,11 +124,21 @@ void BenchAfterFrame(int64_t stepsRun) {
   BenchRecord& b = shellState.bench;
   const int64_t now = SteadyNowNs();
   b.frameNs.push_back(now - b.lastNs);
-  b.lastNs = now;
+  if (b.plot) {
+    const char* label = LastLabelPassed();
+    if (label && (b.labels.empty() || std::strcmp(b.labels.back().name, label) != 0)) {
+      BenchLabelMark mark{static_cast<int64_t>(b.frameNs.size()) - 1, {}};
+      std::snprintf(mark.name, sizeof mark.name, "%s", label);
+      b.labels.push_back(mark);
+    }
+    b.heapLastBytes = StackHeapUsedBytes();  // the shutdown frees it all before the report
+    if (b.frameNs.size() % FRAMES_PER_SECOND_OF_SHOW == 0) b.heapBytes.push_back(b.heapLastBytes);
+  }
+  b.lastNs = SteadyNowNs();  // the plot's bookkeeping is no part of the next frame
   RunLimitsAfterFrame(stepsRun);
 }
 
-void BenchReport(int32_t exitStatus) {
+int BenchReport(int32_t exitStatus) {
   BenchRecord& b = shellState.bench;
   std::fflush(stdout);
   if (b.savedStdout >= 0) {
@@ -120,11 +146,24 @@ void BenchReport(int32_t exitStatus) {
     close(b.savedStdout);
     b.savedStdout = -1;
   }
-  if (b.frameNs.empty()) return;  // the show never ran: its error says why
+  if (b.frameNs.empty()) return 1;  // the show never ran: its error says why
   const Summary s = Summarise(b);
   if (b.json)
     PrintJson(stdout, s, exitStatus);
   else
     PrintText(stdout, s, exitStatus);
   std::fflush(stdout);
+  if (!b.plot) return 1;
+  if (b.heapBytes.size() < s.perSecond.size()) b.heapBytes.push_back(b.heapLastBytes);  // a last part second
+  BenchPlotData plot;
+  plot.title = PlotTitle(s);
+  for (size_t i = 0; i < s.perSecond.size(); i++)
+    plot.seconds.push_back(BenchPlotSecond{MsOf(s.perSecond[i].medianFps), MsOf(s.perSecond[i].worstFps),
+                                           i < b.heapBytes.size() ? b.heapBytes[i] : 0});
+  for (const BenchLabelMark& mark : b.labels)
+    plot.labels.push_back(
+        BenchPlotLabel{static_cast<double>(mark.frame) / FRAMES_PER_SECOND_OF_SHOW, mark.name});
+  if (WriteBenchPlot(b.plot, plot)) return 1;
+  std::fprintf(stderr, "velmora: the plot could not be written to %s\n", b.plot);
+  return 0;
 }

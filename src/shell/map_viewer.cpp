@@ -163,7 +163,7 @@ int RunMapViewer(const ShellOptions& o) {
     CaptureFolderClaim();  // nothing fails between here and the first frame
     std::error_code ignored;
     const std::string folder = std::filesystem::absolute(o.captureDir, ignored).string();
-    CaptureVideoReset(folder.c_str());
+    CaptureVideoReset(folder.c_str(), 0, -1, o.scale);
     DisplaySelectBackend(OfflineVideoBackend());
   } else {
     InstallWindowMessageBoxes();

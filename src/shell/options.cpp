@@ -68,6 +68,13 @@ bool Timeline(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_TIMELI
 bool MusicTime(ShellOptions& o, const char*) { return o.musicTime = 1, true; }
 bool Overwrite(ShellOptions& o, const char*) { return o.overwrite = 1, true; }
 bool NoVideo(ShellOptions& o, const char*) { return o.noVideo = 1, true; }
+bool Plot(ShellOptions& o, const char* value) { return o.plot = value, *value != 0; }
+bool Scale(ShellOptions& o, const char* value) {
+  if (std::strcmp(value, "1") != 0 && std::strcmp(value, "2") != 0 && std::strcmp(value, "3") != 0)
+    return false;
+  o.scale = std::atoi(value);
+  return true;
+}
 bool Vsync(ShellOptions& o, const char* value) {
   if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0) return false;
   o.vsync = std::strcmp(value, "on") == 0;
@@ -130,6 +137,9 @@ constexpr Option options[] = {
     {"--overwrite", nullptr, Overwrite,
      "with --capture: remove an earlier capture's frames, audio.wav and video.mp4 from DIR first"},
     {"--no-video", nullptr, NoVideo, "with --capture: no DIR/video.mp4 (made when ffmpeg is installed)"},
+    {"--scale", "2|3", Scale,
+     "with --capture or --video: frames written 2 or 3 times the --size, each pixel a square (drawn at "
+     "--size)"},
     {"--seconds", "N", Seconds, "end after N seconds of music (fractions allowed)"},
     {"--start", "T|LABEL", Start,
      "begin at T seconds of music or at a label of the script: the show runs up to it unseen (play, "
@@ -141,6 +151,8 @@ constexpr Option options[] = {
     {"--timeline", nullptr, Timeline,
      "print when the script first passes each label, Goto, SyncMidi and time stamp, how it ends, without "
      "playing"},
+    {"--plot", "FILE.png", Plot,
+     "with --bench: also a picture of frame times per second, the labels passed and the StackHeap in use"},
     {"--music-time", nullptr, MusicTime,
      "with --window or --fullscreen: one frame for every 1/50 s of music as fast as it draws, the sound "
      "mixed "
@@ -202,6 +214,10 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
     std::snprintf(error, errorSize, "--music-time only goes with --window or --fullscreen");
     return 0;
   }
+  if (o.scale > 1 && o.mode != SHOW_MODE_CAPTURE && o.mode != SHOW_MODE_VIDEO) {
+    std::snprintf(error, errorSize, "--scale only goes with --capture or --video");
+    return 0;
+  }
   if ((o.overwrite || o.noVideo) && o.mode != SHOW_MODE_CAPTURE) {
     std::snprintf(error, errorSize, "%s only goes with --capture",
                   o.overwrite ? "--overwrite" : "--no-video");
@@ -213,6 +229,10 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
   }
   if (o.quakeLight && !o.viewMap) {
     std::snprintf(error, errorSize, "--quake-light only goes with --view-map");
+    return 0;
+  }
+  if (o.plot && o.mode != SHOW_MODE_BENCH) {
+    std::snprintf(error, errorSize, "--plot only goes with --bench");
     return 0;
   }
   if (o.json && o.mode != SHOW_MODE_BENCH && o.mode != SHOW_MODE_TIMELINE) {

@@ -46,6 +46,8 @@ struct ShellOptions {
   int32_t noVideo = 0;               // --no-video: a capture without video.mp4
   const char* newShow = nullptr;     // --new: the folder a show to start from goes to
   StartPoint start;                  // --start
+  int32_t scale = 1;                 // --scale: frames written 2 or 3 times the drawn size
+  const char* plot = nullptr;        // --plot: the bench's figures as a PNG picture
 };
 
 constexpr int32_t EXIT_USAGE = 2;  // a command line the program cannot follow

@@ -59,12 +59,22 @@ struct RunLimits {
   int64_t startNs = 0;  // steady clock at the start, for the frame rate shown
 };
 
+// A label of the script the bench's show passed, for the plot.
+struct BenchLabelMark {
+  int64_t frame;  // frames drawn before it was passed
+  char name[64];
+};
+
 // --bench: the time each frame took, and where its report goes.
 struct BenchRecord {
   int32_t json = 0;
   int savedStdout = -1;             // the report's stream while the show's own lines go to standard error
   int64_t startNs = 0, lastNs = 0;  // steady clock
   std::vector<int64_t> frameNs;     // one per frame, which is one per step of show time
+  const char* plot = nullptr;       // --plot FILE: the figures also as a picture
+  std::vector<int64_t> heapBytes;   // with --plot: StackHeap bytes in use at the end of each second of show
+  int64_t heapLastBytes = 0;        // with --plot: at the last frame
+  std::vector<BenchLabelMark> labels;  // with --plot: the labels in the order passed
 };
 
 // --soak-log: figures written each time the timeline jumps back.

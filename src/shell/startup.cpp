@@ -81,9 +81,10 @@ int PrepareMode(const ShellOptions& o) {
       return 1;
     case SHOW_MODE_CAPTURE: {
       if (!CaptureFolderMake(o.captureDir, o.overwrite)) return 0;
-      const int video =
-          o.noVideo ? -1 : CaptureMovieStart(o.captureDir, o.settings.screenWidth, o.settings.screenHeight);
-      CaptureVideoReset(o.captureDir, 0, video);
+      const int video = o.noVideo ? -1
+                                  : CaptureMovieStart(o.captureDir, o.settings.screenWidth * o.scale,
+                                                      o.settings.screenHeight * o.scale);
+      CaptureVideoReset(o.captureDir, 0, video, o.scale);
       DisplaySelectBackend(OfflineVideoBackend());
       std::snprintf(path, sizeof path, "%s/audio.wav", o.captureDir);
       if (SoundKitOfflineOpen(path) != 0) {
@@ -97,7 +98,7 @@ int PrepareMode(const ShellOptions& o) {
       return 1;
     }
     case SHOW_MODE_VIDEO:
-      if (!VideoOutputStart(o.videoFile, o.settings.screenWidth, o.settings.screenHeight)) return 0;
+      if (!VideoOutputStart(o.videoFile, o.settings.screenWidth, o.settings.screenHeight, o.scale)) return 0;
       DisplaySelectBackend(OfflineVideoBackend());
       return 1;
     case SHOW_MODE_TIMELINE:
@@ -110,7 +111,7 @@ int PrepareMode(const ShellOptions& o) {
       HeadlessVideoReset();
       DisplaySelectBackend(HeadlessVideoBackend());
       SoundKitOfflineOpenSink(OfflineAudioSink{nullptr, nullptr});  // mixed for the clock, then dropped
-      BenchBegin(o.json);
+      BenchBegin(o.json, o.plot);
       return 1;
     default:
       InstallWindowMessageBoxes();
@@ -355,8 +356,9 @@ int ShellMain(int argc, char** argv) {
     return CheckStartupFiles() > 0 ? EXIT_FAILED : status;
   }
   const int status = RunShow(options);
-  if (options.mode == SHOW_MODE_BENCH)
-    BenchReport(status);  // also after a failed start-up: gives stdout back
+  if (options.mode == SHOW_MODE_BENCH &&
+      !BenchReport(status))  // also after a failed start-up: gives stdout back
+    return EXIT_FAILED;
   if (options.mode == SHOW_MODE_TIMELINE) TimelineReport(status);
   if (options.mode == SHOW_MODE_VIDEO)
     VideoOutputAbandon(options.videoFile);  // still running only when the start-up failed

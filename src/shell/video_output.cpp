@@ -34,17 +34,17 @@ int StartVideoEncoder(const char* path, int32_t width, int32_t height) {
   return FfmpegPipeOpen(&shellState.videoPipe, argv);
 }
 
-int VideoOutputStart(const char* path, int32_t width, int32_t height) {
+int VideoOutputStart(const char* path, int32_t width, int32_t height, int32_t scale) {
   if (!ProgramOnPath("ffmpeg")) {
     ErrorBox("--video needs ffmpeg, which is not installed (not found on the PATH)");
     return 0;
   }
   FfmpegPipe& pipe = shellState.videoPipe;
-  if (!StartVideoEncoder(path, width, height)) {
+  if (!StartVideoEncoder(path, width * scale, height * scale)) {
     ErrorBox("--video: ffmpeg could not be started");
     return 0;
   }
-  CaptureVideoResetToStream(pipe.videoFd);
+  CaptureVideoResetToStream(pipe.videoFd, scale);
   if (SoundKitOfflineOpenSink(OfflineAudioSink{WriteSound, &pipe.audioFd}) != 0) {
     FfmpegPipeClose(&pipe);
     ErrorBox("--video: the sound could not be set up");

@@ -14,7 +14,8 @@ int StartVideoEncoder(const char* path, int32_t width, int32_t height);
 
 // Starts ffmpeg and points the capture backend and the offline sound device at
 // it. 1, or 0 after the message saying why (ffmpeg missing or not started).
-int VideoOutputStart(const char* path, int32_t width, int32_t height);
+// Frames are written scale times the drawn size.
+int VideoOutputStart(const char* path, int32_t width, int32_t height, int32_t scale = 1);
 
 // After the last frame and sound: closes the pipes and waits for ffmpeg to
 // finish the file. 1 when it did.

@@ -124,6 +124,40 @@ TEST(CaptureVideo, FilesAreTheSameWhateverTheNumberOfWorkers) {
   }
 }
 
+// --scale: each pixel of the drawn frame becomes a square of pixels, no smoothing.
+TEST(CaptureVideo, ScaledFramesRepeatEachPixelAsASquare) {
+  constexpr int32_t W = 5, H = 3, S = 3;
+  const fs::path dir = fs::path(VELMORA_BINARY_DIR) / "tests/platform/capture_scaled";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  CaptureVideoReset(dir.c_str(), 2, -1, S);
+  const VideoBackend& b = OfflineVideoBackend();
+  VideoPixelFormat format{};
+  b.queryPixelFormat(&format);
+  ASSERT_EQ(b.createBackSurface(W, H, format), 0);
+  const std::vector<uint32_t> picture = TestPicture(W, H, 3);
+  VideoLock lock{};
+  ASSERT_EQ(b.lock(&lock), 1);
+  std::memcpy(lock.pixels, picture.data(), picture.size() * 4);
+  b.unlock();
+  ASSERT_EQ(b.blit(VideoRect{0, 0, W, H}), 0);
+  ASSERT_EQ(CaptureVideoFinish(), 1);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, (dir / "frame_000001.png").c_str()), 0);
+  EXPECT_EQ(image.width, uint32_t(W * S));
+  EXPECT_EQ(image.height, uint32_t(H * S));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+  for (int32_t y = 0; y < H * S; y++)
+    for (int32_t x = 0; x < W * S; x++) {
+      const unsigned char* p = &rgb[(static_cast<size_t>(y) * W * S + x) * 3];
+      const uint32_t read = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+      ASSERT_EQ(read, picture[(y / S) * W + x / S]) << x << "," << y;
+    }
+}
+
 TEST(CaptureVideo, AnUnwritableFolderIsReported) {
   CaptureVideoReset("/nonexistent/velmora");
   const VideoBackend& b = OfflineVideoBackend();

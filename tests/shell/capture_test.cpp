@@ -151,6 +151,30 @@ TEST_F(CaptureTest, TheVideoIsMadeWhileCapturingUnlessLeftOut) {
   EXPECT_FALSE(fs::exists(dir / "bare/video.mp4"));
 }
 
+// --scale 2: the files and the video twice the drawn size; the show is drawn
+// at --size as before, so a picture of the same run at 1 is its every other pixel.
+TEST_F(CaptureTest, ScaledCaptureAndVideoAreTwiceTheSize) {
+  ProgramResult r = RunProgram(dir, "--capture big --seconds 0.1 --scale 2 --no-video");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string png = ReadText(dir / "big/frame_000001.png");
+  ASSERT_GT(png.size(), 24u);
+  auto be32 = [&](size_t at) {
+    return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+           (uint32_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 640u);
+  EXPECT_EQ(be32(20), 480u);
+  EXPECT_EQ(RunProgram(dir, "--headless --scale 2").status, 2);  // only where frames are written
+  EXPECT_EQ(RunProgram(dir, "--capture x --scale 4").status, 2);
+  if (!FfmpegInstalled() || std::system("command -v ffprobe >/dev/null 2>&1") != 0) return;
+  r = RunProgram(dir, "--video big.mp4 --seconds 0.1 --scale 3");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(
+      CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 '" +
+                    (dir / "big.mp4").string() + "'"),
+      "960,720\n");
+}
+
 // A second TERM ends the program at once, also while ffmpeg completes the
 // video: ffmpeg goes too, and its half-written file with it.
 TEST_F(CaptureTest, ASecondTermDuringTheVideoLeavesNoPartFile) {

@@ -136,6 +136,18 @@ TEST_F(WholeRunTest, BenchReportsEveryStepAndWritesNothing) {
   EXPECT_EQ(text.find("       2       "), std::string::npos) << text;
   EXPECT_NE(text.find("StackHeap high-water mark: "), std::string::npos) << text;
   EXPECT_NE(text.find("peak memory: "), std::string::npos) << text;
+
+  // --plot: the same figures as a picture beside the report.
+  r = RunProgramSplit(dir, "--bench --plot plot.png", &text);
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::vector<unsigned char> png = ReadFile(dir / "plot.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ((png[16] << 24) | (png[17] << 16) | (png[18] << 8) | png[19], 1000);
+  EXPECT_EQ((png[20] << 24) | (png[21] << 16) | (png[22] << 8) | png[23], 600);
+  EXPECT_EQ(RunProgram(dir, "--headless --plot p.png").status, 2);
+  r = RunProgramSplit(dir, "--bench --plot no/such/folder/p.png", &text);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("no/such/folder/p.png"), std::string::npos) << r.output;
 }
 
 bool FfmpegInstalled() {

@@ -11,20 +11,38 @@ CaptureVideoState captureVideo;
 
 namespace {
 
-// Frame copies per worker: one being encoded, one waiting.
+// Frame copies per worker: one being encoded, three waiting, so that one
+// worker held up (the disk, the machine's other work) does not stop the drawing.
 constexpr int32_t SLOTS_PER_WORKER = 4;
 
-bool EncodeFrame(FrameSlot& slot, void*) {
-  return EncodePng(slot.pixels.data(), slot.width, slot.height, slot.pitch, &slot.encoded) != 0;
+// A frame as written: the slot's own pixels, or their enlargement in the worker's scratch.
+struct Picture {
+  const uint8_t* pixels;
+  int32_t width, height, pitch;
+};
+
+Picture Written(const FrameSlot& slot) {
+  const int32_t s = captureVideo.scale;
+  if (s <= 1) return Picture{slot.pixels.data(), slot.width, slot.height, slot.pitch};
+  return Picture{slot.scratch->data(), slot.width * s, slot.height * s, slot.width * s * 4};
 }
 
-bool StreamFrame(const FrameSlot& slot) {
-  const size_t row = static_cast<size_t>(slot.width) * 4;
-  if (slot.pitch == static_cast<int32_t>(row))  // unpadded rows go out in one write
-    return FfmpegPipeWrite(captureVideo.streamFd, slot.pixels.data(), row * slot.height);
-  for (int32_t y = 0; y < slot.height; y++)
-    if (!FfmpegPipeWrite(captureVideo.streamFd, slot.pixels.data() + static_cast<size_t>(y) * slot.pitch,
-                         row))
+// On any worker: the enlargement, then the PNG bytes.
+bool EncodeFrame(FrameSlot& slot, void*) {
+  const CaptureVideoState& c = captureVideo;
+  if (c.scale > 1)
+    ScalePicture(slot.pixels.data(), slot.width, slot.height, slot.pitch, c.scale, slot.scratch);
+  if (!c.writeFiles) return true;
+  const Picture p = Written(slot);
+  return EncodePng(p.pixels, p.width, p.height, p.pitch, &slot.encoded) != 0;
+}
+
+bool StreamFrame(const Picture& p) {
+  const size_t row = static_cast<size_t>(p.width) * 4;
+  if (p.pitch == static_cast<int32_t>(row))  // unpadded rows go out in one write
+    return FfmpegPipeWrite(captureVideo.streamFd, p.pixels, row * p.height);
+  for (int32_t y = 0; y < p.height; y++)
+    if (!FfmpegPipeWrite(captureVideo.streamFd, p.pixels + static_cast<size_t>(y) * p.pitch, row))
       return false;
   return true;
 }
@@ -38,7 +56,7 @@ bool CommitFrame(FrameSlot& slot, void*) {
                   static_cast<long long>(slot.number + 1));
     if (!WriteFileBytes(path, slot.encoded)) return false;
   }
-  if (c.streamFd >= 0 && !c.streamFailed && !StreamFrame(slot)) {
+  if (c.streamFd >= 0 && !c.streamFailed && !StreamFrame(Written(slot))) {
     c.streamFailed = 1;
     if (!c.writeFiles) return false;  // the stream was all there was
   }
@@ -46,28 +64,42 @@ bool CommitFrame(FrameSlot& slot, void*) {
   return true;
 }
 
-bool KeepFrame(FrameSlot&, void*) { return true; }
-
-void Restart(const char* directory, int32_t workers, int fd, bool files) {
+void Restart(const char* directory, int32_t workers, int fd, bool files, int32_t scale) {
   HeadlessVideoReset();
   captureVideo.encoder.Finish();
   std::snprintf(captureVideo.directory, sizeof captureVideo.directory, "%s", directory);
   captureVideo.workers = workers > 0 ? workers : FramePipeline::DefaultWorkers();
   captureVideo.streamFd = fd;
   captureVideo.writeFiles = files;
+  captureVideo.scale = scale > 1 ? scale : 1;
   captureVideo.streamFailed = 0;
   captureVideo.framesWritten = 0;
-  const FramePipelineOps ops{files ? EncodeFrame : KeepFrame, CommitFrame, nullptr};
+  const FramePipelineOps ops{EncodeFrame, CommitFrame, nullptr};
   captureVideo.encoder.Start(captureVideo.workers, captureVideo.workers * SLOTS_PER_WORKER, ops);
 }
 
 }  // namespace
 
-void CaptureVideoReset(const char* directory, int32_t workers, int streamFd) {
-  Restart(directory, workers, streamFd, true);
+void CaptureVideoReset(const char* directory, int32_t workers, int streamFd, int32_t scale) {
+  Restart(directory, workers, streamFd, true, scale);
 }
 
-void CaptureVideoResetToStream(int fd) { Restart(".", 1, fd, false); }
+void CaptureVideoResetToStream(int fd, int32_t scale) { Restart(".", 1, fd, false, scale); }
+
+void ScalePicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, int32_t scale,
+                  std::vector<uint8_t>* out) {
+  const size_t row = static_cast<size_t>(width) * scale * 4;
+  out->resize(row * height * scale);
+  uint8_t* to = out->data();
+  for (int32_t y = 0; y < height; y++) {
+    const uint8_t* from = pixels + static_cast<size_t>(y) * pitch;
+    uint8_t* wide = to;
+    for (int32_t x = 0; x < width; x++, from += 4)
+      for (int32_t k = 0; k < scale; k++, wide += 4) std::memcpy(wide, from, 4);
+    for (int32_t k = 1; k < scale; k++) std::memcpy(to + row * k, to, row);
+    to += row * scale;
+  }
+}
 
 bool CaptureVideoFailed() { return captureVideo.encoder.Failed(); }
 

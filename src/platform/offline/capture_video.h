@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "platform/offline/frame_pipeline.h"
 
@@ -20,6 +21,7 @@ struct CaptureVideoState {
   int32_t workers = 1;
   int streamFd = -1;                      // raw frames go here too (or instead of PNG files)
   int32_t writeFiles = 1;                 // PNG files into directory
+  int32_t scale = 1;                      // frames written at 1, 2 or 3 times the drawn size
   std::atomic<int32_t> streamFailed{0};   // the stream stopped taking frames
   std::atomic<int32_t> framesWritten{0};  // by the workers; final after CaptureVideoFinish
   FramePipeline encoder;
@@ -31,11 +33,17 @@ extern CaptureVideoState captureVideo;
 // exist), encoded by `workers` threads (0: FramePipeline::DefaultWorkers()).
 // With a streamFd each frame also goes there raw, after its file: a stream
 // that stops taking them only sets streamFailed, the files go on.
-void CaptureVideoReset(const char* directory, int32_t workers = 0, int streamFd = -1);
+// Frames are written `scale` times as wide and high, each pixel a square.
+void CaptureVideoReset(const char* directory, int32_t workers = 0, int streamFd = -1, int32_t scale = 1);
 
 // Raw frames into fd only (one worker writes them, so the show draws on
 // meanwhile); a stream that stops taking them fails the capture.
-void CaptureVideoResetToStream(int fd);
+void CaptureVideoResetToStream(int fd, int32_t scale = 1);
+
+// A picture scale times as wide and high, each pixel a square of pixels (no
+// smoothing), into out (pitch width × scale × 4).
+void ScalePicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, int32_t scale,
+                  std::vector<uint8_t>* out);
 
 // True once a frame could not be encoded or written (no later frame is written).
 bool CaptureVideoFailed();

@@ -65,6 +65,7 @@ bool FramePipeline::Queue() {
 
 void FramePipeline::Work() {
   PlatformLowerThreadPriority();  // the drawing thread sets the pace; the workers have time to spare
+  std::vector<uint8_t> scratch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     workReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -73,6 +74,7 @@ void FramePipeline::Work() {
     queue_.pop_front();
     state_[index] = SLOT_BUSY;
     FrameSlot& slot = slots_[index];
+    slot.scratch = &scratch;
     const bool skip = failed_;
     lock.unlock();
     bool ok = skip || ops_.encode(slot, ops_.context);

@@ -18,6 +18,9 @@ struct FrameSlot {
   int32_t width = 0, height = 0, pitch = 0;
   std::vector<uint8_t> pixels;   // pitch × height bytes
   std::vector<uint8_t> encoded;  // filled by encode, read by commit
+  // The working buffer of the worker holding the slot, for encode and then
+  // commit (a worker takes one slot at a time through both).
+  std::vector<uint8_t>* scratch = nullptr;
 };
 
 // What the workers do with a slot. Both return false on failure; after the
