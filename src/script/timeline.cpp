@@ -67,16 +67,7 @@ int32_t FindLabel(const char* name) {
 
 const char* LastLabelPassed() {
   const ScriptState& s = scriptState;
-  const char* last = nullptr;
-  int32_t at = -1;
-  for (int32_t i = 0; i < s.labels.size(); i++) {
-    const ScriptLabel& label = s.labels[i];
-    if (label.entryIndex <= s.currentEntry && label.entryIndex >= at) {
-      at = label.entryIndex;
-      last = label.name;
-    }
-  }
-  return last;
+  return s.lastLabel >= 0 ? s.labels[s.lastLabel].name : nullptr;
 }
 
 int GetCommand() {

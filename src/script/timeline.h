@@ -12,8 +12,8 @@ int GetCommand();
 // Index of the first label named exactly name, or -1.
 int32_t FindLabel(const char* name);
 
-// The label the timeline passed last (the nearest at or before the entry it
-// reads next), or null before the first.
+// The name of the label the timeline passed last (scriptState.lastLabel), or
+// null before the first.
 const char* LastLabelPassed();
 
 // Flow commands (registered in the command table).
