@@ -26,11 +26,6 @@ bool PlatformHasThreads();
 // platform its turn (events, audio) for that long.
 void PlatformSleepMs(int ms);
 
-// Lowers the calling thread's priority a few steps (always allowed): helper
-// threads that have time to spare leave the processor to the thread that sets
-// the pace when both want it.
-void PlatformLowerThreadPriority();
-
 // The processors this process may run on (taskset, a container's share), else
 // all of them; 1 where the platform has one thread.
 int32_t PlatformProcessorCount();

@@ -68,6 +68,17 @@ bool Timeline(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_TIMELI
 bool MusicTime(ShellOptions& o, const char*) { return o.musicTime = 1, true; }
 bool Overwrite(ShellOptions& o, const char*) { return o.overwrite = 1, true; }
 bool NoVideo(ShellOptions& o, const char*) { return o.noVideo = 1, true; }
+bool Sheet(ShellOptions& o, const char* value) {
+  return o.sheet = value, *value != 0 && SetMode(o, SHOW_MODE_SHEET);
+}
+bool Every(ShellOptions& o, const char* value) {
+  char* end = nullptr;
+  const double seconds = std::strtod(value, &end);
+  if (end == value || *end || !(seconds >= 0.02) || seconds > 86400.0) return false;
+  o.every = seconds;
+  o.everyGiven = 1;
+  return true;
+}
 bool Plot(ShellOptions& o, const char* value) { return o.plot = value, *value != 0; }
 bool Scale(ShellOptions& o, const char* value) {
   if (std::strcmp(value, "1") != 0 && std::strcmp(value, "2") != 0 && std::strcmp(value, "3") != 0)
@@ -151,6 +162,10 @@ constexpr Option options[] = {
     {"--timeline", nullptr, Timeline,
      "print when the script first passes each label, Goto, SyncMidi and time stamp, how it ends, without "
      "playing"},
+    {"--sheet", "FILE.png", Sheet,
+     "a contact sheet: a captioned picture every --every seconds of music, in rows, as one PNG"},
+    {"--every", "S", Every,
+     "with --sheet: seconds of music between its pictures (4 by default, at least 0.02)"},
     {"--plot", "FILE.png", Plot,
      "with --bench: also a picture of frame times per second, the labels passed and the StackHeap in use"},
     {"--music-time", nullptr, MusicTime,
@@ -214,8 +229,8 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
     std::snprintf(error, errorSize, "--music-time only goes with --window or --fullscreen");
     return 0;
   }
-  if (o.scale > 1 && o.mode != SHOW_MODE_CAPTURE && o.mode != SHOW_MODE_VIDEO) {
-    std::snprintf(error, errorSize, "--scale only goes with --capture or --video");
+  if (o.scale > 1 && o.mode != SHOW_MODE_CAPTURE && o.mode != SHOW_MODE_VIDEO && o.mode != SHOW_MODE_SHEET) {
+    std::snprintf(error, errorSize, "--scale only goes with --capture, --video or --sheet");
     return 0;
   }
   if ((o.overwrite || o.noVideo) && o.mode != SHOW_MODE_CAPTURE) {
@@ -224,7 +239,11 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
     return 0;
   }
   if (o.start.Given() && (o.mode == SHOW_MODE_CHECK || o.mode == SHOW_MODE_TIMELINE || o.viewMap)) {
-    std::snprintf(error, errorSize, "--start only goes with play, --capture, --video and --bench");
+    std::snprintf(error, errorSize, "--start only goes with play, --capture, --video, --bench and --sheet");
+    return 0;
+  }
+  if (o.everyGiven && o.mode != SHOW_MODE_SHEET) {
+    std::snprintf(error, errorSize, "--every only goes with --sheet");
     return 0;
   }
   if (o.quakeLight && !o.viewMap) {
@@ -240,7 +259,7 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
     return 0;
   }
   if (o.mode == SHOW_MODE_HEADLESS || o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO ||
-      o.mode == SHOW_MODE_TIMELINE || o.mode == SHOW_MODE_BENCH) {
+      o.mode == SHOW_MODE_TIMELINE || o.mode == SHOW_MODE_BENCH || o.mode == SHOW_MODE_SHEET) {
     o.showDialog = 0;
     o.settings.windowed = 1;
   }

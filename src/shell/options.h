@@ -14,6 +14,7 @@ enum ShowMode : int32_t {
   SHOW_MODE_VIDEO,       // music time, frames and sound into ffmpeg
   SHOW_MODE_BENCH,       // music time as fast as it draws, nothing written; a report of the frame rates
   SHOW_MODE_NEW,         // write a show to start from and exit
+  SHOW_MODE_SHEET,       // music time as fast as it draws; a contact sheet of the show as one PNG
   SHOW_MODE_HELP,
   SHOW_MODE_VERSION,
   SHOW_MODE_TIMELINE,  // music time without pictures: a table of when the script passes what
@@ -48,6 +49,9 @@ struct ShellOptions {
   StartPoint start;                  // --start
   int32_t scale = 1;                 // --scale: frames written 2 or 3 times the drawn size
   const char* plot = nullptr;        // --plot: the bench's figures as a PNG picture
+  const char* sheet = nullptr;       // --sheet: the contact sheet's file
+  double every = 4.0;                // --every: seconds of music between the sheet's pictures
+  int32_t everyGiven = 0;
 };
 
 constexpr int32_t EXIT_USAGE = 2;  // a command line the program cannot follow

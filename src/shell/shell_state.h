@@ -12,6 +12,7 @@
 #include "platform/offline/ffmpeg_pipe.h"
 #include "platform/video.h"
 #include "shell/capture_folder.h"
+#include "shell/sheet_mode.h"
 
 struct DisplaySettings {
   int32_t screenWidth = 320;
@@ -131,6 +132,7 @@ struct ShellState {
   RunLimits limits;
   BenchRecord bench;
   SoakRecord soak;
+  SheetRecord sheet;     // --sheet
   FfmpegPipe videoPipe;  // --video
   CaptureFolderState captureFolder;
   // Removed by a second Ctrl+C or TERM, which ends the program at once: the

@@ -36,6 +36,7 @@
 #include "shell/new_show.h"
 #include "shell/run_limits.h"
 #include "shell/run_up.h"
+#include "shell/sheet_mode.h"
 #include "shell/shell_state.h"
 #include "shell/soak_log.h"
 #include "shell/timeline_mode.h"
@@ -106,6 +107,12 @@ int PrepareMode(const ShellOptions& o) {
       DisplaySelectBackend(HeadlessVideoBackend());
       SoundKitOfflineOpenSink(OfflineAudioSink{nullptr, nullptr});  // mixed for the clock and the markers
       TimelineBegin(o.json);
+      return 1;
+    case SHOW_MODE_SHEET:
+      HeadlessVideoReset();
+      DisplaySelectBackend(HeadlessVideoBackend());
+      SoundKitOfflineOpenSink(OfflineAudioSink{nullptr, nullptr});  // mixed for the clock, then dropped
+      SheetBegin(o.sheet, o.every, o.scale, o.settings.screenWidth, o.settings.screenHeight);
       return 1;
     case SHOW_MODE_BENCH:
       HeadlessVideoReset();
@@ -229,7 +236,7 @@ void ReportStartPastEnd(const StartPoint& start, int64_t steps) {
 MainLoopHooks HooksFor(const ShellOptions& o) {
   MainLoopHooks hooks = ShowMainLoopHooks();
   if (o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO || o.mode == SHOW_MODE_BENCH ||
-      o.mode == SHOW_MODE_TIMELINE || o.musicTime) {
+      o.mode == SHOW_MODE_TIMELINE || o.mode == SHOW_MODE_SHEET || o.musicTime) {
     hooks.waitForClock = CaptureWaitForClock;
     hooks.maxStepsPerBatch = 1;  // one frame for every step of music time
   }
@@ -239,9 +246,10 @@ MainLoopHooks HooksFor(const ShellOptions& o) {
     hooks.afterFrame = TimelineAfterFrame;
     return hooks;
   }
-  hooks.afterFrame = o.mode == SHOW_MODE_BENCH ? BenchAfterFrame
-                     : o.soakLog               ? SoakLogAfterFrame
-                                               : RunLimitsAfterFrame;
+  hooks.afterFrame = o.mode == SHOW_MODE_BENCH   ? BenchAfterFrame
+                     : o.mode == SHOW_MODE_SHEET ? SheetAfterFrame
+                     : o.soakLog                 ? SoakLogAfterFrame
+                                                 : RunLimitsAfterFrame;
   return hooks;
 }
 
@@ -362,6 +370,8 @@ int ShellMain(int argc, char** argv) {
   if (options.mode == SHOW_MODE_TIMELINE) TimelineReport(status);
   if (options.mode == SHOW_MODE_VIDEO)
     VideoOutputAbandon(options.videoFile);  // still running only when the start-up failed
+  // A show that failed leaves no sheet: its pictures would stop where it did.
+  if (options.mode == SHOW_MODE_SHEET && status == EXIT_OK && !SheetFinish()) return EXIT_FAILED;
   if (options.mode == SHOW_MODE_CAPTURE) {
     CaptureMovieAbandon(options.captureDir);  // still running only when the start-up failed
     CaptureFolderRelease();

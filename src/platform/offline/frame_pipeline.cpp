@@ -64,7 +64,6 @@ bool FramePipeline::Queue() {
 }
 
 void FramePipeline::Work() {
-  PlatformLowerThreadPriority();  // the drawing thread sets the pace; the workers have time to spare
   std::vector<uint8_t> scratch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {

@@ -28,9 +28,6 @@ void RaiseThreadPriority() {
   (void)setpriority(PRIO_PROCESS, tid, current - 1);
 }
 
-// Nice values are per thread on Linux; raising one needs no privilege.
-constexpr int HELPER_NICE_STEPS = 5;
-
 void PollerLoop(PlatformPollFn poll, int periodMs) {
   RaiseThreadPriority();
   while (poll()) std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
@@ -62,11 +59,6 @@ bool PlatformPollerRunning() { return poller.thread.joinable(); }
 void PlatformSleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool PlatformHasThreads() { return true; }
-
-void PlatformLowerThreadPriority() {
-  auto tid = id_t(syscall(SYS_gettid));
-  (void)setpriority(PRIO_PROCESS, tid, getpriority(PRIO_PROCESS, tid) + HELPER_NICE_STEPS);
-}
 
 int32_t PlatformProcessorCount() {
   cpu_set_t set;

@@ -52,8 +52,6 @@ void PlatformSleepMs(int ms) { emscripten_sleep(ms); }
 
 bool PlatformHasThreads() { return false; }
 
-void PlatformLowerThreadPriority() {}
-
 int32_t PlatformProcessorCount() { return 1; }
 
 int64_t PlatformFreeStackBytes() { return int64_t(emscripten_stack_get_free()); }
