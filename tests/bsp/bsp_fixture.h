@@ -50,6 +50,12 @@ class BspFixture : public ::testing::Test {
   // A clean heap, file layer, raster and world, engine exceptions recorded, in a new scratch folder.
   void EnterScratchFolder() {
     StackHeapReset();
+    // The heap set up now: the line it writes on standard output is taken here
+    // (and checked) instead of appearing in every test's output.
+    testing::internal::CaptureStdout();
+    StackHeapInit(STACK_HEAP_SIZE);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.rfind("+ 20 MB heap allocated.\n", 0), 0u) << said;
     FileLayerReset();
     RasterReset();
     BspWorldReset();
