@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/headless/headless_video.h"
 #include "platform/offline/ffmpeg_pipe.h"
@@ -51,10 +52,10 @@ bool StreamFrame(const Picture& p) {
 bool CommitFrame(FrameSlot& slot, void*) {
   CaptureVideoState& c = captureVideo;
   if (c.writeFiles) {
-    char path[CAPTURE_PATH_MAX + 32];
-    std::snprintf(path, sizeof path, "%s/frame_%06lld.png", c.directory,
-                  static_cast<long long>(slot.number + 1));
-    if (!WriteFileBytes(path, slot.encoded)) return false;
+    char name[40];
+    std::snprintf(name, sizeof name, "/frame_%06lld.png", static_cast<long long>(slot.number + 1));
+    const std::string path = std::string(c.directory) + name;
+    if (!WriteFileBytes(path.c_str(), slot.encoded)) return false;
   }
   if (c.streamFd >= 0 && !c.streamFailed && !StreamFrame(Written(slot))) {
     c.streamFailed = 1;
