@@ -59,10 +59,29 @@ TEST_F(VmpackTest, CreateListExtractVerify) {
 
   run = Vmpack("extract pack.vm out");
   ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "wrote 4 members into out\n");
   EXPECT_EQ(Slurp("out/test.scr"), text);
   EXPECT_EQ(Slurp("out/sub/noise.bin"), Slurp("show/sub/noise.bin"));
   EXPECT_EQ(Slurp("out/extra.txt"), "loose");
   EXPECT_EQ(Slurp("out/linked/m.txt"), "through a link");
+
+  // Files already there are not replaced unless asked, and then nothing at all is written.
+  WriteFile("out/test.scr", TextBytes("edited"));
+  std::filesystem::remove("out/extra.txt");
+  run = Vmpack("extract pack.vm out");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(
+      run.output.find("'out': 3 of the archive's members are already there (linked/m.txt, sub/noise.bin, "
+                      "test.scr): nothing written; --overwrite replaces them"),
+      std::string::npos)
+      << run.output;
+  EXPECT_EQ(Slurp("out/test.scr"), "edited");
+  EXPECT_FALSE(std::filesystem::exists("out/extra.txt"));
+  run = Vmpack("extract --overwrite pack.vm out");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "wrote 4 members into out\n");
+  EXPECT_EQ(Slurp("out/test.scr"), text);
+  EXPECT_EQ(Slurp("out/extra.txt"), "loose");
 
   // The engine finds the members under "data.vm".
   std::filesystem::rename("pack.vm", ARCHIVE_FILE_NAME);
@@ -91,6 +110,8 @@ TEST_F(VmpackTest, BadInputNamesTheFileAndTheProblem) {
       {"verify nowhere.vm", "'nowhere.vm': cannot open"},
       {"shrink x.vm", "'shrink': unknown command"},
       {"list", "missing arguments"},
+      {"extract --overwrite", "'extract': takes an archive and at most one folder"},
+      {"extract x.vm out more", "'extract': takes an archive and at most one folder"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Vmpack(c.args);

@@ -26,7 +26,10 @@ const char USAGE[] =
     "  vmpack create ARCHIVE PATH...  pack files and folders (folders recursively; member\n"
     "                                 names are relative to the folder, or the file path as given)\n"
     "  vmpack list ARCHIVE            show every member: method, packed and unpacked size, name\n"
-    "  vmpack extract ARCHIVE [DIR]   unpack every member below DIR (default: current folder)\n"
+    "  vmpack extract [--overwrite] ARCHIVE [DIR]\n"
+    "                                 unpack every member below DIR (default: current folder);\n"
+    "                                 refuses, writing nothing, when a member's file is already\n"
+    "                                 there, unless --overwrite (then it replaces such files)\n"
     "  vmpack verify ARCHIVE          unpack every member in memory and report damage\n"
     "                                 and names held by two records\n"
     "  vmpack --help                  this text\n"
@@ -176,9 +179,47 @@ int EachMember(const std::string& path, Use use) {
   return failures == 0 ? 0 : 1;
 }
 
-int Extract(const std::vector<std::string>& args) {
+// Member files already below target (names extraction would write), in directory order.
+std::vector<std::string> MembersOnDisk(const ArchiveDirectory& directory, const fs::path& target) {
+  std::vector<std::string> found;
+  ArchiveRecord record;
+  for (int32_t i = 0; i < directory.header.memberCount; ++i) {
+    ArchiveRecordAt(directory, i, &record);
+    if (ExtractionProblem(record.name) || LinkProblem(target, record.name)) continue;  // refused anyway
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target / fs::path(record.name), ec))) found.emplace_back(record.name);
+  }
+  return found;
+}
+
+int Extract(const std::vector<std::string>& given) {
+  std::vector<std::string> args;
+  bool overwrite = false;
+  for (const std::string& arg : given) {
+    if (arg == "--overwrite")
+      overwrite = true;
+    else
+      args.push_back(arg);
+  }
+  if (args.empty() || args.size() > 2) return Fail("extract", "takes an archive and at most one folder");
   const fs::path target = args.size() > 1 ? fs::path(args[1]) : fs::path(".");
-  return EachMember(args[0], [&](const ArchiveRecord& record, const unsigned char* data) {
+  if (!overwrite) {
+    // Nothing is written when a member would replace a file: an edited script is not lost.
+    OpenArchive archive;
+    if (!archive.Open(args[0])) return 1;
+    const std::vector<std::string> found = MembersOnDisk(archive.directory, target);
+    if (!found.empty()) {
+      constexpr size_t NAMED_MAX = 3;
+      std::string names;
+      for (size_t i = 0; i < found.size() && i < NAMED_MAX; ++i) names += (i ? ", " : "") + found[i];
+      if (found.size() > NAMED_MAX) names += ", ...";
+      return Fail(target.string(), std::to_string(found.size()) +
+                                       " of the archive's members are already there (" + names +
+                                       "): nothing written; --overwrite replaces them");
+    }
+  }
+  int32_t written = 0;
+  const int status = EachMember(args[0], [&](const ArchiveRecord& record, const unsigned char* data) {
     if (const char* problem = ExtractionProblem(record.name)) return Refuse(record.name, problem);
     if (const char* problem = LinkProblem(target, record.name)) return Refuse(record.name, problem);
     const fs::path out = target / fs::path(record.name);
@@ -187,8 +228,11 @@ int Extract(const std::vector<std::string>& args) {
     std::ofstream file(out, std::ios::binary);
     if (file && record.unpackedSize > 0) file.write(reinterpret_cast<const char*>(data), record.unpackedSize);
     if (!file) return Refuse(out.string(), "cannot be written");
+    ++written;
     return true;
   });
+  if (status == 0) std::printf("wrote %d members into %s\n", written, target.string().c_str());
+  return status;
 }
 
 void ReportNameProblem(void* path, const char* text) { Fail(*static_cast<const std::string*>(path), text); }
