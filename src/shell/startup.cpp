@@ -361,7 +361,9 @@ int ShellMain(int argc, char** argv) {
   if (options.mode == SHOW_MODE_CHECK) {
     // The script, then the files without which the 3D engine cannot start.
     const int status = CheckScript("test.scr");
-    return CheckStartupFiles() > 0 ? EXIT_FAILED : status;
+    const int missing = CheckStartupFiles();
+    ReportNoShowFolder();  // forgetting -C is the common reason for all of them
+    return missing > 0 ? EXIT_FAILED : status;
   }
   const int status = RunShow(options);
   if (options.mode == SHOW_MODE_BENCH &&

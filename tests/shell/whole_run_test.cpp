@@ -242,6 +242,9 @@ TEST_F(WholeRunTest, AFolderWithoutAShowSaysSo) {
   EXPECT_NE(r.output.find("holds neither test.scr nor data.vm"), std::string::npos) << r.output;
   r = RunProgram(dir, "--headless");  // the pictures are there, the script is not
   EXPECT_EQ(r.output.find("holds neither"), std::string::npos) << r.output;
+  r = RunProgram(empty, "--check");  // forgetting -C is as likely before a check
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("holds neither test.scr nor data.vm"), std::string::npos) << r.output;
 }
 
 TEST_F(WholeRunTest, CheckModeGivesTheScriptsVerdict) {
