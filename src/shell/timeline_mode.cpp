@@ -170,7 +170,11 @@ void PrintTime(std::FILE* out, double seconds) {
 void PrintTable(std::FILE* out, const std::vector<Row>& rows) {
   const ScriptState& s = scriptState;
   const TimelineRecord& t = shellState.timeline;
-  std::fprintf(out, "timeline of test.scr: the music time (s) at which each entry is first passed\n");
+  // A step is 20971 / 2^20 s, a hair under 1/50 s: the step that reaches a time T = k / 50 is step k + 1.
+  std::fprintf(
+      out,
+      "timeline of test.scr: the music time (s) of the step in which each entry is first passed; steps "
+      "are a hair under 1/50 s, so what the script puts at 8 s runs in the step at 8.02\n");
   std::fprintf(out, "%9s  %-24s %s\n", "time", "where", "entry");
   for (const Row& r : rows) {
     char where[96] = "";

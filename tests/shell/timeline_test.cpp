@@ -58,6 +58,11 @@ TEST(TimelineTest, TableGivesFirstPassesTheLoopAndWhatIsNeverReached) {
   EXPECT_NEAR(TimeOf(table, "[ahead]"), 1.02, 0.001) << table;
   EXPECT_NEAR(TimeOf(table, "[loop]"), 1.52, 0.001) << table;
   EXPECT_NEAR(TimeOf(table, "Goto(loop)"), 2.52, 0.001) << table;
+  // The header says why the times sit a step after the script's own.
+  EXPECT_NE(
+      table.find("steps are a hair under 1/50 s, so what the script puts at 8 s runs in the step at 8.02"),
+      std::string::npos)
+      << table;
   EXPECT_EQ(TimeOf(table, "[skipped]"), -2.0) << table;
   EXPECT_NE(table.find("Goto(loop) (the script loops back to [loop])"), std::string::npos) << table;
   EXPECT_NE(table.find("test.scr:5"), std::string::npos) << table;
