@@ -92,11 +92,12 @@ int CaptureFolderCheck(const char* directory, int32_t overwrite, char* error, in
 int CaptureFolderMake(const char* directory, int32_t overwrite) {
   CaptureFolderState& c = shellState.captureFolder;
   c = CaptureFolderState{};
-  c.directory = directory;
   c.overwrite = overwrite;
   std::error_code error;
-  for (fs::path p = fs::path(directory).lexically_normal(); !p.empty() && !fs::exists(p, error);
-       p = p.parent_path()) {
+  // Kept whole: the map viewer changes to its map's folder before the first frame.
+  const fs::path full = fs::absolute(fs::path(directory), error).lexically_normal();
+  c.directory = full.string();
+  for (fs::path p = full; !p.empty() && !fs::exists(p, error); p = p.parent_path()) {
     c.made.push_back(p.string());
     if (p == p.parent_path()) break;
   }

@@ -134,10 +134,12 @@ int ShowMap(const ShellOptions& o, const char* name) {
   int status = EXIT_OK;
   if (DisplayInit(icon, s.screenWidth, s.screenHeight, s.screenBpp, s.windowed)) {
     const MapCamera camera{{start.eye[0], start.eye[1], start.eye[2]}, start.yaw, 0.0f};
-    if (o.mode == SHOW_MODE_CAPTURE)
+    if (o.mode == SHOW_MODE_CAPTURE) {
+      CaptureFolderClaim();  // the map is read and the output is up: the turn's frames follow
       Turn(view, camera);
-    else
+    } else {
       Fly(view, camera, o.seconds);
+    }
     DestroyOutputWindow();
   } else {
     status = EXIT_FAILED;
@@ -160,7 +162,6 @@ int RunMapViewer(const ShellOptions& o) {
   SetFatalExitHandler(ShellFatalExit);
   if (o.mode == SHOW_MODE_CAPTURE) {
     if (!CaptureFolderMake(o.captureDir, o.overwrite)) return EXIT_FAILED;
-    CaptureFolderClaim();  // nothing fails between here and the first frame
     std::error_code ignored;
     const std::string folder = std::filesystem::absolute(o.captureDir, ignored).string();
     CaptureVideoReset(folder.c_str(), 0, -1, o.scale);
@@ -172,6 +173,7 @@ int RunMapViewer(const ShellOptions& o) {
   std::string name;
   if (!EnterMapFolder(o.viewMap, &name)) {
     std::fprintf(stderr, "velmora: can't change to the folder of %s\n", o.viewMap);
+    if (o.mode == SHOW_MODE_CAPTURE) CaptureFolderRelease();
     return EXIT_FAILED;
   }
   if (!StackHeapInit(STACK_HEAP_SIZE)) {
@@ -182,5 +184,6 @@ int RunMapViewer(const ShellOptions& o) {
   const int status = ShowMap(o, name.c_str());
   FileLayerReset();
   StackHeapClose();
+  if (o.mode == SHOW_MODE_CAPTURE) CaptureFolderRelease();  // a map that failed leaves no new folder
   return status;
 }

@@ -168,6 +168,7 @@ TEST_F(MapViewerRunTest, WhatCannotBeShownIsNamedWithTheReason) {
     const ProgramResult r = RunProgram(dir, c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    EXPECT_FALSE(fs::exists(dir / "out")) << c.args << ": a run that drew no frame leaves no folder";
   }
 }
 
