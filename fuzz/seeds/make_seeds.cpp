@@ -188,7 +188,8 @@ void Packed() {
           {{"test.scr", Text(text), ArchiveMethodChoice::Lzrw3},
            {"cam000.cam", BuildCamera(std::vector<float>(6, 1.0f).data()), ArchiveMethodChoice::Stored}},
           &archive, &error))
-    for (const char* target : {"archive", "members"}) Seed(target, "two_members.vm", archive);
+    for (const char* target : {"archive", "members", "vmpack_extract"})
+      Seed(target, "two_members.vm", archive);
   else
     std::fprintf(stderr, "fuzz_seeds: %s\n", error.c_str()), failures++;
 }

@@ -14,6 +14,7 @@
 #include "core/stackheap.h"
 #include "lib/archive_writer.h"
 #include "lib/read_bytes.h"
+#include "vmpack/extract.h"
 
 namespace fs = std::filesystem;
 
@@ -37,39 +38,6 @@ const char USAGE[] =
     "Members are LZRW3-compressed (method 3) when that is smaller, else stored (method 0).\n"
     "Member names have at most 63 characters (the show opens names of at most 55).\n"
     "Exit status: 0 on success, 1 on any error.\n";
-
-int Fail(const std::string& what, const std::string& problem) {
-  std::fprintf(stderr, "vmpack: '%s': %s\n", Escaped(what.c_str()).text, Escaped(problem.c_str()).text);
-  return 1;
-}
-
-bool Refuse(const std::string& what, const std::string& problem) {
-  Fail(what, problem);
-  return false;
-}
-
-// Why a member name may not be written below a target folder, or null.
-const char* ExtractionProblem(const std::string& name) {
-  if (name.empty()) return "empty member name";
-  if (name.front() == '/') return "absolute member name would escape the target folder";
-  const fs::path path(name);
-  for (const fs::path& part : path)
-    if (part == "..") return "member name with '..' would escape the target folder";
-  return nullptr;
-}
-
-// Why writing name below target would leave target through a symbolic link
-// already there (a folder or the file itself), or null.
-const char* LinkProblem(const fs::path& target, const std::string& name) {
-  fs::path at = target;
-  for (const fs::path& part : fs::path(name)) {
-    at /= part;
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(at, ec)))
-      return "member path runs through a symbolic link in the target folder";
-  }
-  return nullptr;
-}
 
 // Collects the members for one command-line path.
 bool AddPath(const std::string& arg, const fs::path& archivePath, std::vector<ArchiveInput>* members) {
@@ -126,23 +94,6 @@ int Create(const std::vector<std::string>& args) {
   return 0;
 }
 
-// An open archive with its directory read; closes itself.
-struct OpenArchive {
-  std::FILE* stream = nullptr;
-  ArchiveDirectory directory{};
-  ~OpenArchive() {
-    if (stream) std::fclose(stream);
-    ArchiveFreeDirectory(&directory);
-  }
-  bool Open(const std::string& path) {
-    stream = std::fopen(path.c_str(), "rb");
-    if (!stream) return Refuse(path, std::string("cannot open: ") + std::strerror(errno));
-    if (const char* why = ArchiveReadDirectory(stream, &directory))
-      return Refuse(path, std::string("not an archive: ") + why);
-    return true;
-  }
-};
-
 int List(const std::vector<std::string>& args) {
   OpenArchive archive;
   if (!archive.Open(args[0])) return 1;
@@ -157,41 +108,6 @@ int List(const std::vector<std::string>& args) {
   return 0;
 }
 
-// Unpacks every member and hands it to use(record, bytes); reports every failure.
-template <typename Use>
-int EachMember(const std::string& path, Use use) {
-  OpenArchive archive;
-  if (!archive.Open(path)) return 1;
-  static Lzrw3Table table;
-  int failures = 0;
-  ArchiveRecord record;
-  for (int32_t i = 0; i < archive.directory.header.memberCount; ++i) {
-    ArchiveRecordAt(archive.directory, i, &record);
-    const char* why = nullptr;
-    unsigned char* data = ArchiveLoadMember(archive.stream, archive.directory, record, table, &why);
-    if (why) {
-      failures += Fail(path + "' member '" + record.name, why);
-      continue;
-    }
-    failures += use(record, data) ? 0 : 1;
-    if (data) pfree(data);
-  }
-  return failures == 0 ? 0 : 1;
-}
-
-// Member files already below target (names extraction would write), in directory order.
-std::vector<std::string> MembersOnDisk(const ArchiveDirectory& directory, const fs::path& target) {
-  std::vector<std::string> found;
-  ArchiveRecord record;
-  for (int32_t i = 0; i < directory.header.memberCount; ++i) {
-    ArchiveRecordAt(directory, i, &record);
-    if (ExtractionProblem(record.name) || LinkProblem(target, record.name)) continue;  // refused anyway
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(target / fs::path(record.name), ec))) found.emplace_back(record.name);
-  }
-  return found;
-}
-
 int Extract(const std::vector<std::string>& given) {
   std::vector<std::string> args;
   bool overwrite = false;
@@ -202,37 +118,7 @@ int Extract(const std::vector<std::string>& given) {
       args.push_back(arg);
   }
   if (args.empty() || args.size() > 2) return Fail("extract", "takes an archive and at most one folder");
-  const fs::path target = args.size() > 1 ? fs::path(args[1]) : fs::path(".");
-  if (!overwrite) {
-    // Nothing is written when a member would replace a file: an edited script is not lost.
-    OpenArchive archive;
-    if (!archive.Open(args[0])) return 1;
-    const std::vector<std::string> found = MembersOnDisk(archive.directory, target);
-    if (!found.empty()) {
-      constexpr size_t NAMED_MAX = 3;
-      std::string names;
-      for (size_t i = 0; i < found.size() && i < NAMED_MAX; ++i) names += (i ? ", " : "") + found[i];
-      if (found.size() > NAMED_MAX) names += ", ...";
-      return Fail(target.string(), std::to_string(found.size()) +
-                                       " of the archive's members are already there (" + names +
-                                       "): nothing written; --overwrite replaces them");
-    }
-  }
-  int32_t written = 0;
-  const int status = EachMember(args[0], [&](const ArchiveRecord& record, const unsigned char* data) {
-    if (const char* problem = ExtractionProblem(record.name)) return Refuse(record.name, problem);
-    if (const char* problem = LinkProblem(target, record.name)) return Refuse(record.name, problem);
-    const fs::path out = target / fs::path(record.name);
-    std::error_code ec;
-    if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
-    std::ofstream file(out, std::ios::binary);
-    if (file && record.unpackedSize > 0) file.write(reinterpret_cast<const char*>(data), record.unpackedSize);
-    if (!file) return Refuse(out.string(), "cannot be written");
-    ++written;
-    return true;
-  });
-  if (status == 0) std::printf("wrote %d members into %s\n", written, target.string().c_str());
-  return status;
+  return ExtractArchive(args[0], args.size() > 1 ? args[1] : std::string("."), overwrite);
 }
 
 void ReportNameProblem(void* path, const char* text) { Fail(*static_cast<const std::string*>(path), text); }
