@@ -42,6 +42,7 @@ add_seeds bsp "$demo"/*.bsp "$demo"/maps/*.bsp
 add_seeds palette "$demo"/palette.lmp "$demo"/maps/palette.lmp
 add_seeds midi "$demo"/*.mid
 add_seeds ins "$demo"/*.ins
+add_seeds ins_notes "$demo"/*.ins
 add_seeds p3d "$demo"/*.p3d
 add_seeds camera "$demo"/cam000.cam
 add_seeds images "$demo"/*.bmp

@@ -141,7 +141,7 @@ void Sound() {
   InsInstrumentData piano;
   piano.record = InsDefaultRecord("piano");
   for (int i = 0; i < 64; ++i) piano.sample.push_back(static_cast<uint8_t>(128 + (i % 16 - 8) * 8));
-  Seed("ins", "one_instrument.ins", InsEncodeBank({piano}));
+  for (const char* target : {"ins", "ins_notes"}) Seed(target, "one_instrument.ins", InsEncodeBank({piano}));
 
   // SoundFonts as insbuild imports them: a preset of a looped and a struck
   // layer with filter and envelope, and a linked left and right pair.
