@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/suggest.h"
+
 namespace {
 
 struct Size {
@@ -131,14 +133,17 @@ struct Option {
   const char* value;  // name of the value, or null when the option takes none
   OptionHandler handle;
   const char* help;
+  const char* takes = nullptr;  // the values a refusal names, where the help line does not
 };
 
 constexpr Option options[] = {
     {"--window", nullptr, Window, "run in a window (no launcher dialog)"},
     {"--fullscreen", nullptr, FullScreen, "run full screen (no launcher dialog)"},
-    {"--size", "WxH", SizeOption, "640x480, 400x300 or 320x240 (no launcher dialog)"},
-    {"--bpp", "N", Bpp, "full-screen colour depth, 16 or 32 (no launcher dialog)"},
-    {"--vsync", "on|off", Vsync, "present on the display's vertical sync (on, the default) or at once"},
+    {"--size", "WxH", SizeOption, "640x480, 400x300 or 320x240 (no launcher dialog)",
+     "640x480, 400x300 or 320x240"},
+    {"--bpp", "N", Bpp, "full-screen colour depth, 16 or 32 (no launcher dialog)", "16 or 32"},
+    {"--vsync", "on|off", Vsync, "present on the display's vertical sync (on, the default) or at once",
+     "on or off"},
     {"-C", "DIR", Directory, "change to DIR (where test.scr is) before reading any file"},
     {"--headless", nullptr, Headless, "real time without a window; silent unless --audio"},
     {"--audio", nullptr, Audio, "with --headless: play the sound on the audio device"},
@@ -150,11 +155,14 @@ constexpr Option options[] = {
     {"--no-video", nullptr, NoVideo, "with --capture: no DIR/video.mp4 (made when ffmpeg is installed)"},
     {"--scale", "2|3", Scale,
      "with --capture or --video: frames written 2 or 3 times the --size, each pixel a square (drawn at "
-     "--size)"},
-    {"--seconds", "N", Seconds, "end after N seconds of music (fractions allowed)"},
+     "--size)",
+     "2 or 3"},
+    {"--seconds", "N", Seconds, "end after N seconds of music (fractions allowed)",
+     "seconds of music above 0 (at most a day)"},
     {"--start", "T|LABEL", Start,
      "begin at T seconds of music or at a label of the script: the show runs up to it unseen (play, "
-     "--capture, --video, --bench)"},
+     "--capture, --video, --bench)",
+     "seconds of music (0 or more) or a label of the script"},
     {"--check", nullptr, Check, "check test.scr and its files, print the problems, exit"},
     {"--bench", nullptr, Bench,
      "draw every step of music time as fast as possible, write nothing, report frames/s"},
@@ -165,7 +173,8 @@ constexpr Option options[] = {
     {"--sheet", "FILE.png", Sheet,
      "a contact sheet: a captioned picture every --every seconds of music, in rows, as one PNG"},
     {"--every", "S", Every,
-     "with --sheet: seconds of music between its pictures (4 by default, at least 0.02)"},
+     "with --sheet: seconds of music between its pictures (4 by default, at least 0.02)",
+     "seconds of music, at least 0.02"},
     {"--plot", "FILE.png", Plot,
      "with --bench: also a picture of frame times per second, the labels passed and the StackHeap in use"},
     {"--music-time", nullptr, MusicTime,
@@ -183,6 +192,10 @@ constexpr Option options[] = {
     {"--version", nullptr, Version, "show the version"},
 };
 
+void EachOptionName(const void*, const char*, NameVisitor visit, void* context) {
+  for (const Option& o : options) visit(context, o.name);
+}
+
 const Option* FindOption(const char* name) {
   for (const Option& o : options)
     if (std::strcmp(o.name, name) == 0) return &o;
@@ -196,7 +209,12 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
   for (int i = 1; i < argc; i++) {
     const Option* option = FindOption(argv[i]);
     if (!option) {
-      std::snprintf(error, errorSize, "unknown option '%s' (try --help)", argv[i]);
+      char close[32];
+      if (ClosestName(argv[i], EachOptionName, nullptr, close, sizeof close))
+        std::snprintf(error, errorSize, "unknown option '%s' (did you mean '%s'? try --help)", argv[i],
+                      close);
+      else
+        std::snprintf(error, errorSize, "unknown option '%s' (try --help)", argv[i]);
       return 0;
     }
     const char* value = nullptr;
@@ -213,7 +231,11 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
           value &&
           !((option->handle == Capture || option->handle == Video || option->handle == NewShow) && *value);
       if (badValue)
-        std::snprintf(error, errorSize, "%s: '%s' is not allowed (%s)", option->name, value, option->help);
+        if (option->takes)
+          std::snprintf(error, errorSize, "%s: '%s' is not allowed: it takes %s", option->name, value,
+                        option->takes);
+        else
+          std::snprintf(error, errorSize, "%s: '%s' is not allowed (%s)", option->name, value, option->help);
       else
         std::snprintf(error, errorSize, "%s cannot be combined with the other mode options", option->name);
       return 0;

@@ -111,6 +111,19 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
     EXPECT_FALSE(r.ok) << args[0];
     EXPECT_FALSE(r.error.empty()) << args[0];
   }
+  // A refused value is told what the option takes; a misspelt option the one meant.
+  const struct {
+    std::vector<const char*> args;
+    const char* says;
+  } told[] = {
+      {{"--size", "800x600"}, "--size: '800x600' is not allowed: it takes 640x480, 400x300 or 320x240"},
+      {{"--seconds", "-1"}, "it takes seconds of music above 0"},
+      {{"--start", "-3"}, "it takes seconds of music (0 or more) or a label of the script"},
+      {{"--scale", "4"}, "it takes 2 or 3"},
+      {{"--windw"}, "unknown option '--windw' (did you mean '--window'? try --help)"},
+      {{"--frobnicate"}, "unknown option '--frobnicate' (try --help)"},
+  };
+  for (const auto& c : told) EXPECT_NE(Parse(c.args).error.find(c.says), std::string::npos) << c.args[0];
   // A second mode is named as a clash, not as a bad folder.
   EXPECT_NE(Parse({"--headless", "--capture", "x"}).error.find("cannot be combined"), std::string::npos);
   EXPECT_NE(Parse({"--capture", "x", "--video", "v.mp4"}).error.find("cannot be combined"),
