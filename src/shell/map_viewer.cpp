@@ -111,6 +111,10 @@ int ShowMap(const ShellOptions& o, const char* name) {
   if (loaded != BSP_LOADED) {
     std::fprintf(stderr, "velmora: %s cannot be shown%s%s\n", o.viewMap, bspWorld.refusal[0] ? ": " : "",
                  Escaped(bspWorld.refusal).text);
+    if (!std::filesystem::exists("palette.lmp"))  // the viewer stands in the map's folder
+      std::fprintf(stderr,
+                   "velmora: no palette.lmp beside %s: a map's palette (256 RGB triples) lies beside it\n",
+                   o.viewMap);
     return EXIT_FAILED;
   }
   const DisplaySettings& s = shellState.settings;

@@ -160,6 +160,7 @@ TEST_F(MapViewerRunTest, WhatCannotBeShownIsNamedWithTheReason) {
       {"--view-map maps/absent.bsp --capture out", 1, "absent.bsp: not found"},
       {"--view-map maps/cut.bsp --capture out", 1, "cut.bsp: shorter than a map's header"},
       {"--view-map bare/greenwood.bsp --capture out", 1, "Pal-file not found"},
+      {"--view-map bare/greenwood.bsp --capture out", 1, "no palette.lmp beside bare/greenwood.bsp"},
       {"--view-map maps/greenwood.bsp --check", 2,
        "--view-map goes with --capture, --size, --window and --fullscreen only"},
       {"--view-map maps/greenwood.bsp --bench", 2, "--view-map goes with"},
