@@ -47,6 +47,7 @@ add_seeds p3d "$demo"/*.p3d
 add_seeds camera "$demo"/cam000.cam
 add_seeds images "$demo"/*.bmp
 add_seeds script "$demo"/test.scr
+add_seeds script_run "$demo"/test.scr
 add_seeds mapc demo/maps/halls.txt
 add_seeds song_text demo/music/song.txt
 add_seeds insbuild demo/music/bank.txt

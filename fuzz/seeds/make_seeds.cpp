@@ -195,14 +195,18 @@ void Packed() {
 }
 
 void Scripts() {
-  Seed("script", "include.scr",
-       Joined({Text("// main\n[top]\nCreateUniverse(u)\nInclude(a.scr)\n1.5 Goto(top)\n"),
-               Text("SelectUniverse(u) SetCam(b.scr)\n0.5 Include(b.scr)\n"),
-               Text("SetFOV(60)\n0.1 KillUniverse(u)\n")},
-              0));
-  Seed("script", "show.scr",
-       Text("LoadMidi(a.mid)\nLoadIns(a.ins)\nLoadP3D(a.p3d) ShowP3D(a.p3d)\nSyncMidi(2, end)\nStartMidi()\n"
+  for (const char* target : {"script", "script_run"}) {
+    Seed(target, "include.scr",
+         Joined({Text("// main\n[top]\nCreateUniverse(u)\nInclude(a.scr)\n1.5 Goto(top)\n"),
+                 Text("SelectUniverse(u) SetCam(b.scr)\n0.5 Include(b.scr)\n"),
+                 Text("SetFOV(60)\n0.1 KillUniverse(u)\n")},
+                0));
+    Seed(
+        target, "show.scr",
+        Text(
+            "LoadMidi(a.mid)\nLoadIns(a.ins)\nLoadP3D(a.p3d) ShowP3D(a.p3d)\nSyncMidi(2, end)\nStartMidi()\n"
             "FxOn(fade,white,0,100,2)\n10 Goto(end)\n[end]\nStopMidi() KillMidi() KillIns()\nTerminate()\n"));
+  }
   Bytes grey(768);
   for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<unsigned char>(i / 3);
   Seed("palette", "grey.lmp", grey);
