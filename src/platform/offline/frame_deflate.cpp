@@ -382,7 +382,7 @@ void WriteStoredBlocks(const uint8_t* data, size_t size, uint8_t* at) {
     const uint8_t header[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
                                static_cast<uint8_t>(~n), static_cast<uint8_t>(~n >> 8)};
     std::memcpy(at, header, 4);
-    std::memcpy(at + 4, data, n);
+    if (n) std::memcpy(at + 4, data, n);  // an empty stream has one empty block and may have no data
     at += 4 + n;
     data += n;
     size -= n;
