@@ -18,17 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const InFuzzFolder inFolder;
   show_fuzz::PrepareOnce();
-  static const char* const names[] = {"test.scr", "a.scr", "b.scr", "c.scr"};
-  size_t at = 0;
-  for (const char* name : names) {
-    std::remove(name);
-    if (at > size) continue;
-    const void* end = std::memchr(data + at, 0, size - at);
-    const size_t length =
-        end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - (data + at)) : size - at;
-    WriteFuzzFile(name, data + at, length);
-    at += length + 1;
-  }
+  show_fuzz::WriteScripts(data, size);
   FileLayerReset();
   StackHeapReset();
   StackHeapInit(STACK_HEAP_SIZE, true);

@@ -7,6 +7,7 @@
 // ends the show.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,22 @@ inline void Run(const std::vector<std::string>& commands) {
     }
     if (SplitCommand(text.c_str(), &scriptState.command) != 1) return;
     ExecuteCommand();
+  }
+}
+
+// The input as test.scr and the scripts it may include (a.scr, b.scr, c.scr),
+// split at NUL bytes; names past the input's end are removed.
+inline void WriteScripts(const uint8_t* data, size_t size) {
+  static const char* const names[] = {"test.scr", "a.scr", "b.scr", "c.scr"};
+  size_t at = 0;
+  for (const char* name : names) {
+    std::remove(name);
+    if (at > size) continue;
+    const void* end = std::memchr(data + at, 0, size - at);
+    const size_t length =
+        end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - (data + at)) : size - at;
+    WriteFuzzFile(name, data + at, length);
+    at += length + 1;
   }
 }
 
