@@ -42,6 +42,8 @@ enum : uint16_t {
   KEY_RANGE = 43,
   SAMPLE_ID = 53,
   SAMPLE_MODES = 54,
+  SCALE_TUNING = 56,
+  ROOT_KEY = 58,
 };
 
 using Sample = Sf2OutSample;
@@ -188,6 +190,34 @@ TEST(Sf2BakeTest, ALayerTunedFarDownDoesNotLengthenTheSampleWithoutEnd) {
   EXPECT_EQ(bank[0].record.loopMode, 0);
   EXPECT_LE(bank[0].sample.size() / 2, size_t(30 * RATE) + 1);
   EXPECT_GE(bank[0].sample.size() / 2, size_t(5 * RATE));  // the layer at the key is whole
+}
+
+// Tunings no sample can hold are refused by program, before any frame is
+// baked: a loop repeating faster than the mixer's rate, a loop slowed so far
+// that it would end minutes in, and a rate beyond any number.
+TEST(Sf2BakeTest, LayersNoSampleCanHoldAreRefusedByProgram) {
+  InTempDir inTemp;
+  Sample shortLoop{"short", Tone(64, {{441, 8000}}), 8, 12};
+  Sample longLoop{"long", Tone(4000, {{441, 8000}}), 1000, 4000};
+  const Zone loopedUp = {{COARSE_TUNE, 120}, {SAMPLE_MODES, 1}, {SAMPLE_ID, 0}};
+  const Zone loopedDown = {{COARSE_TUNE, -120}, {SAMPLE_MODES, 1}, {SAMPLE_ID, 1}};
+  const Zone atKey = {{SAMPLE_ID, 0}};
+  const Zone offTheScale = {{ROOT_KEY, 0}, {SCALE_TUNING, 32767}, {SAMPLE_ID, 0}};
+  const struct {
+    std::vector<Zone> zones;
+    const char* error;
+  } cases[] = {
+      {{loopedUp}, "program 7 loops faster than a sample at the mixer's rate can repeat"},
+      {{loopedDown, atKey}, "program 7 has a loop that would end more than 30 s into its sample"},
+      {{offTheScale}, "program 7 is tuned beyond any playable rate"},
+  };
+  for (const auto& c : cases) {
+    std::string path = WriteBytes("font.sf2", Font({shortLoop, longLoop}, {{7, c.zones}})), error;
+    std::vector<InsInstrumentData> bank;
+    EXPECT_FALSE(ImportSoundFont(path, Sf2ImportOptions{}, &bank, &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(bank.empty());
+  }
 }
 
 const char* TIMGM6MB = "/usr/share/sounds/sf2/TimGM6mb.sf2";

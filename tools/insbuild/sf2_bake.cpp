@@ -146,8 +146,9 @@ struct LayerReader {
 
 }  // namespace
 
-Sf2BakedSample BakeLayers(const std::vector<Sf2Layer>& layers, double gain) {
-  Sf2BakedSample out;
+bool BakeLayers(const std::vector<Sf2Layer>& layers, double gain, Sf2BakedSample* baked, std::string* error) {
+  Sf2BakedSample& out = *baked;
+  out = Sf2BakedSample{};
   // The layer heard longest carries the loop (a sustaining loop wins over any end).
   size_t main = 0;
   for (size_t i = 1; i < layers.size(); i++) {
@@ -170,7 +171,12 @@ Sf2BakedSample BakeLayers(const std::vector<Sf2Layer>& layers, double gain) {
   if (out.loops) {
     // The rate is nudged so that the main layer's loop is a whole number of frames.
     const double sourceLoop = double(m.loopEnd - m.loopStart);
-    loopFrames = std::max<int64_t>(1, std::llround(sourceLoop * rate / SustainRate(m)));
+    const double framesAtRate = sourceLoop * rate / SustainRate(m);
+    if (framesAtRate < 0.5) {
+      *error = "loops faster than a sample at the mixer's rate can repeat";
+      return false;
+    }
+    loopFrames = std::max<int64_t>(1, std::llround(framesAtRate));
     rate = SustainRate(m) * double(loopFrames) / sourceLoop;
   }
   out.rate = rate;
@@ -201,6 +207,11 @@ Sf2BakedSample BakeLayers(const std::vector<Sf2Layer>& layers, double gain) {
     loopStart = std::max({entered, int64_t(std::ceil(std::min(settle, SF2_BAKE_MAX_SECONDS) * rate)),
                           int64_t(std::ceil(std::min(others, SF2_BAKE_MAX_SECONDS) * rate))});
     length = loopStart + loopFrames;
+    if (double(length) > SF2_BAKE_MAX_LENGTH_SECONDS * rate) {
+      *error = "has a loop that would end more than " + std::to_string(int(SF2_BAKE_MAX_LENGTH_SECONDS)) +
+               " s into its sample";
+      return false;
+    }
     // The release of every layer still sounding where the loop starts (the
     // loop's level carries theirs too).
     for (size_t i = 0; i < layers.size(); i++)
@@ -261,5 +272,5 @@ Sf2BakedSample BakeLayers(const std::vector<Sf2Layer>& layers, double gain) {
     out.loopStart = int32_t(loopStart);
     out.loopEnd = int32_t(length);
   }
-  return out;
+  return true;
 }

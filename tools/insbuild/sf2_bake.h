@@ -6,6 +6,7 @@
 // sustains longest loops once every envelope has settled.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The volume envelope of one layer, in seconds and centibels of attenuation.
@@ -59,5 +60,8 @@ constexpr double SF2_BAKE_MAX_SECONDS = 2.5;
 // would otherwise last for hours at the rate of a fast one).
 constexpr double SF2_BAKE_MAX_LENGTH_SECONDS = 30;
 
-// `layers` must not be empty; `gain` scales every value.
-Sf2BakedSample BakeLayers(const std::vector<Sf2Layer>& layers, double gain);
+// `layers` must not be empty; `gain` scales every value. False, with *error
+// saying why, when the layers cannot make a sample an INS record can hold: a
+// loop that repeats faster than the baked rate, or one that would end more
+// than SF2_BAKE_MAX_LENGTH_SECONDS in.
+bool BakeLayers(const std::vector<Sf2Layer>& layers, double gain, Sf2BakedSample* out, std::string* error);

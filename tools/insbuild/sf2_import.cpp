@@ -250,6 +250,10 @@ struct Importer {
       for (int64_t f = start; f < end; f++)
         layer.frames[size_t(f - start)] = float(int16_t(LoadLe16(font.smpl.data + 2 * f)));
       layer.rate = sampleRate * std::pow(2.0, cents / 1200);
+      // Tunings far outside any key (a scale tuning of thousands of cents a
+      // key) leave no rate a sample can be played at.
+      if (!std::isfinite(layer.rate) || layer.rate < 1)
+        return Fail(program, "is tuned beyond any playable rate");
       layer.loops = loops;
       layer.loopStart = loops ? loopStart - start : 0;
       layer.loopEnd = loops ? loopEnd - start : 0;
@@ -302,7 +306,10 @@ struct Importer {
                             links[j].first == links[i].second);
       if (!paired) layers[i].side = SF2_MONO;
     }
-    Sf2BakedSample baked = BakeLayers(layers, std::pow(10.0, options.gainDb / 20));
+    Sf2BakedSample baked;
+    std::string why;
+    if (!BakeLayers(layers, std::pow(10.0, options.gainDb / 20), &baked, &why))
+      return Fail(program, why.c_str());
     InsInstrumentData& ins = *out;
     ins.record = InsDefaultRecord(name);
     InsRecord& r = ins.record;
