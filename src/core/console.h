@@ -17,3 +17,10 @@ void ConsoleProgress(const char* text);
 
 // Ends an open progress line with a newline (nothing when none is open).
 void ConsoleEndLine();
+
+// A report that stands alone on standard output (the bench's, the timeline's):
+// while the show runs its own lines go to standard error. Returns the report's
+// stream (-1 when it could not be kept: everything stays on standard output).
+int ConsoleHoldStdout();
+// Flushes and gives the report's stream back as standard output; `held` becomes -1.
+void ConsoleGiveBackStdout(int& held);

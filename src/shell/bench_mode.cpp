@@ -1,22 +1,21 @@
 #include "shell/bench_mode.h"
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "core/console.h"
 #include "core/stackheap.h"
 #include "script/timeline.h"
 #include "shell/bench_plot.h"
+#include "shell/music_steps.h"
 #include "shell/run_limits.h"
 #include "shell/shell_state.h"
 
 namespace {
-
-constexpr int32_t FRAMES_PER_SECOND_OF_SHOW = 50;  // one frame per step
 
 // Frame rates of a run of frames: from the median and from the slowest frame.
 struct Rates {
@@ -49,11 +48,11 @@ Summary Summarise(const BenchRecord& b) {
   Summary s{};
   s.frames = static_cast<int64_t>(b.frameNs.size());
   s.wallSeconds = static_cast<double>(b.lastNs - b.startNs) / 1e9;
-  s.showSeconds = static_cast<double>(s.frames) / FRAMES_PER_SECOND_OF_SHOW;
+  s.showSeconds = StepSeconds(s.frames);  // one frame a step
   s.fps = s.wallSeconds > 0 ? s.frames / s.wallSeconds : 0.0;
   s.all = RatesOf(b.frameNs);
-  for (size_t from = 0; from < b.frameNs.size(); from += FRAMES_PER_SECOND_OF_SHOW) {
-    const size_t to = std::min(b.frameNs.size(), from + FRAMES_PER_SECOND_OF_SHOW);
+  for (size_t from = 0; from < b.frameNs.size(); from += STEPS_PER_SECOND) {
+    const size_t to = std::min(b.frameNs.size(), from + STEPS_PER_SECOND);
     s.perSecond.push_back(RatesOf(std::vector<int64_t>(b.frameNs.begin() + from, b.frameNs.begin() + to)));
     s.framesPerSecond.push_back(static_cast<int64_t>(to - from));
   }
@@ -109,10 +108,8 @@ void BenchBegin(int32_t json, const char* plot) {
   b = BenchRecord{};
   b.json = json;
   b.plot = plot;
-  std::fflush(stdout);
-  b.savedStdout = dup(STDOUT_FILENO);
-  if (b.savedStdout >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
-  b.frameNs.reserve(static_cast<size_t>(FRAMES_PER_SECOND_OF_SHOW) * 600);  // grows past ten minutes of show
+  b.savedStdout = ConsoleHoldStdout();
+  b.frameNs.reserve(static_cast<size_t>(STEPS_PER_SECOND) * 600);  // grows past ten minutes of show
 }
 
 void BenchStartClock() {
@@ -132,7 +129,7 @@ void BenchAfterFrame(int64_t stepsRun) {
       b.labels.push_back(mark);
     }
     b.heapLastBytes = StackHeapUsedBytes();  // the shutdown frees it all before the report
-    if (b.frameNs.size() % FRAMES_PER_SECOND_OF_SHOW == 0) b.heapBytes.push_back(b.heapLastBytes);
+    if (b.frameNs.size() % STEPS_PER_SECOND == 0) b.heapBytes.push_back(b.heapLastBytes);
   }
   b.lastNs = SteadyNowNs();  // the plot's bookkeeping is no part of the next frame
   RunLimitsAfterFrame(stepsRun);
@@ -140,12 +137,7 @@ void BenchAfterFrame(int64_t stepsRun) {
 
 int BenchReport(int32_t exitStatus) {
   BenchRecord& b = shellState.bench;
-  std::fflush(stdout);
-  if (b.savedStdout >= 0) {
-    dup2(b.savedStdout, STDOUT_FILENO);
-    close(b.savedStdout);
-    b.savedStdout = -1;
-  }
+  ConsoleGiveBackStdout(b.savedStdout);
   if (b.frameNs.empty()) return 1;  // the show never ran: its error says why
   const Summary s = Summarise(b);
   if (b.json)
@@ -161,8 +153,7 @@ int BenchReport(int32_t exitStatus) {
     plot.seconds.push_back(BenchPlotSecond{MsOf(s.perSecond[i].medianFps), MsOf(s.perSecond[i].worstFps),
                                            i < b.heapBytes.size() ? b.heapBytes[i] : 0});
   for (const BenchLabelMark& mark : b.labels)
-    plot.labels.push_back(
-        BenchPlotLabel{static_cast<double>(mark.frame) / FRAMES_PER_SECOND_OF_SHOW, mark.name});
+    plot.labels.push_back(BenchPlotLabel{StepSeconds(mark.frame), mark.name});
   if (WriteBenchPlot(b.plot, plot)) return 1;
   std::fprintf(stderr, "velmora: the plot could not be written to %s\n", b.plot);
   return 0;

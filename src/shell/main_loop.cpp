@@ -29,20 +29,24 @@ float StepScriptTime(float baseTime, int64_t stepPosition) {
   return static_cast<float>(static_cast<double>(baseTime) + static_cast<double>(stepPosition) * TICK_SECONDS);
 }
 
+int MainLoopPass(const MainLoopHooks& h, MainLoopState& loop) {
+  if (!h.pumpMessages()) return 0;
+  if (Ahead(loop.stepPosition, h.clock())) {
+    h.waitForClock(loop.stepPosition);
+    return 1;
+  }
+  RunSteps(h, loop);
+  if (h.terminated()) {
+    h.fatalExit(nullptr);  // the next pass finds the quit message
+    return 1;
+  }
+  h.drawFrame();
+  loop.frames++;
+  if (h.afterFrame) h.afterFrame(loop.steps);
+  return 1;
+}
+
 void RunMainLoop(const MainLoopHooks& h, MainLoopState& loop) {
-  for (;;) {
-    if (!h.pumpMessages()) return;
-    if (Ahead(loop.stepPosition, h.clock())) {
-      h.waitForClock(loop.stepPosition);
-      continue;
-    }
-    RunSteps(h, loop);
-    if (h.terminated()) {
-      h.fatalExit(nullptr);
-      continue;
-    }
-    h.drawFrame();
-    loop.frames++;
-    if (h.afterFrame) h.afterFrame(loop.steps);
+  while (MainLoopPass(h, loop)) {
   }
 }

@@ -37,7 +37,11 @@ MainLoopHooks ShowMainLoopHooks();
 // The show's drawFrame: "global" drawn and presented.
 void DrawAndPresent();
 
-// Runs until the quit message.
+// One pass of the loop: a wait for the clock, or a batch of steps and its
+// frame. 0 once the quit message has arrived.
+int MainLoopPass(const MainLoopHooks& hooks, MainLoopState& loop);
+
+// Runs passes until the quit message.
 void RunMainLoop(const MainLoopHooks& hooks, MainLoopState& loop);
 
 // scriptTime after a step: base time + step position × 2^-20, stored as single precision.

@@ -10,12 +10,12 @@
 #include "platform/soundkit.h"
 #include "shell/display.h"
 #include "shell/main_loop.h"
+#include "shell/music_steps.h"
 #include "shell/shell_state.h"
 #include "sound/clock.h"
 
 namespace {
 
-constexpr int32_t STEPS_PER_SECOND = 50;
 constexpr int32_t MIX_BLOCK_MAX = SOUNDKIT_MIX_RATE / 10;
 constexpr int32_t PROGRESS_EVERY = 25;  // frames
 constexpr int32_t PROGRESS_WIDTH = 30;
@@ -39,7 +39,7 @@ bool Mix(int32_t frames) {
 // Music time, frames per second since the start and, with --seconds, the time left.
 void ShowProgress(int64_t steps, bool last) {
   const RunLimits& l = shellState.limits;
-  const double seconds = static_cast<double>(steps) / STEPS_PER_SECOND;
+  const double seconds = StepSeconds(steps);
   const double wall = static_cast<double>(SteadyNowNs() - l.startNs) / 1e9;
   const double fps = wall > 0 ? static_cast<double>(steps) / wall : 0.0;
   char text[160];
@@ -50,7 +50,7 @@ void ShowProgress(int64_t steps, bool last) {
     bar[PROGRESS_WIDTH] = 0;
     const double left = fps > 0 ? static_cast<double>(l.stopAfterSteps - steps) / fps : 0.0;
     std::snprintf(text, sizeof text, "[%s] %7.2f / %.2f s  %6.0f frames/s  about %.1f s left ", bar, seconds,
-                  static_cast<double>(l.stopAfterSteps) / STEPS_PER_SECOND, fps, left);
+                  StepSeconds(l.stopAfterSteps), fps, left);
   } else {
     std::snprintf(text, sizeof text, "%s %7.2f s  %6.0f frames/s (until the show ends) ",
                   l.output == RUN_OUTPUT_VIDEO ? "video" : "captured", seconds, fps);

@@ -1,6 +1,5 @@
 #include "shell/run_up.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -10,19 +9,16 @@
 #include "script/script_state.h"
 #include "script/timeline.h"
 #include "shell/display.h"
+#include "shell/music_steps.h"
 #include "shell/run_limits.h"
 #include "shell/shell_state.h"
 
 namespace {
 
-constexpr int32_t STEPS_PER_SECOND = 50;
-constexpr int64_t AUDIO_FRAMES_PER_STEP = SOUNDKIT_MIX_RATE / STEPS_PER_SECOND;
 // The mixer runs a little ahead of the steps (the clock's increment is rounded
 // down): at most some 7 frames a second of show, so two seconds cover hours.
 constexpr int32_t HELD_AUDIO_FRAMES = 2 * SOUNDKIT_MIX_RATE;
 constexpr int32_t PROGRESS_EVERY = 250;  // steps
-
-int RunUpPump() { return shellState.runUp.reached ? 0 : PumpMessages(); }
 
 void RunUpAfterFrame(int64_t steps) {
   RunUpRecord& r = shellState.runUp;
@@ -33,19 +29,9 @@ void RunUpAfterFrame(int64_t steps) {
   }
   if (shellState.limits.showProgress && steps % PROGRESS_EVERY == 0) {
     char text[48];
-    std::snprintf(text, sizeof text, "running up: %7.2f s ", static_cast<double>(steps) / STEPS_PER_SECOND);
+    std::snprintf(text, sizeof text, "running up: %7.2f s ", StepSeconds(steps));
     ConsoleProgress(text);
   }
-}
-
-MainLoopHooks RunUpHooks() {
-  MainLoopHooks hooks = ShowMainLoopHooks();
-  hooks.pumpMessages = RunUpPump;
-  hooks.waitForClock = CaptureWaitForClock;
-  hooks.maxStepsPerBatch = 1;  // every step drawn, as capture draws them
-  hooks.drawFrame = DrawFrame;
-  hooks.afterFrame = RunUpAfterFrame;
-  return hooks;
 }
 
 // From the start on the sound is written or heard.
@@ -76,8 +62,7 @@ int RunUpSetTarget(const StartPoint& start) {
   RunUpRecord& r = shellState.runUp;
   if (!r.active) return 1;
   if (!start.label[0]) {
-    // Taken down to its step; the small allowance keeps 0.1 × 50 from rounding to 4.
-    r.targetSteps = static_cast<int64_t>(std::floor(start.seconds * STEPS_PER_SECOND + 1e-9));
+    r.targetSteps = StepAtSeconds(start.seconds);
     return 1;
   }
   r.label = FindLabel(start.label);
@@ -96,7 +81,10 @@ int32_t RunUp(MainLoopState& loop) {
   r.reached = r.label >= 0 ? scriptState.labelPassed[r.label] != 0 : r.targetSteps == 0;
   bool presentFirst = false;
   if (!r.reached) {
-    RunMainLoop(RunUpHooks(), loop);
+    // Every step drawn, as capture draws them, but none presented.
+    const MainLoopHooks hooks = MusicTimeHooks(DrawFrame, RunUpAfterFrame);
+    while (!r.reached && MusicStep(hooks, loop)) {
+    }
     ConsoleEndLine();
     if (!r.reached) return ScriptTerminated() && !shellState.fatalError ? RUN_UP_PAST_END : RUN_UP_QUIT;
     presentFirst = r.label >= 0;
@@ -104,7 +92,7 @@ int32_t RunUp(MainLoopState& loop) {
   TurnSoundToStart();
   if (r.label >= 0)
     std::fprintf(stderr, "velmora: [%s] is first reached at %.2f s of music\n",
-                 scriptState.labels[r.label].name, static_cast<double>(r.firstStep) / STEPS_PER_SECOND);
+                 scriptState.labels[r.label].name, StepSeconds(r.firstStep));
   RunLimitsStartAt(r.firstStep, r.firstStep * AUDIO_FRAMES_PER_STEP);
   if (presentFirst) {
     // The step that passed the label is the first one shown: its frame is drawn already.

@@ -8,12 +8,12 @@
 #include "platform/headless/headless_video.h"
 #include "platform/offline/png_writer.h"
 #include "script/timeline.h"
+#include "shell/music_steps.h"
 #include "shell/run_limits.h"
 #include "shell/shell_state.h"
 
 namespace {
 
-constexpr int32_t STEPS_PER_SECOND = 50;
 constexpr int32_t FONT_POINTS = 8;  // the launcher's font; times the scale
 constexpr int32_t MARGIN = 8;
 
@@ -69,7 +69,7 @@ void SheetAfterFrame(int64_t steps) {
     SheetThumb thumb;
     thumb.pixels = ShrinkFrame(reinterpret_cast<const uint32_t*>(v.surface.data()), v.width, v.height,
                                v.pitch / 4, s.width, s.height);
-    thumb.caption = SheetCaption(static_cast<double>(steps) / STEPS_PER_SECOND, LastLabelPassed());
+    thumb.caption = SheetCaption(StepSeconds(steps), LastLabelPassed());
     s.thumbs.push_back(std::move(thumb));
   }
   RunLimitsAfterFrame(steps);
@@ -113,6 +113,6 @@ int SheetFinish() {
     return 0;
   }
   std::fprintf(stderr, "sheet: %s, %zu pictures every %.2f s (%dx%d)\n", s.path, s.thumbs.size(),
-               static_cast<double>(s.everySteps) / STEPS_PER_SECOND, l.width, l.height);
+               StepSeconds(s.everySteps), l.width, l.height);
   return 1;
 }

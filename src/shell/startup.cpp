@@ -33,6 +33,7 @@
 #include "shell/main_loop.h"
 #include "shell/map_viewer.h"
 #include "shell/modules.h"
+#include "shell/music_steps.h"
 #include "shell/new_show.h"
 #include "shell/run_limits.h"
 #include "shell/run_up.h"
@@ -230,26 +231,20 @@ void ReportStartPastEnd(const StartPoint& start, int64_t steps) {
     std::snprintf(where, sizeof where, "the label [%s] is never reached", start.label);
   else
     std::snprintf(where, sizeof where, "%.2f s lies past the show's end", start.seconds);
-  std::fprintf(stderr, "velmora: --start: %s: the show ends at %.2f s\n", where, steps / 50.0);
+  std::fprintf(stderr, "velmora: --start: %s: the show ends at %.2f s\n", where, StepSeconds(steps));
 }
 
 MainLoopHooks HooksFor(const ShellOptions& o) {
-  MainLoopHooks hooks = ShowMainLoopHooks();
-  if (o.mode == SHOW_MODE_CAPTURE || o.mode == SHOW_MODE_VIDEO || o.mode == SHOW_MODE_BENCH ||
-      o.mode == SHOW_MODE_TIMELINE || o.mode == SHOW_MODE_SHEET || o.musicTime) {
-    hooks.waitForClock = CaptureWaitForClock;
-    hooks.maxStepsPerBatch = 1;  // one frame for every step of music time
-  }
-  if (o.mode == SHOW_MODE_CAPTURE) hooks.drawFrame = CaptureDrawAndPresent;
-  if (o.mode == SHOW_MODE_TIMELINE) {
-    hooks.drawFrame = TimelineSkipDraw;
-    hooks.afterFrame = TimelineAfterFrame;
-    return hooks;
-  }
-  hooks.afterFrame = o.mode == SHOW_MODE_BENCH   ? BenchAfterFrame
-                     : o.mode == SHOW_MODE_SHEET ? SheetAfterFrame
-                     : o.soakLog                 ? SoakLogAfterFrame
-                                                 : RunLimitsAfterFrame;
+  if (o.mode == SHOW_MODE_TIMELINE) return MusicTimeHooks(TimelineSkipDraw, TimelineAfterFrame);
+  void (*afterFrame)(int64_t) = o.mode == SHOW_MODE_BENCH   ? BenchAfterFrame
+                                : o.mode == SHOW_MODE_SHEET ? SheetAfterFrame
+                                : o.soakLog                 ? SoakLogAfterFrame
+                                                            : RunLimitsAfterFrame;
+  if (o.mode == SHOW_MODE_CAPTURE) return MusicTimeHooks(CaptureDrawAndPresent, afterFrame);
+  if (o.mode == SHOW_MODE_VIDEO || o.mode == SHOW_MODE_BENCH || o.mode == SHOW_MODE_SHEET || o.musicTime)
+    return MusicTimeHooks(DrawAndPresent, afterFrame);
+  MainLoopHooks hooks = ShowMainLoopHooks();  // on the wall clock
+  hooks.afterFrame = afterFrame;
   return hooks;
 }
 

@@ -1,11 +1,10 @@
 #include "shell/timeline_mode.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "core/console.h"
 #include "script/script.h"
 #include "script/script_state.h"
 #include "script/timeline.h"
@@ -294,9 +293,7 @@ void TimelineBegin(int32_t json) {
   t.entryTime.assign(SCRIPT_MAX_ENTRIES, -1.0);
   t.stampTarget.assign(SCRIPT_MAX_ENTRIES, -1.0);
   t.loopsTo.assign(SCRIPT_MAX_ENTRIES, -1);
-  std::fflush(stdout);
-  t.savedStdout = dup(STDOUT_FILENO);
-  if (t.savedStdout >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+  t.savedStdout = ConsoleHoldStdout();
   scriptState.hooks.entryPassed = OnEntryPassed;
   SetSyncMarkerSource(PopAndNoteMarker);
 }
@@ -319,12 +316,7 @@ void TimelineSkipDraw() {}
 
 void TimelineReport(int32_t exitStatus) {
   TimelineRecord& t = shellState.timeline;
-  std::fflush(stdout);
-  if (t.savedStdout >= 0) {
-    dup2(t.savedStdout, STDOUT_FILENO);
-    close(t.savedStdout);
-    t.savedStdout = -1;
-  }
+  ConsoleGiveBackStdout(t.savedStdout);
   if (t.frames == 0) return;  // the show never ran: its error says why
   if (t.end == TIMELINE_RUNNING) {
     t.end = scriptState.terminate && !shellState.fatalError ? TIMELINE_TERMINATED : TIMELINE_FAILED;

@@ -1,5 +1,7 @@
 #include "shell/main_loop.h"
 
+#include "shell/music_steps.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -168,6 +170,31 @@ TEST_F(MainLoopTest, ShowGoesOnWhereTheClockWraps) {
               StepScriptTime(0.0f, (stepsBefore + 1 + static_cast<int64_t>(i)) * STEP_TICKS));
     EXPECT_GT(show.scriptTimes[i], 2047.0f) << i;
   }
+}
+
+// The stepper on music time: each call waits for the clock as long as it must,
+// then runs exactly one step and its frame; once the show has ended it runs nothing.
+TEST_F(MainLoopTest, MusicStepRunsOneStepAndItsFrameACall) {
+  show.advancePerWait = STEP_TICKS / 3;  // several waits before each step
+  show.terminateAtStep = 5;
+  show.framesToRun = 100;
+  MainLoopState loop;
+  const MainLoopHooks hooks = FakeHooks(1);
+  for (int32_t i = 1; i <= 4; i++) {
+    ASSERT_EQ(MusicStep(hooks, loop), 1);
+    EXPECT_EQ(loop.steps, i);
+    EXPECT_EQ(loop.frames, i);
+    EXPECT_GE(show.clock, (i - 1) * STEP_TICKS);  // the step began only once the clock had reached it
+  }
+  EXPECT_GT(show.waits, 4);
+  EXPECT_EQ(MusicStep(hooks, loop), 1);  // step 5 runs and ends the show: no frame
+  EXPECT_EQ(loop.frames, 4);
+  EXPECT_EQ(show.fatalExits, 1);
+  EXPECT_EQ(MusicStep(hooks, loop), 0);
+  EXPECT_EQ(loop.steps, 5);
+  EXPECT_EQ(StepAtSeconds(0.1), 5);  // not 4: 0.1 × 50 lies a hair under 5 in binary
+  EXPECT_EQ(StepAtSeconds(20.019), 1000);
+  EXPECT_DOUBLE_EQ(StepSeconds(1000), 20.0);
 }
 
 TEST_F(MainLoopTest, QuitBeforeAnythingRunsNothing) {
