@@ -13,6 +13,7 @@
 #include "core/console.h"
 #include "core/cpu.h"
 #include "core/fatal.h"
+#include "core/file.h"
 #include "core/stackheap.h"
 #include "pd3d/pd3d.h"
 #include "pd3d/startup_files.h"
@@ -181,6 +182,7 @@ void Shutdown(const Frames& f, const ShellOptions& o) {
   // Closing the offline device completes audio.wav; a capture whose sound
   // could not be written out has failed.
   if (offline && SoundKitLastError()[0] != 0) shellState.fatalError = 1;
+  FileLayerReset();  // the archive's directory, held for the run, goes back before the heap's report
   StackHeapClose();
   // A failed capture keeps no video: its frames or its sound are not all there.
   if (o.mode == SHOW_MODE_CAPTURE) CaptureMovieFinish(o.captureDir, !shellState.fatalError);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine_files.h"
+#include "lib/archive_writer.h"
 #include "run_program.h"
 
 namespace {
@@ -100,6 +101,24 @@ TEST_F(WholeRunTest, HeadlessRunsInRealTimeToTheEnd) {
   EXPECT_LT(heap, report) << r.output;
   Script("10.0\nTerminate()\n");
   EXPECT_EQ(RunProgram(dir, "--headless --seconds 0.1").status, 0);
+}
+
+// A show played from its archive ends with every block given back: the file
+// layer holds the archive's directory for the run and returns it at shutdown.
+TEST_F(WholeRunTest, AShowFromItsArchiveEndsWithNothingLeftInTheStackHeap) {
+  Script("0.1\nTerminate()\n");
+  fs::create_directories(dir / "packed");
+  std::vector<ArchiveInput> members;
+  for (const char* name : {"test.scr", "lens.bmp", "zs_mask.bmp"})
+    members.push_back({name, ReadFile(dir / name)});
+  std::string error;
+  ASSERT_TRUE(WriteArchiveFile((dir / "packed/data.vm").string(), members, &error)) << error;
+  for (const char* args : {"--headless", "--timeline"}) {
+    const ProgramResult r = RunProgram(dir / "packed", args);
+    EXPECT_EQ(r.status, 0) << args << '\n' << r.output;
+    EXPECT_NE(r.output.find("+ pstack max size: "), std::string::npos) << args << '\n' << r.output;
+    EXPECT_EQ(r.output.find("- still"), std::string::npos) << args << '\n' << r.output;
+  }
 }
 
 // The bench draws every step on the music clock and writes no file; its report

@@ -229,6 +229,8 @@ TEST(ShowWatchTest, EverySecondMovesNoneGoesBlackAndNoneFlashesTooOften) {
   fs::create_directories(dir);
   const ProgramResult run = CaptureShow(dir, "--size " + SizeName(size));
   ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("- still"), std::string::npos) << "the show ends with blocks held:\n"
+                                                           << run.output;
 
   std::vector<FrameFacts> frames;
   std::vector<double> luminance;
