@@ -253,6 +253,7 @@ MainLoopHooks HooksFor(const ShellOptions& o) {
 }  // namespace
 
 int RunShow(const ShellOptions& o) {
+  ResetShowModules();  // a show before this one in the process left nothing behind
   ShellStateReset();
   shellState.settings = o.settings;
   shellState.display.vsync = o.vsync;
