@@ -24,8 +24,8 @@ constexpr int32_t FLOW_MAX_SET_TEXTURES = 2048;  // texture facts of all LoadP3D
 
 // Kinds whose first name is a universe: they go with it.
 constexpr bool InUniverse(int32_t kind) {
-  return kind == FACT_SHOWN || kind == FACT_PKF_PLAYING || kind == FACT_ANM_PLAYING || kind == FACT_FX_ON ||
-         kind == FACT_BSP_SHOWN;
+  return kind == FACT_SHOWN || kind == FACT_P3D_PLAYING || kind == FACT_PKF_PLAYING ||
+         kind == FACT_ANM_PLAYING || kind == FACT_FX_ON || kind == FACT_BSP_SHOWN;
 }
 
 struct FlowFact {
@@ -333,6 +333,36 @@ int FlowNeed(FlowStep& step, int32_t kind, const char* name, const char* text, c
   return 0;
 }
 
+void FlowRefuse(FlowStep& step, int32_t kind, const char* name, const char* text, const char* held) {
+  const TimelineWalk& w = *step.walk;
+  if (!Must(*step.state, FindFact(w, kind, FindName(w, name), FLOW_NONE))) return;
+  step.failed = 1;
+  if (!step.reporting) return;
+  char message[256];
+  FillName(message, sizeof message, text, name);
+  CheckProblem("%s (%s on every way to this point of the timeline)", message, held);
+}
+
+void FlowRefuseInSelected(FlowStep& step, int32_t kind, const char* name, const char* text,
+                          const char* held) {
+  const TimelineWalk& w = *step.walk;
+  const int32_t selected = SelectedUniverse(w, *step.state);
+  if (selected < 0) return;
+  for (int32_t i = 0; i < w.factCount; ++i) {
+    const FlowFact& f = w.facts[i];
+    if (f.kind != kind || f.a != selected || f.b < 0 || !EqualIgnoringCase(w.names[f.b], name) ||
+        !Must(*step.state, i))
+      continue;
+    step.failed = 1;
+    if (!step.reporting) return;
+    char message[256];
+    FillName(message, sizeof message, text, name);
+    CheckProblem("%s (%s in universe '%s' on every way to this point of the timeline)", message, held,
+                 w.names[selected]);
+    return;
+  }
+}
+
 void FlowNeedSomewhere(FlowStep& step, int32_t kind, const char* name, const char* text, const char* maker) {
   const TimelineWalk& w = *step.walk;
   if (FindFact(w, kind, FindName(w, name), FLOW_NONE) >= 0) return;
@@ -519,7 +549,8 @@ void FlowNeedEmpty(FlowStep& step, const char* universe) {
   if (u < 0 || !Must(*step.state, FindFact(w, FACT_UNIVERSE, u, FLOW_NONE))) return;
   for (int32_t i = 0; i < w.factCount; ++i) {
     const FlowFact& f = w.facts[i];
-    if (f.a != u || !InUniverse(f.kind) || !Must(*step.state, i)) continue;
+    // A set's playing goes with its element, which FACT_SHOWN names.
+    if (f.a != u || !InUniverse(f.kind) || f.kind == FACT_P3D_PLAYING || !Must(*step.state, i)) continue;
     CheckProblem(
         "Still Elements of type '%s' in Universe '%s' in KillUniverse! (%s%s%s is still in it on every "
         "way here)",

@@ -22,6 +22,7 @@ enum FlowFactKind : int32_t {
   FACT_P3D,          // a = set name
   FACT_P3D_MANY,     // a = set name loaded more than once (one kill leaves one)
   FACT_SHOWN,        // a = universe, b = set name
+  FACT_P3D_PLAYING,  // a = universe, b = set name whose shown element StartP3D started
   FACT_PKF,          // a = path name
   FACT_PKF_PLAYING,  // a = universe, b = path name
   FACT_BON,          // a = bone-set file
@@ -85,6 +86,11 @@ void FlowRemove(FlowStep& step, int32_t kind, const char* a, const char* b = nul
 // with where the name comes from (maker: the command that makes it).
 // Returns 1 when the fact holds on some path.
 int FlowNeed(FlowStep& step, int32_t kind, const char* name, const char* text, const char* maker);
+// The refusal of a name that exists already: when the fact holds on every way
+// here, reports text ("%s" the name) and what holds (held: "it exists").
+void FlowRefuse(FlowStep& step, int32_t kind, const char* name, const char* text, const char* held);
+// The same for (selected universe, name), b compared without regard to case.
+void FlowRefuseInSelected(FlowStep& step, int32_t kind, const char* name, const char* text, const char* held);
 // A need of a name some later command may still make before it is used
 // (a universe an effect draws): reported only when nothing reached makes it.
 void FlowNeedSomewhere(FlowStep& step, int32_t kind, const char* name, const char* text, const char* maker);

@@ -26,35 +26,47 @@ void KillP3D(FlowStep& step) {
   FlowNeed(step, FACT_P3D, name, "Object '%s' to kill not found!", LOAD_SET);
   FlowKillOneOf(step, FACT_P3D, name);
   FlowRemoveEverywhere(step, FACT_SHOWN, name);
+  FlowRemoveEverywhere(step, FACT_P3D_PLAYING, name);
   // Animations of bone sets bound to it stop, and effects working on it (explode) go off.
   FlowUncertain(step, FACT_ANM_PLAYING);
   FlowUncertain(step, FACT_FX_ON);
 }
 
 void ShowP3D(FlowStep& step) {
-  FlowNeed(step, FACT_P3D, Arg(step, 0), "pd3d_object '%s' to show not found!", LOAD_SET);
+  if (FlowNeed(step, FACT_P3D, Arg(step, 0), "pd3d_object '%s' to show not found!", LOAD_SET))
+    FlowRefuseInSelected(step, FACT_SHOWN, Arg(step, 0), "pd3d_object '%s' already shown in universe!",
+                         "it is shown");
   FlowInsertElement(step);
   FlowAddInSelected(step, FACT_SHOWN, Arg(step, 0));
+  FlowRemoveInSelected(step, FACT_P3D_PLAYING, Arg(step, 0));  // a new element starts stopped
 }
 
-// A command on a shown set: the set must be loaded, then shown in the selected universe.
-void OnShownSet(FlowStep& step, const char* notFound, const char* notShown) {
+// A command on a shown set: the set must be loaded, then shown in the selected
+// universe. 1 when both hold on some way here.
+int OnShownSet(FlowStep& step, const char* notFound, const char* notShown) {
   const char* name = Arg(step, 0);
-  if (FlowNeed(step, FACT_P3D, name, notFound, LOAD_SET))
-    FlowNeedInSelected(step, FACT_SHOWN, name, notShown, SHOW_SET);
+  if (!FlowNeed(step, FACT_P3D, name, notFound, LOAD_SET)) return 0;
+  FlowNeedInSelected(step, FACT_SHOWN, name, notShown, SHOW_SET);
+  return !step.failed;
 }
 
 void HideP3D(FlowStep& step) {
   OnShownSet(step, "pd3d_object '%s' to hide not found!", "pd3d_object '%s' to hide not shown in universe!");
   FlowRemoveInSelected(step, FACT_SHOWN, Arg(step, 0));
+  FlowRemoveInSelected(step, FACT_P3D_PLAYING, Arg(step, 0));
 }
 
 void StartP3D(FlowStep& step) {
   OnShownSet(step, "pd3d_object '%s' to start not found!", "pd3d_object '%s' to play not shown in universe!");
+  FlowAddInSelected(step, FACT_P3D_PLAYING, Arg(step, 0));
 }
 
 void StopP3D(FlowStep& step) {
-  OnShownSet(step, "pd3d_object '%s' to stop not found!", "pd3d_object '%s' to stop not shown in universe!");
+  if (OnShownSet(step, "pd3d_object '%s' to stop not found!",
+                 "pd3d_object '%s' to stop not shown in universe!"))
+    FlowNeedInSelected(step, FACT_P3D_PLAYING, Arg(step, 0), "(StopP3D) pd3d_object '%s' not playing!",
+                       "StartP3D(%s, SPEED)");
+  FlowRemoveInSelected(step, FACT_P3D_PLAYING, Arg(step, 0));
 }
 
 void FeedP3D(FlowStep& step) {
@@ -199,7 +211,11 @@ void SyncMidi(FlowStep& step) { FlowAdd(step, FACT_SYNC, Arg(step, 1)); }
 
 constexpr const char* CREATE = "CreateUniverse(%s)";
 
-void CreateUniverse(FlowStep& step) { FlowCreateUniverse(step, Arg(step, 0)); }
+void CreateUniverse(FlowStep& step) {
+  FlowRefuse(step, FACT_UNIVERSE, Arg(step, 0), "Universe '%s' already exists in CreateUniverse!",
+             "it exists");
+  FlowCreateUniverse(step, Arg(step, 0));
+}
 
 void KillUniverse(FlowStep& step) {
   if (FlowNeed(step, FACT_UNIVERSE, Arg(step, 0), "Universe '%s' to kill not found!", CREATE))

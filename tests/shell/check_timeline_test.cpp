@@ -105,6 +105,17 @@ TEST_F(CheckTimelineTest, NamesUsedWhereTheTimelineHasNotMadeThemOrLetThemGo) {
            NOT_YET},
       {"LoadP3D(knot.p3d) FxOn(explode, tv.p3d)",
        "FxOn(explode, tv.p3d): P3d 'tv.p3d' not loaded in FX 'explode'! (no LoadP3D(tv.p3d)" + NOT_YET},
+      {"LoadP3D(knot.p3d) ShowP3D(knot.p3d) StopP3D(knot.p3d) HideP3D(knot.p3d) KillP3D(knot.p3d)",
+       "StopP3D(knot.p3d): (StopP3D) pd3d_object 'knot.p3d' not playing! (no StartP3D(knot.p3d, SPEED) runs "
+       "in universe 'global' before this point of the timeline)\n"},
+      // Shown again, the set's element is a new one and starts stopped.
+      {"LoadP3D(knot.p3d) ShowP3D(knot.p3d) StartP3D(knot.p3d, 1) HideP3D(knot.p3d) ShowP3D(knot.p3d) "
+       "StopP3D(knot.p3d) HideP3D(knot.p3d) KillP3D(knot.p3d)",
+       "StopP3D(knot.p3d): (StopP3D) pd3d_object 'knot.p3d' not playing! (StartP3D(knot.p3d, SPEED) ran in "
+       "universe 'global', but it is gone again at this point of the timeline)\n"},
+      {"LoadP3D(knot.p3d) ShowP3D(knot.p3d) StartP3D(knot.p3d, 1) 1 StopP3D(knot.p3d) HideP3D(knot.p3d) "
+       "KillP3D(knot.p3d)",
+       ""},
       {"ShowBSP() LoadBSP(halls.bsp)", "ShowBSP(): ShowBSP: BSP not loaded! (no LoadBSP(FILE)" + NOT_YET},
       {"LoadIns(music.ins) StartMidi() LoadMidi(music.mid)",
        "StartMidi(): StartMidi: No midi file loaded! (no LoadMidi(FILE)" + NOT_YET},
@@ -161,6 +172,44 @@ TEST_F(CheckTimelineTest, UniversesThatStillHoldElementsWhereTheyGo) {
     int status = 0;
     EXPECT_EQ(Check(c.script, &status), c.output);
     EXPECT_EQ(status, c.output[0] ? 1 : 0);
+  }
+}
+
+// ShowP3D and CreateUniverse stop the show where what they make exists already
+// on every way there; a way that took it away, or another universe, passes.
+TEST_F(CheckTimelineTest, NamesMadeAgainWhereTheyExistOnEveryWay) {
+  const std::string HELD = " on every way to this point of the timeline)\n";
+  const struct {
+    const char* script;
+    std::string output;  // empty: passes
+  } cases[] = {
+      {"LoadP3D(knot.p3d) ShowP3D(knot.p3d) 1 ShowP3D(knot.p3d) HideP3D(knot.p3d) KillP3D(knot.p3d)",
+       "ShowP3D(knot.p3d): pd3d_object 'knot.p3d' already shown in universe! (it is shown in universe "
+       "'global'" +
+           HELD},
+      {"CreateUniverse(a) 1 CreateUniverse(a)",
+       "CreateUniverse(a): Universe 'a' already exists in CreateUniverse! (it exists" + HELD},
+      {"CreateUniverse(global)",
+       "CreateUniverse(global): Universe 'global' already exists in CreateUniverse! "
+       "(it exists" +
+           HELD},
+      {"LoadP3D(knot.p3d) ShowP3D(knot.p3d) HideP3D(knot.p3d) ShowP3D(knot.p3d) HideP3D(knot.p3d) "
+       "KillP3D(knot.p3d)",
+       ""},
+      {"LoadP3D(knot.p3d) ShowP3D(knot.p3d) CreateUniverse(a) SelectUniverse(a) ShowP3D(knot.p3d) "
+       "HideP3D(knot.p3d) SelectUniverse(global) HideP3D(knot.p3d) KillP3D(knot.p3d) KillUniverse(a)",
+       ""},
+      {"CreateUniverse(a) KillUniverse(a) CreateUniverse(a) KillUniverse(a)", ""},
+      // A marker may jump to [x] before CreateUniverse(a) runs: a is not certain there.
+      {"SyncMidi(1, x) CreateUniverse(a) 5 KillUniverse(a) Terminate() [x] CreateUniverse(a) KillUniverse(a)",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    int status = 0;
+    const std::string out = Check(c.script, &status);
+    EXPECT_EQ(out, c.output.empty() ? "" : "test.scr:1: " + c.output);
+    EXPECT_EQ(status, c.output.empty() ? 0 : 1);
   }
 }
 
