@@ -58,17 +58,20 @@ struct World : BenchWorld {
   }
 };
 
-void Spin(benchmark::State& state, const Spot& spot) {
-  const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
-  World world;
-  if (!world.Open(width, height)) {
-    state.SkipWithError("LQ_greenwood.bsp not found");
-    return;
-  }
+// The spin every spin bench runs: frame f of a full turn in 128 frames looks
+// along yaw0 + 2 pi f / 128 (yawOffset is added to reach DrawBsp's angle), with
+// the depth buffer (and, as the map viewer does, the frame when clearFrame)
+// cleared first and beforeDraw() called just before each draw.
+template <class BeforeDraw>
+void SpinFrames(benchmark::State& state, BenchWorld& world, const float* eye, float yaw0, float yawOffset,
+                bool clearFrame, BeforeDraw beforeDraw) {
   int64_t frames = 0, faces = 0, surfaces = 0;
   for (auto _ : state) {
-    const float yaw = spot.yaw * PI / 180.0f + 2.0f * PI * static_cast<float>(frames % 128) / 128.0f;
-    world.Draw(spot.eye, yaw);
+    const float yaw = yaw0 + 2.0f * PI * static_cast<float>(frames % 128) / 128.0f;
+    if (clearFrame) std::fill(world.frame.begin(), world.frame.end(), 0);
+    std::fill(world.depth.begin(), world.depth.end(), 0);
+    beforeDraw();
+    DrawBsp(world.frame.data(), eye[0], eye[1], eye[2], 0.0f, -(yaw - yawOffset), 0.0f);
     faces += bspWorld.facesDrawn;
     surfaces += bspWorld.surfacesBuilt;
     ++frames;
@@ -77,6 +80,16 @@ void Spin(benchmark::State& state, const Spot& spot) {
   state.counters["faces/frame"] = static_cast<double>(faces) / static_cast<double>(frames);
   state.counters["surfaces/frame"] = static_cast<double>(surfaces) / static_cast<double>(frames);
   FreeBsp();
+}
+
+void Spin(benchmark::State& state, const Spot& spot) {
+  const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
+  World world;
+  if (!world.Open(width, height)) {
+    state.SkipWithError("LQ_greenwood.bsp not found");
+    return;
+  }
+  SpinFrames(state, world, spot.eye, spot.yaw * PI / 180.0f, PI / 2, false, [] {});
 }
 
 void BM_Spin(benchmark::State& state) { Spin(state, SPOTS[state.range(1)]); }
@@ -98,18 +111,10 @@ void BM_SpinLit(benchmark::State& state) {
     state.SkipWithError("LQ_greenwood.bsp not found");
     return;
   }
-  int64_t frames = 0, surfaces = 0;
-  for (auto _ : state) {
-    const float yaw = spot.yaw * PI / 180.0f + 2.0f * PI * static_cast<float>(frames % 128) / 128.0f;
+  SpinFrames(state, world, spot.eye, spot.yaw * PI / 180.0f, PI / 2, false, [&] {
     if (type == 1) SetLight1(400.0f, spot.eye[0], spot.eye[1], spot.eye[2]);
     if (type == 2) SetLight2(4.0f, spot.eye[0], spot.eye[1], spot.eye[2]);
-    world.Draw(spot.eye, yaw);
-    surfaces += bspWorld.surfacesBuilt;
-    ++frames;
-  }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  state.counters["surfaces/frame"] = static_cast<double>(surfaces) / static_cast<double>(frames);
-  FreeBsp();
+  });
 }
 BENCHMARK(BM_SpinLit)
     ->ArgNames({"width", "light", "spot"})
@@ -131,20 +136,7 @@ void BM_StartSpin(benchmark::State& state) {
     state.SkipWithError((std::string(map) + " not found or without a player start").c_str());
     return;
   }
-  int64_t frames = 0, faces = 0, surfaces = 0;
-  for (auto _ : state) {
-    const float yaw = start.yaw + 2.0f * PI * static_cast<float>(frames % 128) / 128.0f;
-    std::fill(world.frame.begin(), world.frame.end(), 0);
-    std::fill(world.depth.begin(), world.depth.end(), 0);
-    DrawBsp(world.frame.data(), start.eye[0], start.eye[1], start.eye[2], 0.0f, -yaw, 0.0f);
-    faces += bspWorld.facesDrawn;
-    surfaces += bspWorld.surfacesBuilt;
-    ++frames;
-  }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  state.counters["faces/frame"] = static_cast<double>(faces) / static_cast<double>(frames);
-  state.counters["surfaces/frame"] = static_cast<double>(surfaces) / static_cast<double>(frames);
-  FreeBsp();
+  SpinFrames(state, world, start.eye, start.yaw, 0.0f, true, [] {});
 }
 BENCHMARK(BM_StartSpin)
     ->ArgNames({"map", "width"})
