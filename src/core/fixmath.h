@@ -12,7 +12,11 @@ constexpr int32_t FIX_INT_INDEFINITE = INT32_MIN;
 // Rounds toward minus infinity.
 inline int32_t FloorToInt(float f) {
   if (!(f >= -2147483648.0f && f < 2147483648.0f)) return FIX_INT_INDEFINITE;
-  return static_cast<int32_t>(std::floor(f));
+  // Truncation, one less where it rounded up: the same as std::floor, without
+  // the library call or the long sequence a processor without a floor
+  // instruction gets. Past 2^24 every float is an integer and t is exact.
+  const int32_t t = static_cast<int32_t>(f);
+  return t - (static_cast<float>(t) > f ? 1 : 0);
 }
 
 // Rounds toward zero.
