@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/fixmath.h"
 #include "core/pixels.h"
 #include "raster/edgewalk.h"
 #include "raster/raster.h"
+#include "raster/span_simd.h"
 
 // Running positions of one scanline (only the ones a filler uses matter).
 struct SpanPos {
@@ -151,7 +153,12 @@ template <class Op, bool HAS_Z>
     count -= skip;
   }
   if (i + count > c.size) count = std::max<int64_t>(0, c.size - i);
-  for (int64_t end = i + count; i < end; ++i) {
+  const int64_t end = i + count;
+  if constexpr (std::is_same_v<Op, OpSurface> && HAS_Z) {
+    const SurfaceRunIn in{c.dest, c.zbuf, c.texture, c.rowAt, c.colTop, c.rowMask, c.rowLimit};
+    i = SurfaceGroups(in, st.u, st.v, st.z, i, end, p.u, p.v, p.z);
+  }
+  for (; i < end; ++i) {
     if constexpr (HAS_Z) {
       const int16_t nz = int16_t(p.z >> 16);
       if (c.zbuf[i] <= nz) {
