@@ -16,6 +16,7 @@
 
 #include "../sound/midi_test_util.h"
 #include "core/stackheap.h"
+#include "insbuild/description.h"
 #include "insbuild/sf2_import.h"
 #include "insbuild/tone_compare.h"
 #include "lib/sf2_writer.h"
@@ -352,6 +353,30 @@ TEST(Sf2BakeTest, ProgramsAllUsedTakesWhatTheSongSounds) {
   text = ReadBytes(log);
   EXPECT_NE(std::string(text.begin(), text.end()).find("sounds no note outside channel 10"),
             std::string::npos);
+
+  // A description's soundfont line takes the same, then its other words.
+  auto describe = [&](const std::string& line, std::vector<InsInstrumentData>* bank, std::string* error) {
+    const std::string desc = TempFile("used.txt");
+    std::ofstream(desc) << "# the song's programs\n" << line << "\n";
+    return BuildFromDescription(desc, bank, error) ? desc : "";
+  };
+  std::vector<InsInstrumentData> described;
+  std::string error;
+  ASSERT_NE(describe("soundfont " + font + " programs all-used " + songPath + " gain -6", &described, &error),
+            "")
+      << error;
+  programs.clear();
+  for (const InsInstrumentData& instrument : described) programs.push_back(instrument.record.program);
+  EXPECT_EQ(programs, (std::vector<int>{5, 33}));
+  described.clear();
+  EXPECT_EQ(describe("soundfont " + font + " programs all-used " + silent, &described, &error), "");
+  EXPECT_NE(error.find(":2: programs all-used: " + silent + " sounds no note outside channel 10"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(describe("soundfont " + font + " programs all-used", &described, &error), "");
+  EXPECT_NE(error.find(":2: programs all-used takes the song"), std::string::npos) << error;
+  EXPECT_EQ(describe("soundfont " + font + " programs x", &described, &error), "");
+  EXPECT_NE(error.find(":2: unexpected 'programs'"), std::string::npos) << error;
 }
 
 }  // namespace

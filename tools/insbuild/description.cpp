@@ -8,6 +8,8 @@
 
 #include "insbuild/sf2_import.h"
 #include "insbuild/wav_reader.h"
+#include "lib/read_bytes.h"
+#include "sound/song_check.h"
 
 namespace {
 
@@ -92,6 +94,27 @@ bool ParsePrograms(const std::vector<std::string>& words, size_t from, std::vect
   return i > from;
 }
 
+bool ProgramsTheSongUses(const std::string& song, std::vector<int>* programs, std::string* error) {
+  std::vector<unsigned char> bytes;
+  if (!ReadBytes(song, &bytes)) {
+    *error = song + " cannot be read";
+    return false;
+  }
+  SongUse use;
+  if (!SongUseOf(bytes.data(), static_cast<int32_t>(bytes.size()), &use)) {
+    *error = song + " is no format 0 MIDI song (midiconv converts it)";
+    return false;
+  }
+  const size_t before = programs->size();
+  for (int p = 0; p < 128; ++p)
+    if (use.programs[p]) programs->push_back(p);
+  if (programs->size() == before) {
+    *error = song + " sounds no note outside channel 10";
+    return false;
+  }
+  return true;
+}
+
 bool ParseKey(const std::string& text, Sf2ImportOptions* options) {
   int program = -1, key = 0;
   char tail = 0;
@@ -133,7 +156,19 @@ bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData
       if (w.size() < 2) return fail("soundfont needs a file name");
       Sf2ImportOptions options;
       for (size_t i = 2; i < w.size();) {
-        if (w[i] == "programs" && ParsePrograms(w, i + 1, &options.programs, &i)) continue;
+        if (w[i] == "programs" && i + 1 < w.size() && w[i + 1] == "all-used") {
+          if (i + 2 == w.size()) return fail("programs all-used takes the song: programs all-used SONG.mid");
+          std::string songError;
+          if (!ProgramsTheSongUses(Resolve(folder, w[i + 2]), &options.programs, &songError))
+            return fail("programs all-used: " + songError);
+          i += 3;
+          continue;
+        }
+        size_t next = 0;
+        if (w[i] == "programs" && ParsePrograms(w, i + 1, &options.programs, &next)) {
+          i = next;
+          continue;
+        }
         if (w[i] == "key" && i + 1 < w.size() && ParseKey(w[i + 1], &options)) {
           i += 2;
           continue;
@@ -143,7 +178,8 @@ bool BuildFromDescription(const std::string& path, std::vector<InsInstrumentData
           i += 2;
           continue;
         }
-        return fail("unexpected '" + w[i] + "' (programs N|N-M..., key N|PROGRAM=N, gain DB)");
+        return fail("unexpected '" + w[i] +
+                    "' (programs N|N-M..., programs all-used SONG.mid, key N|PROGRAM=N, gain DB)");
       }
       std::string fontError;
       std::string fontPath = Resolve(folder, w[1]);

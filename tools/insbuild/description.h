@@ -2,8 +2,10 @@
 // The bank builder's text description. One statement per line, '#' starts a
 // comment; names of files are relative to the description's folder.
 //
-//   soundfont FILE.sf2 [programs N|N-M ...] [key N|PROGRAM=N ...] [gain DB]
-//       imports General MIDI programs of bank 0 (all of them without "programs"),
+//   soundfont FILE.sf2 [programs N|N-M ... | programs all-used SONG.mid]
+//             [key N|PROGRAM=N ...] [gain DB]
+//       imports General MIDI programs of bank 0 (all of them without "programs";
+//       all-used: those whose notes the song sounds, outside channel 10),
 //       each baked at key N (60 unless given, per program with PROGRAM=N),
 //       every value scaled by DB decibels (default -8)
 //   instrument NAME
@@ -34,3 +36,8 @@ bool ParseKey(const std::string& text, Sf2ImportOptions* options);
 // "0 5 10-12" style program lists.
 bool ParsePrograms(const std::vector<std::string>& words, size_t from, std::vector<int>* programs,
                    size_t* next);
+
+// The programs whose notes the song sounds (outside channel 10, which the
+// synthesizer leaves silent), as the show's sequencer plays it, appended to
+// *programs; false with "SONG ..." (why) in *error.
+bool ProgramsTheSongUses(const std::string& song, std::vector<int>* programs, std::string* error);

@@ -11,8 +11,6 @@
 #include "core/escape.h"
 #include "insbuild/description.h"
 #include "insbuild/sf2_import.h"
-#include "lib/read_bytes.h"
-#include "sound/song_check.h"
 
 static const char usage[] =
     "Usage: insbuild DESCRIPTION.txt OUTPUT.ins\n"
@@ -21,7 +19,8 @@ static const char usage[] =
     "                [--gain DB] OUTPUT.ins\n"
     "Writes an INS instrument bank.\n"
     "A description holds one statement per line ('#' starts a comment):\n"
-    "  soundfont FILE.sf2 [programs N|N-M ...] [key N|PROGRAM=N ...] [gain DB]\n"
+    "  soundfont FILE.sf2 [programs N|N-M ... | programs all-used SONG.mid]\n"
+    "                     [key N|PROGRAM=N ...] [gain DB]\n"
     "                                                   import General MIDI programs\n"
     "  instrument NAME                                  then, one per line:\n"
     "    sample FILE.wav      8/16-bit PCM, mono or stereo\n"
@@ -39,31 +38,6 @@ static const char usage[] =
     "  --gain DB   scales every imported value (default -8, which keeps dense songs\n"
     "              of 32 voices below full scale; -60..60)\n";
 
-// The programs whose notes the song sounds (outside channel 10, which the
-// synthesizer leaves silent), as the show's sequencer plays it.
-static bool ProgramsTheSongUses(const char* song, std::vector<int>* programs) {
-  std::vector<unsigned char> bytes;
-  if (!ReadBytes(song, &bytes)) {
-    std::fprintf(stderr, "insbuild: --programs all-used: %s cannot be read\n", Escaped(song).text);
-    return false;
-  }
-  SongUse use;
-  if (!SongUseOf(bytes.data(), static_cast<int32_t>(bytes.size()), &use)) {
-    std::fprintf(stderr,
-                 "insbuild: --programs all-used: %s is no format 0 MIDI song (midiconv converts it)\n",
-                 Escaped(song).text);
-    return false;
-  }
-  for (int p = 0; p < 128; ++p)
-    if (use.programs[p]) programs->push_back(p);
-  if (programs->empty()) {
-    std::fprintf(stderr, "insbuild: --programs all-used: %s sounds no note outside channel 10\n",
-                 Escaped(song).text);
-    return false;
-  }
-  return true;
-}
-
 int main(int argc, char** argv) {
   std::string font, description, output;
   Sf2ImportOptions options;
@@ -76,7 +50,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--soundfont" && i + 1 < argc) {
       font = argv[++i];
     } else if (arg == "--programs" && i + 2 < argc && std::string(argv[i + 1]) == "all-used") {
-      if (!ProgramsTheSongUses(argv[i + 2], &options.programs)) return 1;
+      std::string error;
+      if (!ProgramsTheSongUses(argv[i + 2], &options.programs, &error)) {
+        std::fprintf(stderr, "insbuild: --programs all-used: %s\n", Escaped(error.c_str()).text);
+        return 1;
+      }
       i += 2;
     } else if (arg == "--programs") {
       std::vector<std::string> words;
