@@ -153,7 +153,9 @@ void Sound() {
     SUSTAIN = 37,
     KEYS = 43,
     SAMPLE = 53,
-    MODES = 54
+    MODES = 54,
+    SCALE_TUNING = 56,
+    ROOT_KEY = 58
   };
   auto tone = [](int frames, int period) {
     std::vector<int16_t> values(static_cast<size_t>(frames));
@@ -171,6 +173,9 @@ void Sound() {
        BuildSf2({left, right, strike},
                 {{0, {{{PAN, -500}, {MODES, 1}, {SAMPLE, 0}}, {{PAN, 500}, {MODES, 1}, {SAMPLE, 1}}}},
                  {38, {{{SAMPLE, 2}}}}}));
+  // A layer tuned so far up that it passes its whole sample in one frame (refused).
+  Seed("sf2", "tuned_past_end.sf2",
+       BuildSf2({held, strike}, {{9, {heldZone, {{ROOT_KEY, 0}, {SCALE_TUNING, 2000}, {SAMPLE, 1}}}}}));
 }
 
 void Packed() {

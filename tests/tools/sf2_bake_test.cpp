@@ -195,7 +195,8 @@ TEST(Sf2BakeTest, ALayerTunedFarDownDoesNotLengthenTheSampleWithoutEnd) {
 
 // Tunings no sample can hold are refused by program, before any frame is
 // baked: a loop repeating faster than the mixer's rate, a loop slowed so far
-// that it would end minutes in, and a rate beyond any number.
+// that it would end minutes in, a rate beyond any number, and one so high that
+// a layer's whole sample passes within one frame (stepping past its end).
 TEST(Sf2BakeTest, LayersNoSampleCanHoldAreRefusedByProgram) {
   InTempDir inTemp;
   Sample shortLoop{"short", Tone(64, {{441, 8000}}), 8, 12};
@@ -204,6 +205,7 @@ TEST(Sf2BakeTest, LayersNoSampleCanHoldAreRefusedByProgram) {
   const Zone loopedDown = {{COARSE_TUNE, -120}, {SAMPLE_MODES, 1}, {SAMPLE_ID, 1}};
   const Zone atKey = {{SAMPLE_ID, 0}};
   const Zone offTheScale = {{ROOT_KEY, 0}, {SCALE_TUNING, 32767}, {SAMPLE_ID, 0}};
+  const Zone pastItsEnd = {{ROOT_KEY, 0}, {SCALE_TUNING, 2000}, {SAMPLE_ID, 0}};  // a hundred octaves up
   const struct {
     std::vector<Zone> zones;
     const char* error;
@@ -211,6 +213,7 @@ TEST(Sf2BakeTest, LayersNoSampleCanHoldAreRefusedByProgram) {
       {{loopedUp}, "program 7 loops faster than a sample at the mixer's rate can repeat"},
       {{loopedDown, atKey}, "program 7 has a loop that would end more than 30 s into its sample"},
       {{offTheScale}, "program 7 is tuned beyond any playable rate"},
+      {{pastItsEnd, atKey}, "program 7 is tuned beyond any playable rate"},
   };
   for (const auto& c : cases) {
     std::string path = WriteBytes("font.sf2", Font({shortLoop, longLoop}, {{7, c.zones}})), error;

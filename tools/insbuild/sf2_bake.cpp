@@ -127,6 +127,9 @@ struct LayerReader {
   }
   // The value at the layer's position, which then moves on by the pitch at t seconds.
   bool Next(double t, double* value) {
+    // A loop stepped by more than any number (a rate near the largest double
+    // times the pitch envelope's bend) has no position left.
+    if (!(position < double(frames.size()))) return false;
     const int64_t i = int64_t(position);
     int64_t next = i + 1;
     if (layer.loops && next >= layer.loopEnd) next = layer.loopStart;

@@ -251,8 +251,11 @@ struct Importer {
         layer.frames[size_t(f - start)] = float(int16_t(LoadLe16(font.smpl.data + 2 * f)));
       layer.rate = sampleRate * std::pow(2.0, cents / 1200);
       // Tunings far outside any key (a scale tuning of thousands of cents a
-      // key) leave no rate a sample can be played at.
-      if (!std::isfinite(layer.rate) || layer.rate < 1)
+      // key) leave no rate a sample can be played at: none at all, or one
+      // that passes a whole sample without loop within one frame of the
+      // baked rate (a loop too fast is refused by the baking).
+      if (!std::isfinite(layer.rate) || layer.rate < 1 ||
+          (!loops && layer.rate > SF2_BAKE_MAX_RATE * double(layer.frames.size())))
         return Fail(program, "is tuned beyond any playable rate");
       layer.loops = loops;
       layer.loopStart = loops ? loopStart - start : 0;
