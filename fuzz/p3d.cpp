@@ -1,8 +1,8 @@
 // Fuzzes the P3D loader and, for files it accepts, one transform and draw of
 // the set and its hierarchical draw at three times: the input is written to a
 // file in the process's private folder, which also holds the engine's fixed
-// files and is the current folder while a run lasts; each run starts a fresh
-// heap and engine.
+// files and is the current folder while a run lasts; each run starts on a
+// fresh heap and a started engine (show_fuzz.h's copy of it).
 #include <unistd.h>
 
 #include <cstddef>
@@ -19,10 +19,11 @@
 #include "pd3d/pd3d.h"
 #include "pd3d/transform_chain.h"
 #include "raster/raster.h"
+#include "show_fuzz.h"
 
 namespace {
 
-constexpr int WIDTH = 64, HEIGHT = 48;
+constexpr int WIDTH = show_fuzz::WIDTH, HEIGHT = show_fuzz::HEIGHT;
 
 void WriteFile(const char* name, const std::vector<unsigned char>& bytes) {
   std::FILE* f = std::fopen(name, "wb");
@@ -77,9 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FileLayerReset();
   StackHeapReset();
-  StackHeapInit(STACK_HEAP_SIZE, true);
   RasterReset();
-  if (!Pd3dInit(WIDTH, HEIGHT)) std::abort();
+  if (!show_fuzz::StartPd3d()) std::abort();
   WriteFile("input.p3d", std::vector<unsigned char>(data, data + size));
   CheckP3dFile("input.p3d", ProblemSink{[](void*, const char*) {}, nullptr});  // check mode's reading
   pd3d_object set{};

@@ -139,20 +139,29 @@ inline void ResetShow() {
   ScriptStateReset();
 }
 
-// A fresh show on a started 3D engine (the first call starts it, later calls
-// put its copy back); false when it cannot start (which the target ignores).
+// The heap and the 3D engine as Pd3dInit(WIDTH, HEIGHT) leaves them, after the
+// caller has reset them: the first call starts the engine (from the fixed
+// files in the current folder) and keeps its copy, later calls put the copy
+// back. False when the engine cannot start.
+inline bool StartPd3d() {
+  static StartedEngine started;
+  StackHeapInit(STACK_HEAP_SIZE, true);
+  if (started.started) {
+    RestoreStartedEngine(started);
+    return true;
+  }
+  if (!Pd3dInit(WIDTH, HEIGHT)) return false;
+  started = CopyStartedEngine();
+  return true;
+}
+
+// A fresh show on a started 3D engine; false when it cannot start (which the
+// target ignores).
 inline bool StartEngines() {
   PrepareOnce();
   Failed() = false;
   ResetShow();
-  StackHeapInit(STACK_HEAP_SIZE, true);
-  static StartedEngine started;
-  if (started.started) {
-    RestoreStartedEngine(started);
-  } else {
-    if (!Pd3dInit(WIDTH, HEIGHT)) return false;
-    started = CopyStartedEngine();
-  }
+  if (!StartPd3d()) return false;
   SetScriptFrameSize(WIDTH, HEIGHT);
   auto* frame1 = static_cast<uint32_t*>(pmalloc(WIDTH * HEIGHT * 4));
   auto* frame2 = static_cast<uint32_t*>(pmalloc(WIDTH * HEIGHT * 4));
