@@ -130,15 +130,6 @@ inline void RestoreStartedEngine(const StartedEngine& copy) {
   raster = copy.raster;
 }
 
-// Forgets the last input's show: every module back to a fresh process's state.
-inline void ResetShow() {
-  FileLayerReset();
-  StackHeapReset();
-  RasterReset();
-  Pd3dStateReset();
-  ScriptStateReset();
-}
-
 // The heap and the 3D engine as Pd3dInit(WIDTH, HEIGHT) leaves them, after the
 // caller has reset them: the first call starts the engine (from the fixed
 // files in the current folder) and keeps its copy, later calls put the copy
@@ -160,7 +151,7 @@ inline bool StartPd3d() {
 inline bool StartEngines() {
   PrepareOnce();
   Failed() = false;
-  ResetShow();
+  ResetShowModules();  // the last input's show forgotten by every module
   if (!StartPd3d()) return false;
   SetScriptFrameSize(WIDTH, HEIGHT);
   auto* frame1 = static_cast<uint32_t*>(pmalloc(WIDTH * HEIGHT * 4));
