@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -345,7 +346,14 @@ int ShellMain(int argc, char** argv) {
     return EXIT_OK;
   }
   if (options.directory && chdir(options.directory) != 0) {
-    std::fprintf(stderr, "velmora: can't change to %s\n", options.directory);
+    const int why = errno;
+    std::error_code unused;
+    // ENOTDIR also names a file met on the way (FILE/below), where nothing of that name exists.
+    const bool exists = std::filesystem::exists(options.directory, unused);
+    std::fprintf(stderr, "velmora: can't change to %s: %s\n", options.directory,
+                 why == ENOENT || (why == ENOTDIR && !exists) ? "it does not exist"
+                 : why == ENOTDIR                             ? "it is not a folder"
+                                                              : std::strerror(why));
     return EXIT_FAILED;
   }
   if (options.mode == SHOW_MODE_NEW) return WriteNewShow(options.newShow);

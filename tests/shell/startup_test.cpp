@@ -110,10 +110,15 @@ TEST_F(StartupTest, CommandLineErrorsHelpAndVersion) {
   EXPECT_EQ(RunProgram(dir, "--size 800x600").status, 2);
   EXPECT_EQ(RunProgram(dir, "--help").status, 0);
   EXPECT_EQ(RunProgram(dir, "--version").status, 0);
-  ProgramResult missing = RunProgram(dir, "-C no-such-folder --headless");
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.output.find("no-such-folder"), std::string::npos) << missing.output;
   std::ofstream(dir / "plain-file") << "x";
+  for (const char* folder : {"no-such-folder", "plain-file", "plain-file/below"}) {
+    ProgramResult missing = RunProgram(dir, std::string("-C ") + folder + " --headless");
+    EXPECT_EQ(missing.status, 1);
+    const std::string why = std::string(folder) == "plain-file" ? "it is not a folder" : "it does not exist";
+    EXPECT_NE(missing.output.find(std::string("velmora: can't change to ") + folder + ": " + why),
+              std::string::npos)
+        << missing.output;
+  }
   ProgramResult unwritable = RunProgram(dir, "--capture plain-file/frames");
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_NE(unwritable.output.find("Can't make the capture folder plain-file/frames"), std::string::npos)
