@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/counted.h"
 #include "platform/dialog_font.h"
 #include "platform/headless/headless_video.h"
 #include "platform/offline/png_writer.h"
@@ -112,7 +113,8 @@ int SheetFinish() {
     std::fprintf(stderr, "velmora: the sheet could not be written to %s\n", s.path);
     return 0;
   }
-  std::fprintf(stderr, "sheet: %s, %zu pictures every %.2f s (%dx%d)\n", s.path, s.thumbs.size(),
-               StepSeconds(s.everySteps), l.width, l.height);
+  std::fprintf(stderr, "sheet: %s, %s every %.2f s (%dx%d)\n", s.path,
+               Counted(static_cast<long long>(s.thumbs.size()), "picture").c_str(), StepSeconds(s.everySteps),
+               l.width, l.height);
   return 1;
 }

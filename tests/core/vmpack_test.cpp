@@ -83,6 +83,15 @@ TEST_F(VmpackTest, CreateListExtractVerify) {
   EXPECT_EQ(Slurp("out/test.scr"), text);
   EXPECT_EQ(Slurp("out/extra.txt"), "loose");
 
+  // One member is counted as one.
+  EXPECT_EQ(Vmpack("create one.vm extra.txt").output, "one.vm: 1 member\n");
+  EXPECT_NE(Vmpack("verify one.vm").output.find("one.vm: 1 member OK"), std::string::npos);
+  EXPECT_EQ(Vmpack("extract one.vm single").output, "wrote 1 member into single\n");
+  EXPECT_NE(
+      Vmpack("extract one.vm single")
+          .output.find("'single': 1 of the archive's members is already there (extra.txt): nothing written"),
+      std::string::npos);
+
   // The engine finds the members under "data.vm".
   std::filesystem::rename("pack.vm", ARCHIVE_FILE_NAME);
   FileHandle* h = FileOpen("TEST.SCR", "rb");

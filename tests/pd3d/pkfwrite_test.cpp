@@ -87,9 +87,8 @@ TEST_F(PkfWriteTest, CommandLine) {
             std::make_pair(1, std::string("pkfwrite: unknown option '--bogus' (see --help)\n")));
   EXPECT_EQ(run("only-one").first, 1);
   std::ofstream("keys.txt") << "position 0 0 0 0\ntarget 0 0 1 0\n";
-  EXPECT_EQ(
-      run("keys.txt out.pkf"),
-      std::make_pair(0, std::string("pkfwrite: wrote out.pkf: 1 position keys, 1 target keys (PDK2)\n")));
+  EXPECT_EQ(run("keys.txt out.pkf"),
+            std::make_pair(0, std::string("pkfwrite: wrote out.pkf: 1 position key, 1 target key (PDK2)\n")));
   EXPECT_EQ(std::filesystem::file_size("out.pkf"), 4u + 4 + 16 + 4 + 20);
   std::ofstream("bad.txt") << "target 0 0 1 0\n";
   EXPECT_EQ(

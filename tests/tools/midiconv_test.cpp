@@ -277,9 +277,9 @@ TEST(MidiConvTest, InfoDescribesTheSongAsTheShowPlaysIt) {
   EXPECT_EQ(SongInfoText(info),
             "division 96; length 3.50 s (480 ticks), as the show's sequencer plays it\n"
             "tempo at 2.00 s (tick 192): 120 beats per minute (500000 us per quarter)\n"
-            "channel 0: 1 notes, programs 5, 7\n"
-            "channel 1: 1 notes, programs 33\n"
-            "channel 9: 1 notes (drums: the show plays no notes on it)\n"
+            "channel 0: 1 note, programs 5, 7\n"
+            "channel 1: 1 note, program 33\n"
+            "channel 9: 1 note (drums: the show plays no notes on it)\n"
             "marker 4 at 3.00 s (tick 384)\n");
   EXPECT_DOUBLE_EQ(SongSecondsAt(info, 288), 2.5);
   EXPECT_FALSE(DescribeSong(std::vector<uint8_t>{'M', 'T', 'h', 'd'}, &info, &error));

@@ -348,6 +348,10 @@ TEST(Sf2BakeTest, ProgramsAllUsedTakesWhatTheSongSounds) {
     at += INS_RECORD_SIZE + size_t(r.sampleLength);
   }
   EXPECT_EQ(programs, (std::vector<int>{5, 33}));
+  ASSERT_EQ(std::system((tool + " --soundfont " + font + " --programs 33 " + out + " > " + log).c_str()), 0);
+  text = ReadBytes(log);
+  EXPECT_NE(std::string(text.begin(), text.end()).find("insbuild: wrote " + out + ": 1 instrument, "),
+            std::string::npos);
   const std::string silent = WriteBytes("silent.mid", std::vector<uint8_t>(song.begin(), song.begin() + 22));
   EXPECT_NE(std::system(
                 (tool + " --soundfont " + font + " --programs all-used " + silent + " " + out + " 2> " + log)

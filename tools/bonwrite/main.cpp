@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bone_description.h"
+#include "core/counted.h"
 #include "core/escape.h"
 #include "core/stackheap.h"
 #include "lib/bon_writer.h"
@@ -47,9 +48,11 @@ int WriteOrReport(const std::string& path, const std::vector<unsigned char>& byt
 std::string WrittenLine(const BoneDescription& d, const char* bon, const char* anm) {
   size_t carried = 0;
   for (const BonOutPair& p : d.bon.pairs) carried += p.vertices.size();
-  std::string line = "bonwrite: wrote " + std::string(bon) + ": " + std::to_string(d.bon.bones.size()) +
-                     " bones, " + std::to_string(d.bon.pairs.size()) + " pairs carrying " +
-                     std::to_string(carried) + " vertices";
+  const auto count = [](size_t n, const char* one, const char* many = nullptr) {
+    return Counted(static_cast<long long>(n), one, many);
+  };
+  std::string line = "bonwrite: wrote " + std::string(bon) + ": " + count(d.bon.bones.size(), "bone") + ", " +
+                     count(d.bon.pairs.size(), "pair") + " carrying " + count(carried, "vertex", "vertices");
   for (size_t i = 0; i < d.autoTaken.size(); ++i) {
     const BonOutPair& p = d.bon.pairs[static_cast<size_t>(d.autoTaken[i].first)];
     line += (i == 0 ? "; auto: " : ", ") + d.bon.bones[static_cast<size_t>(p.boneA)].name + "-" +
@@ -59,8 +62,8 @@ std::string WrittenLine(const BoneDescription& d, const char* bon, const char* a
   size_t keys = 0;
   for (const AnmOutBoneTrack& t : d.anm.boneTracks) keys += t.keys.size();
   for (const AnmOutPairTrack& t : d.anm.pairTracks) keys += t.keys.size();
-  return line + "; " + anm + ": " + std::to_string(d.anm.boneTracks.size()) + " bone tracks, " +
-         std::to_string(d.anm.pairTracks.size()) + " pair tracks, " + std::to_string(keys) + " keys";
+  return line + "; " + anm + ": " + count(d.anm.boneTracks.size(), "bone track") + ", " +
+         count(d.anm.pairTracks.size(), "pair track") + ", " + count(keys, "key");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/counted.h"
 #include "core/escape.h"
 #include "insbuild/description.h"
 #include "insbuild/sf2_import.h"
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
   }
   size_t bytes = 0;
   for (const InsInstrumentData& instrument : instruments) bytes += instrument.sample.size();
-  std::printf("insbuild: wrote %s: %zu instruments, %zu bytes of samples\n", output.c_str(),
-              instruments.size(), bytes);
+  std::printf("insbuild: wrote %s: %s, %s of samples\n", output.c_str(),
+              Counted(static_cast<long long>(instruments.size()), "instrument").c_str(),
+              Counted(static_cast<long long>(bytes), "byte").c_str());
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compile_level.h"
+#include "core/counted.h"
 #include "core/escape.h"
 #include "core/stackheap.h"
 
@@ -50,7 +51,9 @@ int main(int argc, char** argv) {
                  "mapc: %s:%d: warning: this box joins no box the player start can reach: an unreachable "
                  "room\n",
                  Escaped(argv[1]).text, compiled.level.boxes[static_cast<size_t>(box)].line);
-  std::printf("mapc: wrote %s: %zu leaves, %zu faces, %zu portals\n", argv[2], compiled.map.leaves.size() - 1,
-              compiled.file.faces.size(), compiled.map.portals.size());
+  std::printf("mapc: wrote %s: %s, %s, %s\n", argv[2],
+              Counted(static_cast<long long>(compiled.map.leaves.size() - 1), "leaf", "leaves").c_str(),
+              Counted(static_cast<long long>(compiled.file.faces.size()), "face").c_str(),
+              Counted(static_cast<long long>(compiled.map.portals.size()), "portal").c_str());
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/counted.h"
 #include "core/escape.h"
 #include "lib/read_bytes.h"
 #include "lib/write_bytes.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (info) {
-    std::printf("%s: format %d, %d tracks; ", files[0], stats.format, stats.tracks);
+    std::printf("%s: format %d, %s; ", files[0], stats.format, Counted(stats.tracks, "track").c_str());
     std::fputs(SongInfoText(song).c_str(), stdout);
     if (song.tempos.empty())
       std::printf(
@@ -144,7 +145,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "midiconv: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
-  std::printf("%s: format %d, %d tracks, division %d -> %s: format 0, %zu events\n", files[0], stats.format,
-              stats.tracks, stats.division, files[1], stats.events);
+  std::printf("%s: format %d, %s, division %d -> %s: format 0, %s\n", files[0], stats.format,
+              Counted(stats.tracks, "track").c_str(), stats.division, files[1],
+              Counted(static_cast<long long>(stats.events), "event").c_str());
   return 0;
 }

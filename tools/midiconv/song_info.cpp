@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/counted.h"
 #include "sound/midi_track.h"
 #include "sound/sequencer.h"
 #include "sound/song_walk.h"
@@ -78,7 +79,10 @@ std::string SongInfoText(const SongInfo& info) {
     if (ch.notes == 0 && ch.programs.empty()) continue;
     std::string programs;
     for (int p : ch.programs) programs += (programs.empty() ? "" : ", ") + std::to_string(p);
-    text += Line("channel %d: %d notes%s%s%s\n", c, ch.notes, programs.empty() ? "" : ", programs ",
+    text += Line("channel %d: %s%s%s%s\n", c, Counted(ch.notes, "note").c_str(),
+                 programs.empty()          ? ""
+                 : ch.programs.size() == 1 ? ", program "
+                                           : ", programs ",
                  programs.c_str(), c == MIDI_DRUM_CHANNEL ? " (drums: the show plays no notes on it)" : "");
   }
   for (const SongMarker& m : info.markers)

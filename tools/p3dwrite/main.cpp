@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/counted.h"
 #include "core/escape.h"
 #include "core/stackheap.h"
 #include "description.h"
@@ -80,9 +81,7 @@ std::string WrittenLine(const P3dOutFile& file, const char* path) {
     faces += o.faces.size();
     keys += static_cast<size_t>(o.keyCount);
   }
-  const auto count = [](size_t n, const char* what) {
-    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-  };
+  const auto count = [](size_t n, const char* what) { return Counted(static_cast<long long>(n), what); };
   return "p3dwrite: wrote " + std::string(path) + ": " + count(file.objects.size(), "object") + " (" +
          count(models, "model") + "), " + count(faces, "face") + ", " + count(keys, "key");
 }

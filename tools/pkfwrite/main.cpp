@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/counted.h"
 #include "core/escape.h"
 #include "key_list.h"
 #include "lib/write_bytes.h"
@@ -54,8 +55,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pkfwrite: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
-  std::printf("pkfwrite: wrote %s: %d position keys, %d target keys (%.4s)\n", paths[1].c_str(),
-              static_cast<int>(file.position.values[0].size()),
-              static_cast<int>(file.target.values[0].size()), file.magic);
+  std::printf("pkfwrite: wrote %s: %s, %s (%.4s)\n", paths[1].c_str(),
+              Counted(static_cast<long long>(file.position.values[0].size()), "position key").c_str(),
+              Counted(static_cast<long long>(file.target.values[0].size()), "target key").c_str(),
+              file.magic);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/counted.h"
 #include "core/escape.h"
 
 namespace fs = std::filesystem;
@@ -86,8 +87,8 @@ int ExtractArchive(const std::string& archivePath, const std::string& targetName
       std::string names;
       for (size_t i = 0; i < found.size() && i < NAMED_MAX; ++i) names += (i ? ", " : "") + found[i];
       if (found.size() > NAMED_MAX) names += ", ...";
-      return Fail(target.string(), std::to_string(found.size()) +
-                                       " of the archive's members are already there (" + names +
+      return Fail(target.string(), std::to_string(found.size()) + " of the archive's members " +
+                                       (found.size() == 1 ? "is" : "are") + " already there (" + names +
                                        "): nothing written; --overwrite replaces them");
     }
   }
@@ -104,6 +105,7 @@ int ExtractArchive(const std::string& archivePath, const std::string& targetName
     ++written;
     return true;
   });
-  if (status == 0) std::printf("wrote %d members into %s\n", written, target.string().c_str());
+  if (status == 0)
+    std::printf("wrote %s into %s\n", Counted(written, "member").c_str(), target.string().c_str());
   return status;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/archive.h"
+#include "core/counted.h"
 #include "core/escape.h"
 #include "core/file.h"
 #include "core/stackheap.h"
@@ -90,7 +91,7 @@ int Create(const std::vector<std::string>& args) {
     std::fprintf(stderr, "vmpack: %s\n", Escaped(error.c_str()).text);
     return 1;
   }
-  std::printf("%s: %zu members\n", args[0].c_str(), members.size());
+  std::printf("%s: %s\n", args[0].c_str(), Counted(static_cast<long long>(members.size()), "member").c_str());
   return 0;
 }
 
@@ -134,7 +135,7 @@ int Verify(const std::vector<std::string>& args) {
     return true;
   });
   if (named > 0) status = 1;
-  if (status == 0) std::printf("%s: %d members OK\n", args[0].c_str(), members);
+  if (status == 0) std::printf("%s: %s OK\n", args[0].c_str(), Counted(members, "member").c_str());
   return status;
 }
 
