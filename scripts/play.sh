@@ -15,8 +15,8 @@ echo "No display: capturing the show to capture/" >&2
 "$build/velmora" -C "$build/demo-vm" --capture "$PWD/capture" --overwrite "$@"
 echo "frames: $PWD/capture/frame_*.png (50 a second)" >&2
 echo "sound:  $PWD/capture/audio.wav" >&2
-if [ -f capture/video.mp4 ]; then
-  echo "video:  $PWD/capture/video.mp4" >&2
-else
+# velmora itself names the video it made ("video: ...") and says why one failed; only a
+# missing ffmpeg is said here.
+if [ ! -f capture/video.mp4 ] && ! command -v ffmpeg >/dev/null; then
   echo "video:  none (install ffmpeg for capture/video.mp4)" >&2
 fi
