@@ -78,6 +78,7 @@ struct VideoLock {
 struct VideoBackend {
   const char* name;
   void (*desktopSize)(int32_t* width, int32_t* height);
+  int (*hasDisplay)();                                                    // 0: no window can open; optional
   int (*createWindow)(const VideoWindowDesc& desc);                       // 1, or 0 when no window
   void (*moveWindow)(int32_t left, int32_t top);                          // optional
   void (*showWindow)();                                                   // optional

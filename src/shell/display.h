@@ -9,6 +9,9 @@
 // Chooses the backend before DisplayInit (the SDL one unless told otherwise).
 void DisplaySelectBackend(const VideoBackend& backend);
 
+// 0 when the window backend finds no display to open a window on.
+int DisplayPresent();
+
 // Stores the settings, creates the window and its surfaces: 1, or 0 after
 // showing what failed.
 int DisplayInit(const VideoImage& icon, int32_t width, int32_t height, int32_t bpp, int32_t windowed);

@@ -139,6 +139,11 @@ int InitWindow(const VideoBackend& b, const VideoWindowDesc& desc) {
 
 }  // namespace
 
+int DisplayPresent() {
+  const VideoBackend& b = *shellState.display.backend;
+  return !b.hasDisplay || b.hasDisplay();
+}
+
 void DisplaySelectBackend(const VideoBackend& backend) { shellState.display.backend = &backend; }
 
 int CheckPixelFormat(const VideoPixelFormat& format) {

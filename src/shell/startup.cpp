@@ -275,6 +275,13 @@ int RunShow(const ShellOptions& o) {
     }
   }
 
+  // Without a display the window cannot open: say so before the sound device is asked for.
+  if (o.mode == SHOW_MODE_NORMAL && !o.showDialog && !DisplayPresent()) {
+    std::fprintf(stderr,
+                 "velmora: no display to open the window on (--headless, --capture and --video run "
+                 "without one)\n");
+    return EXIT_FAILED;
+  }
   if (!SoundStartup()) {
     ErrorBox("No sound device found!");
     return EXIT_FAILED;

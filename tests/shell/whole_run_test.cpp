@@ -285,7 +285,8 @@ TEST_F(WholeRunTest, WithoutADisplayTheLauncherAndTheWindowSaySo) {
     const char* message;
   };
   for (const Case& c : {Case{"", "Can't open the launcher dialog: no display?"},
-                        Case{"--window", "the output window could not be created"}}) {
+                        Case{"--window", "velmora: no display to open the window on (--headless"},
+                        Case{"--fullscreen --size 320x240", "velmora: no display to open the window on"}}) {
     const std::string command = "cd '" + dir.string() +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11,offscreen "
                                 "SDL_AUDIODRIVER=dummy timeout 20 '" +
@@ -295,7 +296,12 @@ TEST_F(WholeRunTest, WithoutADisplayTheLauncherAndTheWindowSaySo) {
     ASSERT_TRUE(WIFEXITED(raw)) << c.options;
     EXPECT_EQ(WEXITSTATUS(raw), 1) << c.options;
     const std::vector<unsigned char> output = ReadFile(dir / "output.txt");
-    EXPECT_NE(std::string(output.begin(), output.end()).find(c.message), std::string::npos) << c.options;
+    const std::string text(output.begin(), output.end());
+    EXPECT_NE(text.find(c.message), std::string::npos) << c.options << '\n' << text;
+    // Said before anything of the show starts: no sound device is asked for, no heap set up.
+    if (c.options[0]) {
+      EXPECT_EQ(text.find("heap allocated"), std::string::npos) << text;
+    }
   }
 }
 

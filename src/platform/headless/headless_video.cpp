@@ -131,6 +131,7 @@ void CapturePointer(int32_t on) { headlessVideo.pointerCaptured = on; }
 constexpr VideoBackend headlessBackend = {
     .name = "headless",
     .desktopSize = DesktopSize,
+    .hasDisplay = nullptr,  // its window is memory: always there
     .createWindow = CreateWindow,
     .moveWindow = MoveWindow,
     .showWindow = ShowWindow,

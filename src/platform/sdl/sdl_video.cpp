@@ -27,6 +27,9 @@ void DesktopSize(int32_t* width, int32_t* height) {
   }
 }
 
+// SDL falls back to a driver without a display when none is there.
+int HasDisplay() { return SdlVideoInit() && !SdlFellBackToNoDisplay(); }
+
 }  // namespace
 
 void SdlSetWindowIcon(SDL_Window* window, const VideoImage& icon) {
@@ -191,6 +194,7 @@ void DestroyWindow() {
 constexpr VideoBackend sdlBackend = {
     .name = "sdl",
     .desktopSize = DesktopSize,
+    .hasDisplay = HasDisplay,
     .createWindow = CreateWindow,
     .moveWindow = MoveWindow,
     .showWindow = ShowWindow,
