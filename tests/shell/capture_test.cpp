@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_files.h"
 #include "run_program.h"
+#include "show_folder.h"
 
 namespace {
 
@@ -32,21 +32,12 @@ std::map<std::string, std::string> Contents(const fs::path& dir) {
   return files;
 }
 
-int CountFrames(const fs::path& dir) {
-  int n = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) n += entry.path().extension() == ".png";
-  return n;
-}
-
-class CaptureTest : public ::testing::Test {
+class CaptureTest : public ShowFolderTest {
  protected:
   void SetUp() override {
-    dir = TestFolder("capture");
-    WriteEngineFiles(dir);
+    ShowFolderTest::SetUp();
     Script("10.0\nTerminate()\n");
   }
-  void Script(const char* text) { std::ofstream(dir / "test.scr") << text; }
-  fs::path dir;
 };
 
 TEST_F(CaptureTest, AnEarlierRunsFilesAreRefusedUnlessOverwriteReplacesThemAlone) {

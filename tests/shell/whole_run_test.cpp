@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine_files.h"
 #include "lib/archive_writer.h"
 #include "run_program.h"
+#include "show_folder.h"
 
 namespace {
 
@@ -26,21 +26,7 @@ void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-int CountFrames(const fs::path& dir) {
-  int n = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) n += entry.path().extension() == ".png";
-  return n;
-}
-
-class WholeRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = TestFolder("whole_run");
-    WriteEngineFiles(dir);  // each test writes its own script
-  }
-  void Script(const char* text) { std::ofstream(dir / "test.scr") << text; }
-  fs::path dir;
-};
+using WholeRunTest = ShowFolderTest;  // each test writes its own script
 
 TEST_F(WholeRunTest, FramesEveryStepAndExactSoundLengthByteForByteTheSameEachRun) {
   Script("10.0\nTerminate()\n");
