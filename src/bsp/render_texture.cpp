@@ -4,6 +4,7 @@
 // first row, the row below it its last one. The world-face filler reads no row
 // outside the block (see PdDrawPolyNearest).
 
+#include <algorithm>
 #include <cstring>
 
 #include "bsp/bsp_world.h"
@@ -16,14 +17,31 @@ namespace {
 // powers of two, and right for sides that are multiples of 16 only.
 int32_t Wrap(int32_t v, int32_t n) { return ((v % n) + n) % n; }
 
+// Pads image row columns w ... W - 1 with the row's first texel.
+void PadRow(uint32_t* row, int32_t w, int32_t W) { std::fill(row + w, row + W, row[0]); }
+
+// A constant level repeats the texture: a row repeats itself every texture
+// width and the rows repeat every texture height, so only the first of each
+// are looked up and the rest copied (padding included).
 void FillConstant(const SurfaceSource& src, const uint32_t* colours, const int32_t* column, uint32_t* rows,
                   int32_t W) {
-  for (int32_t y = 0; y < src.h; ++y) {
+  const int32_t period = src.textureWidth, looked = std::min(src.w, period);
+  const int32_t distinct = std::min(src.h, src.textureHeight);
+  for (int32_t y = 0; y < distinct; ++y) {
     const uint8_t* texels = src.texture + Wrap(src.t0 + y, src.textureHeight) * src.textureWidth;
     uint32_t* out = rows + y * W;
-    for (int32_t x = 0; x < src.w; ++x) out[x] = colours[texels[column[x]]];
+    for (int32_t x = 0; x < looked; ++x) out[x] = colours[texels[column[x]]];
+    for (int32_t x = looked; x < src.w; x += period)
+      std::memcpy(out + x, out + x - period, static_cast<size_t>(std::min(period, src.w - x)) * 4);
+    PadRow(out, src.w, W);
   }
+  for (int32_t y = distinct; y < src.h; ++y)
+    std::memcpy(rows + y * W, rows + (y - src.textureHeight) * W, static_cast<size_t>(W) * 4);
 }
+
+// The level of an 8.8 light value: the rounded-down step can take a value
+// next to level 0 just below it.
+inline int32_t LightLevel(int32_t value) { return value < 0 ? 0 : (value >> 8) & 0xFF; }
 
 // Light samples are one per block corner, rows of (w / B) bytes.
 void FillLit(const SurfaceSource& src, const uint32_t* brightmap, const int32_t* column, uint32_t* rows,
@@ -39,7 +57,10 @@ void FillLit(const SurfaceSource& src, const uint32_t* brightmap, const int32_t*
   const auto sample = [&](int32_t k) {
     return static_cast<int32_t>(src.light[k < samples ? k : samples - stride + (k - samples) % stride]);
   };
-  for (int32_t j = 0; j < down; ++j)
+  const uint8_t* texelRows[16];  // the texture rows of one row of blocks (B <= 16)
+  for (int32_t j = 0; j < down; ++j) {
+    for (int32_t r = 0; r < B; ++r)
+      texelRows[r] = src.texture + Wrap(src.t0 + j * B + r, src.textureHeight) * src.textureWidth;
     for (int32_t i = 0; i < across; ++i) {
       const int32_t k = j * stride + i;
       const int32_t tl = sample(k), tr = sample(k + 1), bl = sample(k + stride), br = sample(k + stride + 1);
@@ -47,22 +68,30 @@ void FillLit(const SurfaceSource& src, const uint32_t* brightmap, const int32_t*
       const int32_t leftStep = (bl - tl) * scale;
       int32_t step = (tr - tl) * scale;
       const int32_t stepStep = ((br - tr - bl + tl) * scale) >> shift;
+      const int32_t* col = column + i * B;
+      // The block's texels are one run of the texture row unless it wraps inside the block.
+      const bool straight = col[0] + B <= src.textureWidth;
       for (int32_t r = 0; r < B; ++r) {
-        const int32_t y = j * B + r;
-        const uint8_t* texels = src.texture + Wrap(src.t0 + y, src.textureHeight) * src.textureWidth;
-        uint32_t* out = rows + y * W + i * B;
-        const int32_t* col = column + i * B;
+        const uint8_t* texels = texelRows[r];
+        uint32_t* out = rows + (j * B + r) * W + i * B;
         int32_t value = left;
-        for (int32_t c = 0; c < B; ++c) {
-          // The rounded-down step can take a value next to level 0 just below it.
-          const int32_t level = value < 0 ? 0 : (value >> 8) & 0xFF;
-          out[c] = brightmap[level * 256 + texels[col[c]]];
-          value += step;
+        if (straight) {
+          const uint8_t* run = texels + col[0];
+          for (int32_t c = 0; c < B; ++c) {
+            out[c] = brightmap[LightLevel(value) * 256 + run[c]];
+            value += step;
+          }
+        } else {
+          for (int32_t c = 0; c < B; ++c) {
+            out[c] = brightmap[LightLevel(value) * 256 + texels[col[c]]];
+            value += step;
+          }
         }
         left += leftStep;
         step += stepStep;
       }
     }
+  }
 }
 
 }  // namespace
@@ -100,13 +129,11 @@ int RenderTexture(const SurfaceSource& src, TexCache& record) {
   for (int32_t x = 1; x < src.w; ++x)
     column[x] = column[x - 1] + 1 == src.textureWidth ? 0 : column[x - 1] + 1;
   uint32_t* rows = record.pixels;
-  if (src.light)
+  if (src.light) {
     FillLit(src, world.brightmap, column, rows, W);
-  else
+    for (int32_t y = 0; y < src.h; ++y) PadRow(rows + y * W, src.w, W);
+  } else {
     FillConstant(src, world.brightmap + (src.level & 0xFF) * 256, column, rows, W);
-  for (int32_t y = 0; y < src.h; ++y) {
-    uint32_t* row = rows + y * W;
-    for (int32_t x = src.w; x < W; ++x) row[x] = row[0];
   }
   std::memcpy(rows - W, rows, static_cast<size_t>(W) * 4);
   std::memcpy(rows + src.h * W, rows + (src.h - 1) * W, static_cast<size_t>(W) * 4);
