@@ -339,17 +339,21 @@ struct PerspSpan {
       i += before * SPAN_RUN;
       runs -= before;
     }
-    for (; runs > 0 && i < c.size; --runs) {
-      const float us = uf, vs = vf;
-      W += 16.0f * c.dwdx;
-      U += 16.0f * c.dudx;
-      V += 16.0f * c.dvdx;
-      uf = U / W;
-      vf = V / W;
-      st.u = RunStep(uf - us, c.rowUp);
-      st.v = RunStep(vf - vs, c.colUp);
-      p = Draw(c, st, i, SPAN_RUN, p, near);
-      i += SPAN_RUN;
+    if (runs > 0 && i < c.size) {
+      // The divides for the end of the next run are issued before this run is
+      // drawn, so that they are done by the time its steps are needed.
+      const float step = 16.0f;
+      float Wn = W + step * c.dwdx, Un = U + step * c.dudx, Vn = V + step * c.dvdx;
+      float un = Un / Wn, vn = Vn / Wn;
+      for (; runs > 0 && i < c.size; --runs) {
+        st.u = RunStep(un - uf, c.rowUp);
+        st.v = RunStep(vn - vf, c.colUp);
+        W = Wn, U = Un, V = Vn, uf = un, vf = vn;
+        Wn = W + step * c.dwdx, Un = U + step * c.dudx, Vn = V + step * c.dvdx;
+        un = Un / Wn, vn = Vn / Wn;
+        p = Draw(c, st, i, SPAN_RUN, p, near);
+        i += SPAN_RUN;
+      }
     }
     const int rest = int(count & 15);
     if (rest > 0) {
