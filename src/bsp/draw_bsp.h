@@ -6,12 +6,26 @@
 
 #include <cstdint>
 
+#include "bsp/bsp_world.h"
+
 // eye = (ex, ey, ez) in engine coordinates; the view is
 // BuildViewMatrix(-ex, -ey, -ez, -ea, -eb, -ec): the universe's camera values.
 void DrawBsp(uint32_t* frame, float ex, float ey, float ez, float ea, float eb, float ec);
 
 // 1 when the point (engine coordinates) is on or behind the plane, 0 in front.
-int SideOf(int32_t plane, const float* point);
+// Inline: the tree walk asks it of every node and of every face of a visible leaf.
+inline int SideOf(int32_t plane, const float* point) {
+  const BspPlane& p = bspWorld.planes[plane];
+  const float file[3] = {point[0], point[2], point[1]};
+  switch (p.type) {
+    case 0:
+    case 1:
+    case 2:
+      return file[p.type] <= p.dist ? 1 : 0;
+    default:
+      return p.normal[0] * file[0] + p.normal[1] * file[1] + p.normal[2] * file[2] - p.dist <= 0.0f ? 1 : 0;
+  }
+}
 int32_t Get_Player_Leaf(int32_t node);
 // Expands the leaf's visible set into bspWorld.visible; -1: every leaf.
 void MarkVisible(int32_t leaf);

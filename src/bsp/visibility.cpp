@@ -6,19 +6,6 @@
 #include "bsp/draw_bsp.h"
 #include "core/engine_exception.h"
 
-int SideOf(int32_t plane, const float* point) {
-  const BspPlane& p = bspWorld.planes[plane];
-  const float file[3] = {point[0], point[2], point[1]};
-  switch (p.type) {
-    case 0:
-    case 1:
-    case 2:
-      return file[p.type] <= p.dist ? 1 : 0;
-    default:
-      return p.normal[0] * file[0] + p.normal[1] * file[1] + p.normal[2] * file[2] - p.dist <= 0.0f ? 1 : 0;
-  }
-}
-
 int32_t Get_Player_Leaf(int32_t node) {
   const BspWorld& w = bspWorld;
   // The load refuses a tree with a cycle, so this walk ends.

@@ -249,7 +249,10 @@ struct NearDepth {
     n.zstep = zstep;
     constexpr int64_t LIMIT = int64_t{1} << 31;
     if (!(depth >= 0.0f)) return n;  // NaN or behind: as the plain conversion has it
-    n.start = depth >= 0x1p62f ? int64_t{1} << 62 : int64_t(std::floor(depth));
+    // Below 2^31 (nearly every span) the 32-bit floor is the same and quicker.
+    n.start = depth < 0x1p31f    ? int64_t{FloorToInt(depth)}
+              : depth >= 0x1p62f ? int64_t{1} << 62
+                                 : int64_t(std::floor(depth));
     if (n.start >= LIMIT) {  // starts too near: up to where the depth comes in range
       n.hi = zstep < 0 ? std::min(count, (n.start - LIMIT) / -int64_t{zstep} + 1) : count;
     } else if (zstep > 0 && n.start + (count - 1) * int64_t{zstep} >= LIMIT) {  // ends too near
