@@ -314,17 +314,31 @@ struct PerspSpan {
     return p;
   }
 
+  // True when the span inside the buffer loses every depth test: its depths,
+  // z0 stepped by zstep, stay in 0 ... 2^31 - 1 (no wrap and no nearest depth,
+  // so their 16-bit values only grow or only fall) and every stored depth is
+  // nearer than the nearer end. Such a span (a face behind nearer ones, drawn
+  // later by the front-to-back walk) is passed without its divides.
+  static bool Hidden(const SpanContext& c, int64_t i, int64_t count, uint32_t z0, uint32_t zstep) {
+    if (i < 0 || i + count > c.size) return false;
+    const int64_t first = int64_t{int32_t(z0)}, last = first + (count - 1) * int64_t{int32_t(zstep)};
+    constexpr int64_t LIMIT = int64_t{1} << 31;
+    if (first < 0 || last < 0 || first >= LIMIT || last >= LIMIT) return false;
+    return AllNearer(c.zbuf + i, count, int16_t(std::max(first, last) >> 16));
+  }
+
   [[gnu::always_inline]] static void Scanline(const SpanContext& c, const EdgeState<NF, NI>& s, int32_t xs,
                                               int64_t count) {
     int64_t i = int64_t{s.ycur} * c.width + xs + c.offset;
     const float px = float(int64_t{xs} + 1) - s.xL;
     float U = s.fL[0] + c.dudx * px, V = s.fL[1] + c.dvdx * px, W = s.fL[2] + c.dwdx * px;
-    float uf = U / W, vf = V / W;
     SpanPos p;
-    p.u = ToPosition(uf, c.rowUp) + c.rowBias;
-    p.v = ToPosition(vf, c.colUp);
     p.z = uint32_t(FloorToInt(W * Z_SCALE));
     SpanSteps st = c.steps;
+    if (Hidden(c, i, count, p.z, st.z)) return;
+    float uf = U / W, vf = V / W;
+    p.u = ToPosition(uf, c.rowUp) + c.rowBias;
+    p.v = ToPosition(vf, c.colUp);
     const NearDepth near = c.nearest ? NearDepth::Of(i, count, W * Z_SCALE, int32_t(st.z)) : NearDepth{};
     int64_t runs = count >> 4;
     if (const int64_t before = i < 0 ? std::min(runs, -i / SPAN_RUN) : 0; before > 0) {

@@ -78,3 +78,19 @@ struct SurfaceRunIn {
   return i;
 #endif
 }
+
+// True when every one of the count depths is nearer than nz (a span whose
+// depths are all at most nz then loses every test).
+inline bool AllNearer(const int16_t* zbuf, int64_t count, int16_t nz) {
+  int64_t k = 0;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi16(nz);
+  for (; k + 8 <= count; k += 8) {
+    const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zbuf + k));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi16(depths, limit)) != 0xFFFF) return false;
+  }
+#endif
+  for (; k < count; ++k)
+    if (zbuf[k] <= nz) return false;
+  return true;
+}
