@@ -176,6 +176,10 @@ void Sound() {
   // A layer tuned so far up that it passes its whole sample in one frame (refused).
   Seed("sf2", "tuned_past_end.sf2",
        BuildSf2({held, strike}, {{9, {heldZone, {{ROOT_KEY, 0}, {SCALE_TUNING, 2000}, {SAMPLE, 1}}}}}));
+  // Repeats of notes, of rests and of nothing (a line whose count alone must be bounded).
+  Seed("song_text", "repeats.txt",
+       Text("division 96\ntempo 0 120\nnotes 0 0 100 C4/0.5 E4+G4/0.5 x4\nnotes 1 2 90 r/1 x3\nnotes 2 4 80 "
+            "x2\n"));
 }
 
 void Packed() {

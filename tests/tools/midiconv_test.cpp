@@ -222,6 +222,7 @@ TEST(MidiConvTest, SongTextRefusesWhatASongCannotHold) {
       {"notes 0 0 100 r/0.001 x2000000000", "1: more than 1048576 notes and rests in the song"},
       {"notes 0 0 100 C4+E4/1 x600000", "1: more than 1048576 notes and rests in the song"},
       {"notes 0 0 100 C4/1 x2.5", "1: 'x2.5' is not a whole number of repeats"},
+      {"notes 0 0 100 x1e88", "1: 'x1e88' repeats more than 1048576 times"},
       {"\nnotes 0 0 100 C4/1e30", "2: beat 1e+30 lies beyond the last tick a song can hold"},
       {"notes 0 3000000 100 C4/1", "1: beat 3e+06 lies beyond the last tick a song can hold"},
       {"marker 1e300 1", "1: beat 1e+300 lies beyond the last tick a song can hold"},

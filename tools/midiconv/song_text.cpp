@@ -112,6 +112,10 @@ bool SongFromText(const std::string& text, std::vector<uint8_t>* midi, std::stri
       if (tokens > SONG_TEXT_MAX_TOKENS)
         return fail("more than " + std::to_string(int(SONG_TEXT_MAX_TOKENS)) +
                     " notes and rests in the song");
+      // A line without notes adds nothing to the count, but its repeats must fit an int too.
+      if (a > SONG_TEXT_MAX_TOKENS)
+        return fail("'" + w.back() + "' repeats more than " + std::to_string(int(SONG_TEXT_MAX_TOKENS)) +
+                    " times");
       repeats = int(a);
       double beat = b;
       for (int r = 0; r < repeats; r++) {
