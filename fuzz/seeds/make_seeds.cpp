@@ -13,6 +13,7 @@
 #include "lib/bon_writer.h"
 #include "lib/camera_writer.h"
 #include "lib/ins_writer.h"
+#include "lib/jpeg_writer.h"
 #include "lib/lzrw3_compress.h"
 #include "lib/midi_writer.h"
 #include "lib/p3d_writer.h"
@@ -70,6 +71,12 @@ void Pictures() {
     Seed(target, "rgb_16x16_topdown.bmp", BuildBmp24(16, 16, Gradient(16, 16), true));
     Seed(target, "grey_13x7.bmp", GreyBmp8(13, 7));
     Seed(target, "grey_64x48.bmp", GreyBmp8(64, 48));
+  }
+  // The JPEG reader's three paths: baseline, progressive (its scans), grey.
+  for (const char* target : {"images", "textures"}) {
+    Seed(target, "rgb_16x16.jpg", BuildJpeg(16, 16, Gradient(16, 16)));
+    Seed(target, "rgb_24x16_progressive.jpg", BuildJpeg(24, 16, Gradient(24, 16), true));
+    Seed(target, "grey_8x8.jpg", BuildJpeg(8, 8, Gradient(8, 8), false, true));
   }
 }
 

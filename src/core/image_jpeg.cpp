@@ -36,6 +36,19 @@ void ReturnToReader(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
 }
 
+// Every scan of a progressive image passes over the whole image, and a scan
+// header takes ten bytes: a small file repeating scans would keep the reader
+// busy for minutes. Images written by tools have at most a few dozen scans.
+constexpr int MAX_SCANS = 256;
+
+// Called by the library while it reads the scans.
+void CountScans(j_common_ptr cinfo) {
+  const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (decompress->input_scan_number <= MAX_SCANS) return;
+  SetImageProblem("has more than %i scans", MAX_SCANS);
+  ERREXIT(cinfo, JERR_NOT_COMPILED);
+}
+
 void SourceInit(j_decompress_ptr) {}
 void SourceTerm(j_decompress_ptr) {}
 
@@ -95,7 +108,16 @@ uint32_t* DecodeJpeg(const unsigned char* bytes, int32_t length, int32_t* width,
   source.next_input_byte = bytes;
   source.bytes_in_buffer = static_cast<size_t>(length);
   cinfo.src = &source;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = CountScans;
+  cinfo.progress = &progress;
   jpeg_read_header(&cinfo, TRUE);
+  // Before the library sets up its buffers for the image (a progressive one
+  // keeps all of it).
+  if (!ImageSizeFits(cinfo.image_width, cinfo.image_height, 4)) {
+    SetImageProblem("size %ux%u is too large", cinfo.image_width, cinfo.image_height);
+    ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
+  }
   if (cinfo.jpeg_color_space == JCS_GRAYSCALE)
     cinfo.out_color_space = JCS_GRAYSCALE;
   else if (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB)

@@ -9,6 +9,7 @@
 #include "core/byte_order.h"
 #include "core_test_env.h"
 #include "lib/bmp_writer.h"
+#include "lib/jpeg_writer.h"
 
 namespace {
 
@@ -386,6 +387,65 @@ TEST_F(ImageTest, DamagedJpegsGiveNoImage) {
     EXPECT_STRNE(ImageProblem(), "") << c.what << ": no reason kept";
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the reader itself prints nothing";
+}
+
+// A progressive image with its last scan (from its start-of-scan marker
+// to the next marker) repeated until the file holds `scans` scans; libjpeg
+// only warns of the repeats.
+Bytes WithScans(const Bytes& jpg, int scans) {
+  std::vector<size_t> starts;
+  size_t end = 0;
+  for (size_t i = 2; i + 1 < jpg.size(); ++i) {
+    if (jpg[i] != 0xFF || jpg[i + 1] == 0 || (jpg[i + 1] >= 0xD0 && jpg[i + 1] <= 0xD7)) continue;
+    if (jpg[i + 1] == 0xDA) starts.push_back(i);
+    end = i;  // the last marker: the end of the image
+  }
+  const Bytes last(jpg.begin() + static_cast<ptrdiff_t>(starts.back()),
+                   jpg.begin() + static_cast<ptrdiff_t>(end));
+  Bytes out(jpg.begin(), jpg.begin() + static_cast<ptrdiff_t>(end));
+  for (int n = static_cast<int>(starts.size()); n < scans; ++n)
+    out.insert(out.end(), last.begin(), last.end());
+  out.insert(out.end(), jpg.begin() + static_cast<ptrdiff_t>(end), jpg.end());
+  return out;
+}
+
+// Small files that would make large work: scans repeated by the thousand
+// (each passes over the whole image) and a progressive frame of a size the
+// heap cannot hold (the library would set up its buffers for all of it).
+TEST_F(ImageTest, JpegsOfFarMoreWorkThanTheirSizeAreRefused) {
+  std::vector<uint32_t> pixels(64 * 64);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i * 0x010203);
+  const Bytes jpg = BuildJpeg(64, 64, pixels, true);
+  Bytes huge = jpg;  // 30000 x 30000 in the progressive frame header
+  for (size_t i = 0; i + 8 < jpg.size(); ++i)
+    if (jpg[i] == 0xFF && jpg[i + 1] == 0xC2) {
+      huge[i + 5] = huge[i + 7] = 30000 >> 8;
+      huge[i + 6] = huge[i + 8] = 30000 & 0xFF;
+      break;
+    }
+  const struct {
+    const char* what;
+    Bytes bytes;
+    const char* problem;  // null: the image is given
+  } cases[] = {
+      {"256 scans", WithScans(jpg, 256), nullptr},
+      {"257 scans", WithScans(jpg, 257), "has more than 256 scans"},
+      {"5000 scans", WithScans(jpg, 5000), "has more than 256 scans"},
+      {"30000 x 30000", huge, "size 30000x30000 is too large"},
+  };
+  for (const auto& c : cases) {
+    WriteFile("big.jpg", c.bytes);
+    int32_t w = 0, h = 0;
+    uint32_t* image = ReadJpeg("big.jpg", &w, &h);
+    if (!c.problem) {
+      EXPECT_NE(image, nullptr) << c.what << ": " << ImageProblem();
+      EXPECT_EQ(w, 64) << c.what;
+      if (image) pfree(image);
+      continue;
+    }
+    EXPECT_EQ(image, nullptr) << c.what;
+    EXPECT_STREQ(ImageProblem(), c.problem) << c.what;
+  }
 }
 
 // Damage on which libjpeg only warns: the image is what the library decodes,
