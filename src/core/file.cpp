@@ -101,15 +101,30 @@ int CheckArchive(const ProblemSink& sink) {
   return fileLayer.archive ? CheckArchiveNames(fileLayer.directory, sink) : 0;
 }
 
+namespace {
+
+FileOpenObserver fileOpenObserver = nullptr;
+
+}  // namespace
+
+FileOpenObserver SetFileOpenObserver(FileOpenObserver observer) {
+  const FileOpenObserver previous = fileOpenObserver;
+  fileOpenObserver = observer;
+  return previous;
+}
+
 FileHandle* FileOpen(const char* name, const char* mode) {
   OpenArchiveOnce();
   if (!name || !mode || std::strlen(name) > static_cast<size_t>(FILE_NAME_MAX)) return nullptr;
   if (std::FILE* stream = std::fopen(name, mode)) {
     FileHandle* h = NewHandle(FILE_KIND_DISK, stream, name);
     if (!h) std::fclose(stream);
+    if (h && fileOpenObserver) fileOpenObserver(name);
     return h;
   }
-  return OpenMember(name, mode);
+  FileHandle* h = OpenMember(name, mode);
+  if (h && fileOpenObserver) fileOpenObserver(ARCHIVE_FILE_NAME);
+  return h;
 }
 
 static_assert(FILE_NAME_MAX == 55, "the failure text names the limit");

@@ -24,6 +24,11 @@ struct FileHandle {
 };
 
 FileHandle* FileOpen(const char* name, const char* mode);
+// Told the file on disk each FileOpen opened: the name itself, or "data.vm"
+// for a member of the archive (--watch watches them). Installs the observer
+// and returns the previous one; null: none.
+using FileOpenObserver = void (*)(const char* diskFile);
+FileOpenObserver SetFileOpenObserver(FileOpenObserver observer);
 // Why FileOpen gave null for name, in words for a report: "not found", or
 // that the name is longer than the layer takes.
 const char* FileOpenFailure(const char* name);

@@ -40,6 +40,10 @@ enum VideoEventKind : int32_t {
   VIDEO_EVENT_CLOSE,  // the close box (or the system) asks to close
   VIDEO_EVENT_MOVE,
   VIDEO_EVENT_SIZE,
+  VIDEO_EVENT_KEY_SPACE,  // the keys --watch steers the show with
+  VIDEO_EVENT_KEY_LEFT,
+  VIDEO_EVENT_KEY_RIGHT,
+  VIDEO_EVENT_KEY_HOME,
 };
 
 struct VideoEvent {
@@ -103,6 +107,7 @@ struct VideoBackend {
   // window (hidden, reporting motion only) or given back (optional).
   void (*readInput)(VideoInput* input);
   void (*capturePointer)(int32_t on);
+  void (*setTitle)(const char* title);  // the window's title from now on; optional
 };
 
 // Flip results the shell reacts to.

@@ -70,6 +70,7 @@ bool Timeline(ShellOptions& o, const char*) { return SetMode(o, SHOW_MODE_TIMELI
 bool MusicTime(ShellOptions& o, const char*) { return o.musicTime = 1, true; }
 bool Overwrite(ShellOptions& o, const char*) { return o.overwrite = 1, true; }
 bool NoVideo(ShellOptions& o, const char*) { return o.noVideo = 1, true; }
+bool Watch(ShellOptions& o, const char*) { return o.watch = 1, true; }
 bool Sheet(ShellOptions& o, const char* value) {
   return o.sheet = value, *value != 0 && SetMode(o, SHOW_MODE_SHEET);
 }
@@ -164,6 +165,9 @@ constexpr Option options[] = {
      "--capture, --video, --bench)",
      "seconds of music (0 or more) or a label of the script"},
     {"--check", nullptr, Check, "check test.scr and its files, print the problems, exit"},
+    {"--watch", nullptr, Watch,
+     "play (--window, --headless) and build the show again at its music time when a file of it is saved "
+     "and passes --check; keys: Space pause, Left/Right 5 s, Home restart"},
     {"--bench", nullptr, Bench,
      "draw every step of music time as fast as possible, write nothing, report frames/s"},
     {"--json", nullptr, Json, "with --bench or --timeline: the report as one JSON object"},
@@ -249,6 +253,10 @@ int ParseOptions(int argc, char** argv, ShellOptions* out, char* error, int erro
   }
   if (o.musicTime && (o.mode != SHOW_MODE_NORMAL || !o.display)) {
     std::snprintf(error, errorSize, "--music-time only goes with --window or --fullscreen");
+    return 0;
+  }
+  if (o.watch && ((o.mode != SHOW_MODE_NORMAL && o.mode != SHOW_MODE_HEADLESS) || o.musicTime)) {
+    std::snprintf(error, errorSize, "--watch only goes with play: --window, --fullscreen or --headless");
     return 0;
   }
   if (o.scale > 1 && o.mode != SHOW_MODE_CAPTURE && o.mode != SHOW_MODE_VIDEO && o.mode != SHOW_MODE_SHEET) {

@@ -45,6 +45,7 @@ struct ShellOptions {
   int32_t musicTime = 0;             // --music-time: the window drawn once a step, the sound dropped
   int32_t overwrite = 0;             // --overwrite: a capture replaces an earlier one's files
   int32_t noVideo = 0;               // --no-video: a capture without video.mp4
+  int32_t watch = 0;                 // --watch: the show built again when one of its files is saved
   const char* newShow = nullptr;     // --new: the folder a show to start from goes to
   StartPoint start;                  // --start
   int32_t scale = 1;                 // --scale: frames written 2 or 3 times the drawn size

@@ -19,5 +19,6 @@ void ShellStateReset() {
   s.interrupted = 0;
   s.signalsTaken = 0;
   s.captureFolder = CaptureFolderState{};
+  s.watch = WatchRecord{};
   for (auto& path : s.abandonOnSignal) path[0] = 0;
 }

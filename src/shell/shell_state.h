@@ -6,9 +6,12 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/dialog.h"
+#include "platform/file_watch.h"
 #include "platform/offline/ffmpeg_pipe.h"
 #include "platform/video.h"
 #include "shell/capture_folder.h"
@@ -125,6 +128,35 @@ struct RunUpRecord {
   int32_t device = 0;          // RUN_UP_SOUND_DEVICE: the device the show goes on with (0: detection)
 };
 
+// --watch: what the keys or a passed check ask of the show.
+enum WatchAction : int32_t {
+  WATCH_ACTION_NONE = 0,
+  WATCH_ACTION_RELOAD,  // a save passed the check: build it again where it stands
+  WATCH_ACTION_JUMP,    // Left, Right, Home: build it again at restartStep
+};
+
+// --watch: the saves waiting, the check of them, where the show stands.
+struct WatchRecord {
+  int32_t active = 0;
+  int32_t action = WATCH_ACTION_NONE;
+  int64_t restartStep = 0;  // the step the next show starts at
+  int64_t jumpedFrom = -1;  // a jump's step before it, taken again if the jump passes the show's end
+  int64_t steps = 0;        // steps run at the last frame: the show's music time
+  int32_t loads = 0;        // shows built (1 after the first)
+  int32_t paused = 0;
+  int32_t resumeDevice = 0;               // the sound device the show goes on with after a pause
+  int32_t saves = 0;                      // saves noticed since the last check began
+  int64_t quietUntilNs = 0;               // the check begins once no save came for a moment
+  char savedFile[FILE_WATCH_PATH_MAX]{};  // the first file saved since the last check began
+  ChildProcess check;                     // the check of the saved files, while it runs
+  std::string checkedFile;                // the save it checks, for its verdict
+  int32_t checkStale = 0;                 // a save came while it ran: its verdict is for older files
+  int32_t refused = 0;                    // the files on disk are those of a refused save
+  std::string refusal;                    // the problems the last refused save was told
+  std::string title;                      // the window's title as last set
+  void (*modeAfterFrame)(int64_t steps) = nullptr;  // the mode's own hook, called first
+};
+
 struct ShellState {
   DisplaySettings settings;
   DisplayState display;
@@ -140,6 +172,7 @@ struct ShellState {
   char abandonOnSignal[2][ABANDON_PATH_MAX]{};
   RunUpRecord runUp;
   TimelineRecord timeline;
+  WatchRecord watch;
   int32_t closePosted = 0;  // the close message waits for the output window
   int32_t quitPosted = 0;   // the quit message waits for the main loop
   int32_t quitCode = 0;

@@ -44,6 +44,7 @@
 #include "shell/soak_log.h"
 #include "shell/timeline_mode.h"
 #include "shell/video_output.h"
+#include "shell/watch.h"
 #include "sound/clock.h"
 #include "sound/sound.h"
 
@@ -133,7 +134,8 @@ int PrepareMode(const ShellOptions& o) {
 }
 
 // Step 3: stack, StackHeap, frame buffers, 3D engine, processor. 1, or 0 after its message.
-int CoreStartup(Frames& f) {
+// quiet: the StackHeap's line is not printed again for each show of --watch.
+int CoreStartup(Frames& f, bool quiet) {
   int64_t freeStack = PlatformFreeStackBytes();
   if (freeStack < MIN_FREE_STACK) {
     char text[64];
@@ -141,7 +143,7 @@ int CoreStartup(Frames& f) {
     ErrorBox(text);
     return 0;
   }
-  if (!StackHeapInit(STACK_HEAP_SIZE)) {
+  if (!StackHeapInit(STACK_HEAP_SIZE, quiet)) {
     ErrorBox("Can't initialize StackHeap\nNot enough memory available!");
     return 0;
   }
@@ -251,43 +253,16 @@ MainLoopHooks HooksFor(const ShellOptions& o) {
   return hooks;
 }
 
-}  // namespace
-
-int RunShow(const ShellOptions& o) {
-  ResetShowModules();  // a show before this one in the process left nothing behind
-  ShellStateReset();
-  shellState.settings = o.settings;
-  shellState.display.vsync = o.vsync;
-  SetFatalExitHandler(ShellFatalExit);
-  if (!PrepareMode(o)) return EXIT_FAILED;
-  RunUpPrepareSound(o);
-  if (o.soakLog && !SoakLogOpen(o.soakLog)) return EXIT_FAILED;
-  RunLimitsInit(o.seconds, o.mode == SHOW_MODE_CAPTURE ? RUN_OUTPUT_FILES
-                           : o.mode == SHOW_MODE_VIDEO ? RUN_OUTPUT_VIDEO
-                                                       : RUN_OUTPUT_NONE);
-
-  if (o.mode == SHOW_MODE_NORMAL && o.showDialog) {
-    int32_t result = RunLauncherDialog();
-    if (result == LAUNCHER_RESULT_CANCEL) return EXIT_OK;
-    if (result != LAUNCHER_RESULT_START) {
-      ErrorBox("Can't open the launcher dialog: no display?\n(--headless and --capture run without one)");
-      return EXIT_FAILED;
-    }
-  }
-
-  // Without a display the window cannot open: say so before the sound device is asked for.
-  if (o.mode == SHOW_MODE_NORMAL && !o.showDialog && !DisplayPresent()) {
-    std::fprintf(stderr,
-                 "velmora: no display to open the window on (--headless, --capture and --video run "
-                 "without one)\n");
-    return EXIT_FAILED;
-  }
+// One show from its sound start-up to its end, or to a reload or jump of
+// --watch (then *again is set and the next show starts at o.start). The
+// display is set up by the first show and kept by the next.
+int PlayShow(ShellOptions& o, Frames& frames, bool* again) {
+  *again = false;
   if (!SoundStartup()) {
     ErrorBox("No sound device found!");
     return EXIT_FAILED;
   }
-  Frames frames;
-  if (!CoreStartup(frames)) {
+  if (!CoreStartup(frames, shellState.watch.loads > 0)) {
     SoundShutdown();
     return EXIT_FAILED;
   }
@@ -315,18 +290,36 @@ int RunShow(const ShellOptions& o) {
     SetTimerTicks(0);
   }
 
-  DrawWindowIcon(shellState.launcher.icon);
-  const VideoImage icon{shellState.launcher.icon, ICON_SIZE, ICON_SIZE};
-  if (!DisplayInit(icon, s.screenWidth, s.screenHeight, s.screenBpp, s.windowed)) return DisplayFailed();
-
-  CatchInterrupts();
-  const MainLoopHooks hooks = HooksFor(o);
+  if (!shellState.display.windowOpen) {
+    DrawWindowIcon(shellState.launcher.icon);
+    const VideoImage icon{shellState.launcher.icon, ICON_SIZE, ICON_SIZE};
+    if (!DisplayInit(icon, s.screenWidth, s.screenHeight, s.screenBpp, s.windowed)) return DisplayFailed();
+    CatchInterrupts();
+  }
+  MainLoopHooks hooks = HooksFor(o);
+  if (o.watch) WatchHooks(&hooks);
   const int32_t runUp = RunUp(loop);
-  if (runUp == RUN_UP_PAST_END) ReportStartPastEnd(o.start, loop.steps);
+  StartPoint next;
+  if (runUp == RUN_UP_PAST_END && WatchPastEnd(loop.steps, &next)) {
+    *again = true;
+  } else if (runUp == RUN_UP_PAST_END) {
+    ReportStartPastEnd(o.start, loop.steps);
+  }
   if (runUp == RUN_UP_REACHED) {
     if (o.mode == SHOW_MODE_BENCH) BenchStartClock();
+    if (o.watch) WatchShown(shellState.runUp.firstStep);
     if (shellState.runUp.presentedFirst && hooks.afterFrame) hooks.afterFrame(loop.steps);
     RunMainLoop(hooks, loop);
+    *again = WatchNextStart(&next);
+  }
+  if (*again) {
+    // Everything the old show holds goes before the next one loads: its
+    // sound first (the player thread stops), then every module's state and
+    // the StackHeap with it.
+    SoundShutdown();
+    ResetShowModules();
+    o.start = next;
+    return EXIT_OK;
   }
   ConsoleEndLine();  // the reports of the shutdown start on a line of their own
   SoakLogClose();
@@ -335,6 +328,51 @@ int RunShow(const ShellOptions& o) {
   std::signal(SIGTERM, SIG_DFL);
   if (shellState.fatalError) return EXIT_FAILED;
   return runUp == RUN_UP_PAST_END ? EXIT_USAGE : shellState.quitCode;
+}
+
+}  // namespace
+
+int RunShow(const ShellOptions& options) {
+  ResetShowModules();  // a show before this one in the process left nothing behind
+  ShellStateReset();
+  shellState.settings = options.settings;
+  shellState.display.vsync = options.vsync;
+  SetFatalExitHandler(ShellFatalExit);
+  if (!PrepareMode(options)) return EXIT_FAILED;
+  if (options.watch && !WatchBegin()) return EXIT_FAILED;
+  ShellOptions o = options;  // --watch: each show after the first starts where the last stood
+  RunUpPrepareSound(o);
+  if (o.soakLog && !SoakLogOpen(o.soakLog)) return EXIT_FAILED;
+  RunLimitsInit(o.seconds, o.mode == SHOW_MODE_CAPTURE ? RUN_OUTPUT_FILES
+                           : o.mode == SHOW_MODE_VIDEO ? RUN_OUTPUT_VIDEO
+                                                       : RUN_OUTPUT_NONE);
+
+  if (o.mode == SHOW_MODE_NORMAL && o.showDialog) {
+    int32_t result = RunLauncherDialog();
+    if (result == LAUNCHER_RESULT_CANCEL) return EXIT_OK;
+    if (result != LAUNCHER_RESULT_START) {
+      ErrorBox("Can't open the launcher dialog: no display?\n(--headless and --capture run without one)");
+      return EXIT_FAILED;
+    }
+  }
+
+  // Without a display the window cannot open: say so before the sound device is asked for.
+  if (o.mode == SHOW_MODE_NORMAL && !o.showDialog && !DisplayPresent()) {
+    std::fprintf(stderr,
+                 "velmora: no display to open the window on (--headless, --capture and --video run "
+                 "without one)\n");
+    return EXIT_FAILED;
+  }
+
+  Frames frames;
+  bool again = false;
+  int status = PlayShow(o, frames, &again);
+  while (again) {
+    RunUpPrepareSound(o);
+    status = PlayShow(o, frames, &again);
+  }
+  WatchEnd();
+  return status;
 }
 
 int ShellMain(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #include "platform/messagebox.h"
 #include "shell/display.h"
 #include "shell/shell_state.h"
+#include "shell/watch.h"
 
 namespace {
 
@@ -21,6 +22,12 @@ void OnEscape() { shellState.closePosted = 1; }
 void OnClose() { DestroyOutputWindow(); }
 
 void OnKeyOther() {}
+
+// The keys that steer a watched show; without --watch they are other keys.
+void OnSpace() { WatchKey(VIDEO_EVENT_KEY_SPACE); }
+void OnLeft() { WatchKey(VIDEO_EVENT_KEY_LEFT); }
+void OnRight() { WatchKey(VIDEO_EVENT_KEY_RIGHT); }
+void OnHome() { WatchKey(VIDEO_EVENT_KEY_HOME); }
 
 // The picture follows the window at once.
 void OnMoveOrSize() {
@@ -40,7 +47,9 @@ constexpr MessageHandler handlers[] = {
     {VIDEO_EVENT_ACTIVATE, OnActivate}, {VIDEO_EVENT_SET_CURSOR, OnSetCursor},
     {VIDEO_EVENT_KEY_ESCAPE, OnEscape}, {VIDEO_EVENT_KEY_OTHER, OnKeyOther},
     {VIDEO_EVENT_CLOSE, OnClose},       {VIDEO_EVENT_MOVE, OnMoveOrSize},
-    {VIDEO_EVENT_SIZE, OnMoveOrSize},
+    {VIDEO_EVENT_SIZE, OnMoveOrSize},   {VIDEO_EVENT_KEY_SPACE, OnSpace},
+    {VIDEO_EVENT_KEY_LEFT, OnLeft},     {VIDEO_EVENT_KEY_RIGHT, OnRight},
+    {VIDEO_EVENT_KEY_HOME, OnHome},
 };
 
 // The destroy message: release, post the quit message with exit code 0.

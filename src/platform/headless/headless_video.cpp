@@ -127,6 +127,7 @@ void ReadInput(VideoInput* input) {
   headlessVideo.input.mouseDx = headlessVideo.input.mouseDy = 0;
 }
 void CapturePointer(int32_t on) { headlessVideo.pointerCaptured = on; }
+void SetTitle(const char* title) { headlessVideo.title = title; }
 
 constexpr VideoBackend headlessBackend = {
     .name = "headless",
@@ -153,6 +154,7 @@ constexpr VideoBackend headlessBackend = {
     .destroyWindow = DestroyWindow,
     .readInput = ReadInput,
     .capturePointer = CapturePointer,
+    .setTitle = SetTitle,
 };
 
 }  // namespace

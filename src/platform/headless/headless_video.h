@@ -3,6 +3,7 @@
 // (pixel format, padded pitch, failing calls) and feed it window events.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/video.h"
@@ -42,6 +43,7 @@ struct HeadlessVideoState {
 
   VideoInput input;  // what readInput reports (tests set it)
   int32_t pointerCaptured = 0;
+  std::string title;  // set by setTitle; empty: the title the window was made with
 
   VideoEvent events[HEADLESS_EVENT_QUEUE];
   int32_t eventHead = 0, eventCount = 0;

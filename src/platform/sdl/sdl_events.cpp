@@ -25,6 +25,23 @@ int32_t WindowEventKind(const SDL_WindowEvent& e) {
   }
 }
 
+int32_t KeyKind(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_ESCAPE:
+      return VIDEO_EVENT_KEY_ESCAPE;
+    case SDLK_SPACE:
+      return VIDEO_EVENT_KEY_SPACE;
+    case SDLK_LEFT:
+      return VIDEO_EVENT_KEY_LEFT;
+    case SDLK_RIGHT:
+      return VIDEO_EVENT_KEY_RIGHT;
+    case SDLK_HOME:
+      return VIDEO_EVENT_KEY_HOME;
+    default:
+      return VIDEO_EVENT_KEY_OTHER;
+  }
+}
+
 int32_t EventKind(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
@@ -32,7 +49,7 @@ int32_t EventKind(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       return WindowEventKind(e.window);
     case SDL_KEYDOWN:
-      return e.key.keysym.sym == SDLK_ESCAPE ? VIDEO_EVENT_KEY_ESCAPE : VIDEO_EVENT_KEY_OTHER;
+      return KeyKind(e.key.keysym.sym);
     case SDL_MOUSEMOTION:
       return VIDEO_EVENT_SET_CURSOR;
     default:

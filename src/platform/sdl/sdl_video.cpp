@@ -168,6 +168,10 @@ void ClientRect(VideoRect* rect) {
 
 void HideCursor() { SDL_ShowCursor(SDL_DISABLE); }
 
+void SetTitle(const char* title) {
+  if (sdlVideo.window) SDL_SetWindowTitle(sdlVideo.window, title);
+}
+
 void Release() {
   SdlVideoState& s = sdlVideo;
   if (s.texture) SDL_DestroyTexture(s.texture);
@@ -216,6 +220,7 @@ constexpr VideoBackend sdlBackend = {
     .destroyWindow = DestroyWindow,
     .readInput = SdlReadVideoInput,
     .capturePointer = SdlCapturePointer,
+    .setTitle = SetTitle,
 };
 
 }  // namespace
