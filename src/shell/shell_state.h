@@ -147,6 +147,7 @@ struct WatchRecord {
   int32_t resumeDevice = 0;               // the sound device the show goes on with after a pause
   int32_t saves = 0;                      // saves noticed since the last check began
   int64_t quietUntilNs = 0;               // the check begins once no save came for a moment
+  int64_t savedNs = 0;                    // steady clock at the first save the next show is built from
   char savedFile[FILE_WATCH_PATH_MAX]{};  // the first file saved since the last check began
   ChildProcess check;                     // the check of the saved files, while it runs
   std::string checkedFile;                // the save it checks, for its verdict

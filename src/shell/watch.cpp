@@ -18,7 +18,7 @@ namespace {
 
 // Editors save in more than one write (a backup, a rename, the file): the
 // check begins once the files stood still this long.
-constexpr int64_t QUIET_NS = 150'000'000;
+constexpr int64_t QUIET_NS = 100'000'000;
 constexpr int64_t JUMP_STEPS = 5 * STEPS_PER_SECOND;
 constexpr const char* SELF = "/proc/self/exe";  // this program, for its --check
 
@@ -46,7 +46,7 @@ void StartCheck() {
   w.saves = 0;
   if (ChildStart(&w.check, argv)) return;
   ConsoleEndLine();
-  std::fprintf(stderr, "velmora: --watch: %s saved, but the check could not be started\n",
+  std::fprintf(stderr, "velmora: --watch: %s changed, but the check could not be started\n",
                w.checkedFile.c_str());
 }
 
@@ -62,14 +62,15 @@ void TakeVerdict() {
     w.refused = 0;
     w.action = WATCH_ACTION_RELOAD;
     w.restartStep = w.steps;
-    std::fprintf(stderr, "velmora: --watch: %s saved: the show is built again at %.2f s\n",
+    std::fprintf(stderr, "velmora: --watch: %s changed: the show is built again at %.2f s\n",
                  w.checkedFile.c_str(), StepSeconds(w.steps));
     return;
   }
   w.refused = 1;
+  w.savedNs = 0;
   w.refusal = w.check.output;
   if (w.refusal.empty() || w.refusal.back() != '\n') w.refusal += '\n';
-  std::fprintf(stderr, "velmora: --watch: %s saved, but the check refuses it; the show goes on:\n%s",
+  std::fprintf(stderr, "velmora: --watch: %s changed, but the check refuses it; the show goes on:\n%s",
                w.checkedFile.c_str(), w.refusal.c_str());
 }
 
@@ -79,6 +80,7 @@ void FollowSaves() {
   char path[FILE_WATCH_PATH_MAX];
   while (FileWatchNext(path, sizeof path)) {
     if (w.saves++ == 0) std::snprintf(w.savedFile, sizeof w.savedFile, "%s", path);
+    if (w.savedNs == 0) w.savedNs = SteadyNowNs();
     w.quietUntilNs = SteadyNowNs() + QUIET_NS;
     if (w.check.pid > 0) w.checkStale = 1;
   }
@@ -157,6 +159,12 @@ void WatchShown(int64_t firstStep) {
   if (w.loads == 1)
     std::fprintf(stderr, "velmora: --watch: watching %d files; a save that passes --check is shown at once\n",
                  static_cast<int>(FileWatchCount()));
+  if (w.loads > 1 && w.savedNs > 0) {
+    ConsoleEndLine();
+    std::fprintf(stderr, "velmora: --watch: the show goes on at %.2f s, %.2f s after the save\n",
+                 StepSeconds(firstStep), static_cast<double>(SteadyNowNs() - w.savedNs) / 1e9);
+  }
+  w.savedNs = 0;
   if (testing.shown) testing.shown(w.loads);
   UpdateTitle();
 }

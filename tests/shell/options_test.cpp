@@ -147,6 +147,16 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
            {"--music-time"}, {"--bench", "--music-time"}, {"--window", "--music-time", "--headless"}})
     EXPECT_FALSE(Parse(args).ok) << args[0];
   EXPECT_NE(Parse({"--music-time"}).error.find("--music-time only goes with --window"), std::string::npos);
+  // --watch plays: in a window, full screen, headless, or after the dialog.
+  for (const auto& args : std::vector<std::vector<const char*>>{
+           {"--watch", "--window"}, {"--headless", "--watch"}, {"--watch", "--fullscreen"}, {"--watch"}})
+    EXPECT_TRUE(Parse(args).ok) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+  for (const auto& args : std::vector<std::vector<const char*>>{
+           {"--watch", "--capture", "x"}, {"--bench", "--watch"}, {"--watch", "--window", "--music-time"}}) {
+    ParseResult r = Parse(args);
+    EXPECT_FALSE(r.ok) << args[0] << " " << args[1];
+    EXPECT_NE(r.error.find("--watch only goes with play"), std::string::npos) << r.error;
+  }
 }
 
 // A number is music time, anything else a label; brackets around a label are the script's own spelling.
