@@ -339,7 +339,6 @@ int RunShow(const ShellOptions& options) {
   shellState.display.vsync = options.vsync;
   SetFatalExitHandler(ShellFatalExit);
   if (!PrepareMode(options)) return EXIT_FAILED;
-  if (options.watch && !WatchBegin()) return EXIT_FAILED;
   ShellOptions o = options;  // --watch: each show after the first starts where the last stood
   RunUpPrepareSound(o);
   if (o.soakLog && !SoakLogOpen(o.soakLog)) return EXIT_FAILED;
@@ -364,6 +363,7 @@ int RunShow(const ShellOptions& options) {
     return EXIT_FAILED;
   }
 
+  if (o.watch && !WatchBegin()) return EXIT_FAILED;
   Frames frames;
   bool again = false;
   int status = PlayShow(o, frames, &again);

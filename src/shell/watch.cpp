@@ -60,6 +60,7 @@ void TakeVerdict() {
   ConsoleEndLine();
   if (w.check.status == 0) {
     w.refused = 0;
+    w.jumpedFrom = -1;  // a show made shorter by the save starts from the beginning
     w.action = WATCH_ACTION_RELOAD;
     w.restartStep = w.steps;
     std::fprintf(stderr, "velmora: --watch: %s changed: the show is built again at %.2f s\n",
