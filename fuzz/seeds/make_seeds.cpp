@@ -100,6 +100,10 @@ void Models() {
   file.version = 0x100;
   file.objects = {Triangle(5)};
   Seed("p3d", "v1_triangle.p3d", BuildP3d(file));
+  // The shapes a description builds, each a line whose size the reader bounds.
+  Seed("p3dwrite", "shapes.txt",
+       Text("texture t 16 16\nmaterial m t\nobject model\n  sphere 1 8 6 m\n  torus 2 1 8 6 m\n"
+            "  grid 4 4 3 3 m\nend\n"));
 
   PkfOutFile path;
   for (PkfOutTrack* track : {&path.position, &path.target}) {

@@ -124,6 +124,12 @@ TEST_F(P3dWriteTest, MistakesNameTheLine) {
       {"object particle 0 10 0 0 0 0 0\n", "d.txt:1: bad arguments to object particle"},
       {"material m stone\nobject model\n  parent 1\n  cube 3 m\nend\nobject model\n  parent 0\nend\n",
        "d.txt:2: parent 1 is no object of this file or leads back to this one"},
+      // Short lines of more faces than the show's heap can load, refused before they are built.
+      {"material m stone\nobject model\n  sphere 1 30000 30000 m\nend\n",
+       "d.txt:3: sphere would bring the set to 1800000000 faces: the show's 20 MB heap holds at most 285714"},
+      {"material m stone\nobject model\n  grid 1 1 300 250 m\nend\nobject model\n  torus 2 1 300 250 "
+       "m\nend\n",
+       "d.txt:6: torus would bring the set to 300000 faces: the show's 20 MB heap holds at most 285714"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);

@@ -12,6 +12,7 @@
 #include "core/stackheap.h"
 #include "model_build.h"
 #include "obj_import.h"
+#include "pd3d/p3d_format.h"
 #include "pd3d/texture.h"
 #include "shapes.h"
 
@@ -21,6 +22,10 @@ using Material = FaceMaterial;  // sizes filled in when the material is used
 
 // A face's texture name field holds 15 bytes with its terminator.
 constexpr size_t MAX_TEXTURE_NAME = 14;
+// The show loads a set into its 20 MB heap, at least P3D_V2_FACE_SIZE bytes a
+// face: a short line asking for more (a sphere of thousands of segments and
+// rings, an OBJ file named again and again) is refused before it is built.
+constexpr int64_t MAX_SET_FACES = STACK_HEAP_SIZE / P3D_V2_FACE_SIZE;
 
 // True when nothing but spaces is left of the statement.
 bool AtEnd(std::istringstream& in) {
@@ -121,11 +126,23 @@ struct Parser {
     return Fail("size of texture '" + m.texture + "' unknown (no .bmp, .BMP or .JPG, no texture line)");
   }
 
+  int64_t faces = 0;  // in the set so far
+
+  // Whether `count` more faces keep the set within MAX_SET_FACES.
+  bool FacesFit(const std::string& what, int64_t count) {
+    if (count <= MAX_SET_FACES - faces) return true;
+    return Fail(what + " would bring the set to " + std::to_string(faces + count) + " faces: the show's " +
+                std::to_string(STACK_HEAP_SIZE / 1000000) + " MB heap holds at most " +
+                std::to_string(MAX_SET_FACES));
+  }
+
   bool AddShapeOf(const ShapeMesh& shape, const std::string& materialName) {
     const Material* m = FindMaterial(materialName);
     if (!m) return Fail("unknown material '" + materialName + "'");
     Material sized;
     if (!Sized(*m, &sized)) return false;
+    if (!FacesFit("this shape", static_cast<int64_t>(shape.triangles.size()))) return false;
+    faces += static_cast<int64_t>(shape.triangles.size());
     AddShape(*model, shape, sized, offset);
     return true;
   }
@@ -134,6 +151,8 @@ struct Parser {
     ObjMesh obj;
     const std::string objPath = (name.size() && name[0] == '/') ? name : DirectoryOfPath() + name;
     if (!ReadObj(objPath, &obj, error)) return false;
+    if (!FacesFit("'" + name + "'", static_cast<int64_t>(obj.triangles.size()))) return false;
+    faces += static_cast<int64_t>(obj.triangles.size());
     for (size_t i = 0; i < obj.materialTextures.size(); ++i) {
       const auto& [material, texture] = obj.materialTextures[i];
       if (materials.count(material)) continue;
@@ -195,17 +214,17 @@ struct Parser {
       float r;
       int s, n;
       if (in >> r >> s >> n >> material && s > 2 && n > 1 && AtEnd(in))
-        return AddShapeOf(MakeSphere(r, s, n), material);
+        return FacesFit("sphere", 2 * int64_t{s} * n) && AddShapeOf(MakeSphere(r, s, n), material);
     } else if (key == "torus") {
       float r1, r2;
       int s, n;
       if (in >> r1 >> r2 >> s >> n >> material && s > 2 && n > 2 && AtEnd(in))
-        return AddShapeOf(MakeTorus(r1, r2, s, n), material);
+        return FacesFit("torus", 2 * int64_t{s} * n) && AddShapeOf(MakeTorus(r1, r2, s, n), material);
     } else if (key == "grid") {
       float w, d;
       int nx, nz;
       if (in >> w >> d >> nx >> nz >> material && nx > 0 && nz > 0 && AtEnd(in))
-        return AddShapeOf(MakeGrid(w, d, nx, nz), material);
+        return FacesFit("grid", 2 * int64_t{nx} * nz) && AddShapeOf(MakeGrid(w, d, nx, nz), material);
     } else if (key == "obj") {
       std::string name;
       if (in >> name && AtEnd(in)) return AddObj(name);

@@ -24,7 +24,9 @@
 // NAME.JPG in the texture folder (the files the engine tries), else from a
 // "texture" line. References between objects (shadow targets and links, bump
 // targets, parents) are checked as the engine's loader checks them, and so
-// are a bump target's texture and height-map sizes where both are known.
+// are a bump target's texture and height-map sizes where both are known. A
+// set has at most 285714 faces (as many as the show's 20 MB heap can hold):
+// a shape or OBJ file that would pass that is refused before it is built.
 
 #include <string>
 
