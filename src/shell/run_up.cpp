@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "core/fatal.h"
 #include "platform/soundkit.h"
 #include "script/script.h"
 #include "script/script_state.h"
@@ -33,6 +34,15 @@ void RunUpAfterFrame(int64_t steps) {
     ConsoleProgress(text);
   }
 }
+
+// A watched show that ends in its run-up (a jump past its end) keeps its
+// window: --watch starts it again elsewhere. Errors end it as always.
+void RunUpFatalExit(const char* message) {
+  if (message || !shellState.watch.active) return FatalExit(message);
+  shellState.runUp.ended = 1;
+}
+
+int RunUpPump() { return !shellState.runUp.ended && PumpMessages(); }
 
 // From the start on the sound is written or heard.
 void TurnSoundToStart() {
@@ -82,7 +92,9 @@ int32_t RunUp(MainLoopState& loop) {
   bool presentFirst = false;
   if (!r.reached) {
     // Every step drawn, as capture draws them, but none presented.
-    const MainLoopHooks hooks = MusicTimeHooks(DrawFrame, RunUpAfterFrame);
+    MainLoopHooks hooks = MusicTimeHooks(DrawFrame, RunUpAfterFrame);
+    hooks.fatalExit = RunUpFatalExit;
+    hooks.pumpMessages = RunUpPump;
     while (!r.reached && MusicStep(hooks, loop)) {
     }
     ConsoleEndLine();

@@ -123,6 +123,7 @@ struct RunUpRecord {
   int32_t label = -1;        // --start LABEL: its index in the script's label table
   int32_t reached = 0;
   int32_t presentedFirst = 0;  // the run-up ended on a frame of the run (a label's step) and showed it
+  int32_t ended = 0;           // --watch: the show ended in the run-up, its window kept
   int64_t firstStep = 0;       // steps before the first frame shown
   int32_t sound = 0;           // RunUpSound
   int32_t device = 0;          // RUN_UP_SOUND_DEVICE: the device the show goes on with (0: detection)

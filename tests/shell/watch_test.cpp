@@ -252,3 +252,39 @@ TEST_F(WatchTest, KeysJumpPauseAndRestartAndTheTitleTellsTheMusicTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A jump past the show's end (the run-up meets its Terminate) goes back to
+// where it came from instead of ending the show.
+TEST_F(WatchTest, AJumpPastTheEndGoesBackToWhereItCameFrom) {
+  std::string text = original;
+  text.replace(text.find("\n300 "), 5, "\n12 ");  // the show ends at 14.5 s
+  WriteText(show / "test.scr", text);
+  std::vector<int64_t> starts, keyAt;
+  Script s;
+  s.shown = [&](int32_t loads) {
+    starts.push_back(script->firstStep);
+    if (loads == 4) shellState.closePosted = 1;
+  };
+  size_t pushed = 0;  // the shows a key was pushed in
+  s.frame = [&](int64_t steps) {
+    if (steps < script->firstStep + 5 || pushed == starts.size()) return;
+    HeadlessVideoPushEvent(VIDEO_EVENT_KEY_RIGHT);
+    pushed = starts.size();
+    keyAt.push_back(steps);
+  };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(s), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  // Frames come in batches in real time: a key goes in at the first frame 5 steps or more into a show.
+  ASSERT_EQ(starts.size(), 4u) << err;
+  ASSERT_EQ(keyAt.size(), 3u) << err;
+  EXPECT_EQ(starts[1], keyAt[0] + 250);
+  EXPECT_EQ(starts[2], keyAt[1] + 250);
+  EXPECT_LE(keyAt[1] + 250, 725) << "the second jump was meant to stay in the show";
+  EXPECT_EQ(starts[3], keyAt[2]);
+  EXPECT_NE(err.find("the show ends at"), std::string::npos) << err;
+}
+
+}  // namespace
