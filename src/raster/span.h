@@ -154,8 +154,10 @@ template <class Op, bool HAS_Z>
   }
   if (i + count > c.size) count = std::max<int64_t>(0, c.size - i);
   const int64_t end = i + count;
-  if constexpr (std::is_same_v<Op, OpSurface> && HAS_Z) {
-    const SurfaceRunIn in{c.dest, c.zbuf, c.texture, c.rowAt, c.colTop, c.rowMask, c.rowLimit};
+  if constexpr ((std::is_same_v<Op, OpSurface> || std::is_same_v<Op, OpCopy>)&&HAS_Z) {
+    // A plain copy (the 3D objects' textured faces) is a surface run without the row clamp.
+    const uint32_t rowLimit = std::is_same_v<Op, OpSurface> ? c.rowLimit : ~0u;
+    const SurfaceRunIn in{c.dest, c.zbuf, c.texture, c.rowAt, c.colTop, c.rowMask, rowLimit};
     i = SurfaceGroups(in, st.u, st.v, st.z, i, end, p.u, p.v, p.z);
   }
   for (; i < end; ++i) {
