@@ -135,6 +135,7 @@ bool DrawFace(int32_t face) {
   const int32_t n = f.numedges;
   if (n < 3) return true;
   float zmin = 100000.0f;
+  int32_t behind = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t index = f.firstedge + i;
     if (index < 0 || index >= w.surfedges.count) {
@@ -144,7 +145,9 @@ bool DrawFace(int32_t face) {
     const float* p = FirstVtx(index);
     if (!p) return false;
     if (p[2] < zmin) zmin = p[2];
+    behind += BehindNearPlane(p[2]) ? 1 : 0;
   }
+  if (behind == n) return true;  // the near clip would leave nothing of any piece
   const int32_t m = FittingMip(face, ChooseMip(zmin));
   const int32_t key = face * BSP_MIPS + m;
   const float* coords = w.surfaceCoords + 2 * w.uvindex[key];
@@ -198,6 +201,7 @@ bool work_leaf(int32_t leaf) {
       EngineExceptionf("Error in work_leaf. Face out of range!");
       return false;
     }
+    if (w.fdraw[face] == w.frameStamp) continue;  // drawn from an earlier leaf
     const BspFace& f = w.faces[face];
     if (f.side == static_cast<uint16_t>(SideOf(f.planenum, w.eye)) && !DrawFace(face)) return false;
   }

@@ -15,10 +15,6 @@ constexpr int CLIP_FLOATS = CLIP_CAPACITY * MAX_RECORD;
 // The fillers' report, also given for a polygon too large for the work arrays.
 constexpr const char* CLIP_TOO_MANY_VERTICES = "Wrong number of vertexes in PdDrawPoly!";
 
-// Nearer than the near plane, tested on the float's bit pattern so that a
-// negative z (or -0.0) counts as behind.
-inline bool BehindNearPlane(float z) { return FloatBits(z) < FloatBits(NEAR_Z); }
-
 // Counts the camera-space records (stride k) behind the near plane.
 int CountBehind(const float* records, int n, int k);
 

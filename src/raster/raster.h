@@ -8,11 +8,18 @@
 
 #include <cstdint>
 
+#include "core/fixmath.h"
+
 constexpr int MAX_POLY_VERTS = 50;
 constexpr int SPAN_RUN = 16;
 constexpr float NEAR_Z = 5.0f;
 constexpr float TEX_SCALE = 65536.0f;      // texels -> 16.16
 constexpr float Z_SCALE = 17179869184.0f;  // 2^34: 1/z -> 16.16 depth
+
+// Nearer than the near plane, tested on the float's bit pattern so that a
+// negative z (or -0.0) counts as behind. The drivers clip at it; a world face
+// with every vertex behind it draws nothing.
+inline bool BehindNearPlane(float z) { return FloatBits(z) < FloatBits(NEAR_Z); }
 
 // Room of the clip work arrays; a convex polygon gains at most one vertex per
 // clip pass (near plane and four edges).
