@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bsp/bsp_world.h"
 #include "bsp/surface.h"
 #include "core/engine_exception.h"
@@ -43,6 +47,36 @@ void FillConstant(const SurfaceSource& src, const uint32_t* colours, const int32
 // next to level 0 just below it.
 inline int32_t LightLevel(int32_t value) { return value < 0 ? 0 : (value >> 8) & 0xFF; }
 
+// The first (n / 4) * 4 texels of a lit run with SSE2, four levels at a time
+// (the same levels as LightLevel); returns how many it drew.
+int32_t LitRunSse2(const uint32_t* brightmap, const uint8_t* run, uint32_t* out, int32_t n, int32_t value,
+                   int32_t step) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), byte = _mm_set1_epi32(0xFF);
+  __m128i values = _mm_setr_epi32(value, value + step, value + 2 * step, value + 3 * step);
+  const __m128i step4 = _mm_set1_epi32(4 * step);
+  int32_t c = 0;
+  for (; c + 4 <= n; c += 4) {
+    const __m128i level =
+        _mm_andnot_si128(_mm_srai_epi32(values, 31), _mm_and_si128(_mm_srai_epi32(values, 8), byte));
+    int32_t four;
+    std::memcpy(&four, run + c, 4);
+    const __m128i texels = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+    alignas(16) int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi32(_mm_slli_epi32(level, 8), texels));
+    out[c] = brightmap[at[0]];
+    out[c + 1] = brightmap[at[1]];
+    out[c + 2] = brightmap[at[2]];
+    out[c + 3] = brightmap[at[3]];
+    values = _mm_add_epi32(values, step4);
+  }
+  return c;
+#else
+  (void)brightmap, (void)run, (void)out, (void)n, (void)value, (void)step;
+  return 0;
+#endif
+}
+
 // Light samples are one per block corner, rows of (w / B) bytes.
 void FillLit(const SurfaceSource& src, const uint32_t* brightmap, const int32_t* column, uint32_t* rows,
              int32_t W) {
@@ -77,7 +111,8 @@ void FillLit(const SurfaceSource& src, const uint32_t* brightmap, const int32_t*
         int32_t value = left;
         if (straight) {
           const uint8_t* run = texels + col[0];
-          for (int32_t c = 0; c < B; ++c) {
+          int32_t c = LitRunSse2(brightmap, run, out, B, value, step);
+          for (value += c * step; c < B; ++c) {
             out[c] = brightmap[LightLevel(value) * 256 + run[c]];
             value += step;
           }
