@@ -42,12 +42,14 @@ inline std::vector<uint32_t> ReadFrame(const std::filesystem::path& path, int wi
 
 // Captures the show's archive (build/demo-vm) into dir/out with `extra`
 // options (--size, --seconds). No ffmpeg on the path: frames and sound only,
-// no video to wait for.
+// no video to wait for. Run from dir with -C, so that the run's output is
+// written to dir, not to the show's folder where a parallel capture writes its own.
 inline ProgramResult CaptureShow(const std::filesystem::path& dir, const std::string& extra) {
   const std::filesystem::path show = std::filesystem::path(VELMORA_BINARY_DIR) / "demo-vm";
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", "/nonexistent", 1);
-  const ProgramResult run = RunProgram(show, "--capture '" + (dir / "out").string() + "' " + extra);
+  const ProgramResult run =
+      RunProgram(dir, "-C '" + show.string() + "' --capture '" + (dir / "out").string() + "' " + extra);
   setenv("PATH", path.c_str(), 1);
   return run;
 }

@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ShowGoldenTest, ::testing::Values(ShowSize{320, 
 // The whole show at the largest size, from the plain build folder (files
 // read one by one) and from its archive, whose heaps fragment differently: it
 // must play to its end within the 20 MB StackHeap, so a heap that leaves no
-// room for a later part fails here and not only on a viewer's screen.
+// room for a later part fails here and not only on a viewer's screen, and end
+// with nothing left in it.
 class ShowHeapTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShowHeapTest, PlaysToItsEndAt640x480) {
@@ -85,6 +86,8 @@ TEST_P(ShowHeapTest, PlaysToItsEndAt640x480) {
   const size_t heap = json.find("\"stackHeapHighWater\":");
   ASSERT_NE(heap, std::string::npos) << json;
   EXPECT_LT(std::atol(json.c_str() + heap + 21), 20L << 20) << json;
+  // Played to its end, the show has given back every block it took.
+  EXPECT_EQ(run.output.find("- still"), std::string::npos) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, ShowHeapTest, ::testing::Values("demo", "demo-vm"),
