@@ -143,6 +143,8 @@ inline void StepPos(SpanPos& p, const SpanSteps& st, uint32_t times) {
 // Draws count pixels from index i and returns the positions stepped past
 // them. Pixels outside the target buffer are stepped over without being
 // drawn, so a rounding slip at a clip edge can never write outside the frame.
+constexpr int64_t COPY_GROUPS_MIN = 8;  // pixels
+
 template <class Op, bool HAS_Z>
 [[gnu::always_inline]] inline SpanPos DrawRun(const SpanContext& c, const SpanSteps st, int64_t i,
                                               int64_t count, SpanPos p) {
@@ -154,11 +156,16 @@ template <class Op, bool HAS_Z>
   }
   if (i + count > c.size) count = std::max<int64_t>(0, c.size - i);
   const int64_t end = i + count;
-  if constexpr ((std::is_same_v<Op, OpSurface> || std::is_same_v<Op, OpCopy>)&&HAS_Z) {
-    // A plain copy (the 3D objects' textured faces) is a surface run without the row clamp.
-    const uint32_t rowLimit = std::is_same_v<Op, OpSurface> ? c.rowLimit : ~0u;
-    const SurfaceRunIn in{c.dest, c.zbuf, c.texture, c.rowAt, c.colTop, c.rowMask, rowLimit};
-    i = SurfaceGroups(in, st.u, st.v, st.z, i, end, p.u, p.v, p.z);
+  constexpr bool SURFACE = std::is_same_v<Op, OpSurface>, COPY = std::is_same_v<Op, OpCopy>;
+  // A plain copy (the 3D objects' textured faces) is a surface run without the
+  // row clamp; its short runs (small faces) go pixel by pixel, where setting
+  // up the groups would cost more than they save.
+  if constexpr ((SURFACE || COPY) && HAS_Z) {
+    if (SURFACE || end - i >= COPY_GROUPS_MIN) {
+      const SurfaceRunIn in{
+          c.dest, c.zbuf, c.texture, c.rowAt, c.colTop, c.rowMask, SURFACE ? c.rowLimit : ~0u};
+      i = SurfaceGroups(in, st.u, st.v, st.z, i, end, p.u, p.v, p.z);
+    }
   }
   for (; i < end; ++i) {
     if constexpr (HAS_Z) {
