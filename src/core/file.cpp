@@ -123,7 +123,8 @@ FileHandle* FileOpen(const char* name, const char* mode) {
     return h;
   }
   FileHandle* h = OpenMember(name, mode);
-  if (h && fileOpenObserver) fileOpenObserver(ARCHIVE_FILE_NAME);
+  // A file not found is told too: the author may be about to make it.
+  if (fileOpenObserver) fileOpenObserver(h ? ARCHIVE_FILE_NAME : name);
   return h;
 }
 

@@ -25,8 +25,9 @@ struct FileHandle {
 
 FileHandle* FileOpen(const char* name, const char* mode);
 // Told the file on disk each FileOpen opened: the name itself, or "data.vm"
-// for a member of the archive (--watch watches them). Installs the observer
-// and returns the previous one; null: none.
+// for a member of the archive; a name found nowhere is told as it is (--watch
+// watches them, so a file made later is seen). Installs the observer and
+// returns the previous one; null: none.
 using FileOpenObserver = void (*)(const char* diskFile);
 FileOpenObserver SetFileOpenObserver(FileOpenObserver observer);
 // Why FileOpen gave null for name, in words for a report: "not found", or

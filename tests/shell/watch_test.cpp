@@ -128,6 +128,7 @@ TEST_F(WatchTest, SavesBuildTheShowAgainWhereItStoodAndRefusedOnesKeepItGoing) {
         save(steps, 1);
         break;
       case 2: {  // the texture replaced as an editor does it: a new file renamed over the old
+        EXPECT_NE(headlessVideo.title.find("[second]"), std::string::npos) << "the label passed last";
         std::string bright = checker;
         for (size_t i = 54; i < bright.size(); i++) bright[i] = static_cast<char>(0xF0);
         WriteText(show / "checker.tmp", bright);
@@ -285,6 +286,31 @@ TEST_F(WatchTest, AJumpPastTheEndGoesBackToWhereItCameFrom) {
   EXPECT_LE(keyAt[1] + 250, 725) << "the second jump was meant to stay in the show";
   EXPECT_EQ(starts[3], keyAt[2]);
   EXPECT_NE(err.find("the show ends at"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// A file the show looked for and did not find is watched too: making it
+// builds the show again with it.
+TEST_F(WatchTest, AFileMissingAtTheStartIsShownOnceItIsMade) {
+  const std::string checker = ReadText(show / "checker.bmp");
+  fs::remove(show / "checker.bmp");
+  bool made = false;
+  int32_t shows = 0;
+  Script s;
+  s.shown = [&](int32_t loads) {
+    shows = loads;
+    if (loads == 2) shellState.closePosted = 1;
+  };
+  s.frame = [&](int64_t steps) {
+    if (made || steps < script->firstStep + 10) return;
+    WriteText(show / "checker.bmp", checker);
+    made = true;
+  };
+  EXPECT_EQ(Run(s), 0);
+  EXPECT_EQ(shows, 2);
 }
 
 }  // namespace
