@@ -31,7 +31,9 @@ void Write(const fs::path& path, const char* text) { std::ofstream(path) << text
 class FileWatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(VELMORA_BINARY_DIR) / "tests/platform/file_watch";
+    // A folder per test: ctest runs the tests of this fixture side by side.
+    dir = fs::path(VELMORA_BINARY_DIR) / "tests/platform/file_watch" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir / "art");
     Write(dir / "test.scr", "a");
