@@ -54,6 +54,8 @@ void Consider(void* context, const char* candidate) {
   Search& s = *static_cast<Search*>(context);
   const int32_t length = static_cast<int32_t>(std::strlen(candidate));
   if (length > SUGGEST_MAX_LENGTH || std::strcmp(candidate, s.name) == 0) return;
+  // The distance is at least the difference in length: most names need no comparing.
+  if (length - s.length > Allowed(s.length) || s.length - length > Allowed(s.length)) return;
   const int32_t d = Distance(s.name, s.length, candidate, length);
   if (d > Allowed(s.length) || d >= s.best) return;
   s.best = d;
