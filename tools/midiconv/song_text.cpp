@@ -19,9 +19,10 @@ struct TimedEvent {
 // Ticks a song text may reach: every gap between events then fits one
 // variable-length delta of a MIDI track (28 bits).
 constexpr double SONG_TEXT_MAX_TICK = 0x0FFFFFFF;
-// Notes and rests one text may give (xN included): a song of this size fills a
-// good part of the show's heap already, and more would only grow without end.
-constexpr double SONG_TEXT_MAX_TOKENS = 1 << 20;
+// Notes and rests one text may give (xN included): far more than a show's song
+// holds, and few enough that a short line repeated by a large xN converts in a
+// few seconds even under the sanitizers (2^20 took up to 45 s there).
+constexpr double SONG_TEXT_MAX_TOKENS = 1 << 17;
 
 // A finite decimal number ("inf" and "nan" are not positions or counts).
 bool Number(const std::string& text, double* value) {
