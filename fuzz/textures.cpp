@@ -12,6 +12,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   KeepArtifactsHere(argc, argv);
+  // As the images target: the show's pictures (up to 384 KB) would set the input size of every run.
+  AddFlagUnlessGiven(argc, argv, {"-max_len="}, "-max_len=65536");
   return 0;
 }
 
