@@ -18,6 +18,7 @@
 #include "lib/midi_writer.h"
 #include "lib/p3d_writer.h"
 #include "lib/pkf_writer.h"
+#include "lib/sf2_generators.h"
 #include "lib/sf2_writer.h"
 #include "lib/write_bytes.h"
 
@@ -156,18 +157,6 @@ void Sound() {
 
   // SoundFonts as insbuild imports them: a preset of a looped and a struck
   // layer with filter and envelope, and a linked left and right pair.
-  enum : uint16_t {
-    CUTOFF = 8,
-    PAN = 17,
-    ATTACK = 34,
-    DECAY = 36,
-    SUSTAIN = 37,
-    KEYS = 43,
-    SAMPLE = 53,
-    MODES = 54,
-    SCALE_TUNING = 56,
-    ROOT_KEY = 58
-  };
   auto tone = [](int frames, int period) {
     std::vector<int16_t> values(static_cast<size_t>(frames));
     for (int f = 0; f < frames; ++f)
@@ -175,18 +164,20 @@ void Sound() {
     return values;
   };
   const Sf2OutSample held{"held", tone(2000, 40), 400, 2000}, strike{"strike", tone(600, 25)};
-  const Sf2OutZone heldZone = {{KEYS, 0x7F00}, {ATTACK, -2400}, {DECAY, 0},
-                               {SUSTAIN, 100}, {MODES, 1},      {SAMPLE, 0}};
-  const Sf2OutZone strikeZone = {{KEYS, 0x5030}, {CUTOFF, 8000}, {SAMPLE, 1}};
+  const Sf2OutZone heldZone = {{GEN_KEY_RANGE, 0x7F00}, {GEN_ATTACK_VOL, -2400}, {GEN_DECAY_VOL, 0},
+                               {GEN_SUSTAIN_VOL, 100},  {GEN_SAMPLE_MODES, 1},   {GEN_SAMPLE_ID, 0}};
+  const Sf2OutZone strikeZone = {{GEN_KEY_RANGE, 0x5030}, {GEN_FILTER_CUTOFF, 8000}, {GEN_SAMPLE_ID, 1}};
   Seed("sf2", "two_layers.sf2", BuildSf2({held, strike}, {{5, {heldZone, strikeZone}}}));
   Sf2OutSample left{"left", tone(800, 20), 0, 800, 1, 4}, right{"right", tone(800, 20), 0, 800, 0, 2};
   Seed("sf2", "stereo_pair.sf2",
-       BuildSf2({left, right, strike},
-                {{0, {{{PAN, -500}, {MODES, 1}, {SAMPLE, 0}}, {{PAN, 500}, {MODES, 1}, {SAMPLE, 1}}}},
-                 {38, {{{SAMPLE, 2}}}}}));
+       BuildSf2({left, right, strike}, {{0,
+                                         {{{GEN_PAN, -500}, {GEN_SAMPLE_MODES, 1}, {GEN_SAMPLE_ID, 0}},
+                                          {{GEN_PAN, 500}, {GEN_SAMPLE_MODES, 1}, {GEN_SAMPLE_ID, 1}}}},
+                                        {38, {{{GEN_SAMPLE_ID, 2}}}}}));
   // A layer tuned so far up that it passes its whole sample in one frame (refused).
   Seed("sf2", "tuned_past_end.sf2",
-       BuildSf2({held, strike}, {{9, {heldZone, {{ROOT_KEY, 0}, {SCALE_TUNING, 2000}, {SAMPLE, 1}}}}}));
+       BuildSf2({held, strike},
+                {{9, {heldZone, {{GEN_ROOT_KEY, 0}, {GEN_SCALE_TUNING, 2000}, {GEN_SAMPLE_ID, 1}}}}}));
   // Repeats of notes, of rests and of nothing (a line whose count alone must be bounded).
   Seed("song_text", "repeats.txt",
        Text("division 96\ntempo 0 120\nnotes 0 0 100 C4/0.5 E4+G4/0.5 x4\nnotes 1 2 90 r/1 x3\nnotes 2 4 80 "

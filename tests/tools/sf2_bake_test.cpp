@@ -19,6 +19,7 @@
 #include "insbuild/description.h"
 #include "insbuild/sf2_import.h"
 #include "insbuild/tone_compare.h"
+#include "lib/sf2_generators.h"
 #include "lib/sf2_writer.h"
 #include "midiconv/midi_merge.h"
 #include "midiconv/song_info.h"
@@ -30,22 +31,6 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 constexpr int RATE = 44100;
-
-// Generator operators the fonts below use.
-enum : uint16_t {
-  FILTER_CUTOFF = 8,
-  PAN = 17,
-  COARSE_TUNE = 51,
-  ATTACK_VOL = 34,
-  DECAY_VOL = 36,
-  SUSTAIN_VOL = 37,
-  INSTRUMENT = 41,
-  KEY_RANGE = 43,
-  SAMPLE_ID = 53,
-  SAMPLE_MODES = 54,
-  SCALE_TUNING = 56,
-  ROOT_KEY = 58,
-};
 
 using Sample = Sf2OutSample;
 using Zone = Sf2OutZone;
@@ -99,10 +84,10 @@ std::vector<InsInstrumentData> Import(const std::vector<uint8_t>& font, double g
 std::vector<uint8_t> TwoLayerFont(int16_t cutoffCents) {
   Sample held{"held", Tone(4000, {{441, 8000}, {11025, 8000}}), 1000, 4000};
   Sample strike{"strike", Tone(2205, {{2205, 8000}})};
-  Zone heldZone = {{KEY_RANGE, 0x7F00}, {FILTER_CUTOFF, cutoffCents}, {ATTACK_VOL, -3986},
-                   {DECAY_VOL, -2786},  {SUSTAIN_VOL, 200},           {SAMPLE_MODES, 1},
-                   {SAMPLE_ID, 0}};
-  Zone strikeZone = {{KEY_RANGE, 0x7F00}, {SAMPLE_ID, 1}};
+  Zone heldZone = {{GEN_KEY_RANGE, 0x7F00}, {GEN_FILTER_CUTOFF, cutoffCents}, {GEN_ATTACK_VOL, -3986},
+                   {GEN_DECAY_VOL, -2786},  {GEN_SUSTAIN_VOL, 200},           {GEN_SAMPLE_MODES, 1},
+                   {GEN_SAMPLE_ID, 0}};
+  Zone strikeZone = {{GEN_KEY_RANGE, 0x7F00}, {GEN_SAMPLE_ID, 1}};
   return Font({held, strike}, {{5, {heldZone, strikeZone}}});
 }
 
@@ -160,9 +145,9 @@ TEST(Sf2BakeTest, LinkedLeftAndRightMakeAStereoSampleAndGainScales) {
   Sample left{"left", Tone(4400, {{441, 8000}}), 0, 4400, 1, 4};
   Sample right{"right", Tone(4400, {{882, 8000}}), 0, 4400, 0, 2};
   Sample alone{"alone", Tone(4400, {{441, 8000}}), 0, 4400, 0, 4};  // a left sample without its right
-  Zone l = {{PAN, -500}, {SAMPLE_MODES, 1}, {SAMPLE_ID, 0}};
-  Zone r = {{PAN, 500}, {SAMPLE_MODES, 1}, {SAMPLE_ID, 1}};
-  Zone a = {{SAMPLE_MODES, 1}, {SAMPLE_ID, 2}};
+  Zone l = {{GEN_PAN, -500}, {GEN_SAMPLE_MODES, 1}, {GEN_SAMPLE_ID, 0}};
+  Zone r = {{GEN_PAN, 500}, {GEN_SAMPLE_MODES, 1}, {GEN_SAMPLE_ID, 1}};
+  Zone a = {{GEN_SAMPLE_MODES, 1}, {GEN_SAMPLE_ID, 2}};
   std::vector<uint8_t> font = Font({left, right, alone}, {{0, {l, r}}, {1, {a}}});
   std::vector<InsInstrumentData> bank = Import(font), quieter = Import(font, -6);
   ASSERT_EQ(bank.size(), 2u);
@@ -185,7 +170,7 @@ TEST(Sf2BakeTest, LinkedLeftAndRightMakeAStereoSampleAndGainScales) {
 TEST(Sf2BakeTest, ALayerTunedFarDownDoesNotLengthenTheSampleWithoutEnd) {
   InTempDir inTemp;
   Sample tone{"tone", Tone(220500, {{441, 8000}})};
-  Zone atKey = {{SAMPLE_ID, 0}}, slow = {{COARSE_TUNE, -120}, {SAMPLE_ID, 0}};
+  Zone atKey = {{GEN_SAMPLE_ID, 0}}, slow = {{GEN_COARSE_TUNE, -120}, {GEN_SAMPLE_ID, 0}};
   std::vector<InsInstrumentData> bank = Import(Font({tone}, {{0, {atKey, slow}}}));
   ASSERT_EQ(bank.size(), 1u);
   EXPECT_EQ(bank[0].record.loopMode, 0);
@@ -201,11 +186,12 @@ TEST(Sf2BakeTest, LayersNoSampleCanHoldAreRefusedByProgram) {
   InTempDir inTemp;
   Sample shortLoop{"short", Tone(64, {{441, 8000}}), 8, 12};
   Sample longLoop{"long", Tone(4000, {{441, 8000}}), 1000, 4000};
-  const Zone loopedUp = {{COARSE_TUNE, 120}, {SAMPLE_MODES, 1}, {SAMPLE_ID, 0}};
-  const Zone loopedDown = {{COARSE_TUNE, -120}, {SAMPLE_MODES, 1}, {SAMPLE_ID, 1}};
-  const Zone atKey = {{SAMPLE_ID, 0}};
-  const Zone offTheScale = {{ROOT_KEY, 0}, {SCALE_TUNING, 32767}, {SAMPLE_ID, 0}};
-  const Zone pastItsEnd = {{ROOT_KEY, 0}, {SCALE_TUNING, 2000}, {SAMPLE_ID, 0}};  // a hundred octaves up
+  const Zone loopedUp = {{GEN_COARSE_TUNE, 120}, {GEN_SAMPLE_MODES, 1}, {GEN_SAMPLE_ID, 0}};
+  const Zone loopedDown = {{GEN_COARSE_TUNE, -120}, {GEN_SAMPLE_MODES, 1}, {GEN_SAMPLE_ID, 1}};
+  const Zone atKey = {{GEN_SAMPLE_ID, 0}};
+  const Zone offTheScale = {{GEN_ROOT_KEY, 0}, {GEN_SCALE_TUNING, 32767}, {GEN_SAMPLE_ID, 0}};
+  const Zone pastItsEnd = {
+      {GEN_ROOT_KEY, 0}, {GEN_SCALE_TUNING, 2000}, {GEN_SAMPLE_ID, 0}};  // a hundred octaves up
   const struct {
     std::vector<Zone> zones;
     const char* error;
@@ -319,7 +305,7 @@ namespace {
 TEST(Sf2BakeTest, ProgramsAllUsedTakesWhatTheSongSounds) {
   InTempDir inTemp;
   Sample tone{"tone", Tone(4400, {{441, 8000}}), 0, 4400};
-  const Zone zone = {{SAMPLE_MODES, 1}, {SAMPLE_ID, 0}};
+  const Zone zone = {{GEN_SAMPLE_MODES, 1}, {GEN_SAMPLE_ID, 0}};
   const std::string font =
       WriteBytes("font.sf2", Font({tone}, {{0, {zone}}, {5, {zone}}, {7, {zone}}, {33, {zone}}}));
   const std::vector<uint8_t> track = {0,  0xC0, 5,  0,    0x90, 60,   100,  0,  0xC1, 33,   0,    0x91,

@@ -9,53 +9,13 @@
 #include "core/byte_order.h"
 #include "insbuild/sf2_bake.h"
 #include "lib/read_bytes.h"
+#include "lib/sf2_generators.h"
 
 namespace {
 
-// Generator operators used here.
-enum Sf2Generator : int {
-  GEN_START_OFFSET = 0,
-  GEN_END_OFFSET = 1,
-  GEN_LOOP_START_OFFSET = 2,
-  GEN_LOOP_END_OFFSET = 3,
-  GEN_START_COARSE = 4,
-  GEN_MOD_ENV_TO_PITCH = 7,
-  GEN_FILTER_CUTOFF = 8,
-  GEN_FILTER_Q = 9,
-  GEN_MOD_ENV_TO_CUTOFF = 11,
-  GEN_END_COARSE = 12,
-  GEN_PAN = 17,
-  GEN_DELAY_MOD = 25,
-  GEN_ATTACK_MOD = 26,
-  GEN_HOLD_MOD = 27,
-  GEN_DECAY_MOD = 28,
-  GEN_SUSTAIN_MOD = 29,
-  GEN_KEY_TO_HOLD_MOD = 31,
-  GEN_KEY_TO_DECAY_MOD = 32,
-  GEN_DELAY_VOL = 33,
-  GEN_ATTACK_VOL = 34,
-  GEN_HOLD_VOL = 35,
-  GEN_DECAY_VOL = 36,
-  GEN_SUSTAIN_VOL = 37,
-  GEN_RELEASE_VOL = 38,
-  GEN_KEY_TO_HOLD_VOL = 39,
-  GEN_KEY_TO_DECAY_VOL = 40,
-  GEN_INSTRUMENT = 41,
-  GEN_KEY_RANGE = 43,
-  GEN_VELOCITY_RANGE = 44,
-  GEN_LOOP_START_COARSE = 45,
-  GEN_ATTENUATION = 48,
-  GEN_LOOP_END_COARSE = 50,
-  GEN_COARSE_TUNE = 51,
-  GEN_FINE_TUNE = 52,
-  GEN_SAMPLE_ID = 53,
-  GEN_SAMPLE_MODES = 54,
-  GEN_SCALE_TUNING = 56,
-  GEN_ROOT_KEY = 58,
-  // Not a generator: the amount of a zone's own modulator of velocity on the
-  // cutoff, which replaces the default one.
-  GEN_VELOCITY_TO_CUTOFF = 1000,
-};
+// Not a generator: the amount of a zone's own modulator of velocity on the
+// cutoff, which replaces the default one.
+constexpr int GEN_VELOCITY_TO_CUTOFF = 1000;
 // The default modulator's sources: note-on velocity, negative and linear; the same, as a switch.
 constexpr uint16_t VELOCITY_TO_CUTOFF_SOURCE = 0x0102, VELOCITY_TO_CUTOFF_AMOUNT_SOURCE = 0x0D02;
 constexpr int PHDR_SIZE = 38, BAG_SIZE = 4, GEN_SIZE = 4, MOD_SIZE = 10, INST_SIZE = 22, SHDR_SIZE = 46;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "lib/sf2_generators.h"
 
-constexpr uint16_t SF2_INSTRUMENT = 41;  // the generator naming a preset zone's instrument
+namespace {
 
 void Put16(std::vector<uint8_t>& b, uint32_t v) {
   b.push_back(uint8_t(v));
@@ -65,7 +65,7 @@ std::vector<uint8_t> BuildSf2(const std::vector<Sf2OutSample>& samples,
     phdr.resize(phdr.size() + 12, 0);
     Put16(pbag, uint16_t(p));
     Put16(pbag, 0);
-    Put16(pgen, SF2_INSTRUMENT);
+    Put16(pgen, GEN_INSTRUMENT);
     Put16(pgen, uint16_t(p));
     PutName(inst, "instrument");
     Put16(inst, instBags);

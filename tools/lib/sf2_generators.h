@@ -1,0 +1,46 @@
+#pragma once
+// The generator operators of SoundFont 2 zones (the format's numbers) that
+// insbuild's importer reads and the tests' and fuzz seeds' fonts write.
+
+#include <cstdint>
+
+enum Sf2Generator : uint16_t {
+  GEN_START_OFFSET = 0,
+  GEN_END_OFFSET = 1,
+  GEN_LOOP_START_OFFSET = 2,
+  GEN_LOOP_END_OFFSET = 3,
+  GEN_START_COARSE = 4,
+  GEN_MOD_ENV_TO_PITCH = 7,
+  GEN_FILTER_CUTOFF = 8,
+  GEN_FILTER_Q = 9,
+  GEN_MOD_ENV_TO_CUTOFF = 11,
+  GEN_END_COARSE = 12,
+  GEN_PAN = 17,
+  GEN_DELAY_MOD = 25,
+  GEN_ATTACK_MOD = 26,
+  GEN_HOLD_MOD = 27,
+  GEN_DECAY_MOD = 28,
+  GEN_SUSTAIN_MOD = 29,
+  GEN_KEY_TO_HOLD_MOD = 31,
+  GEN_KEY_TO_DECAY_MOD = 32,
+  GEN_DELAY_VOL = 33,
+  GEN_ATTACK_VOL = 34,
+  GEN_HOLD_VOL = 35,
+  GEN_DECAY_VOL = 36,
+  GEN_SUSTAIN_VOL = 37,
+  GEN_RELEASE_VOL = 38,
+  GEN_KEY_TO_HOLD_VOL = 39,
+  GEN_KEY_TO_DECAY_VOL = 40,
+  GEN_INSTRUMENT = 41,
+  GEN_KEY_RANGE = 43,
+  GEN_VELOCITY_RANGE = 44,
+  GEN_LOOP_START_COARSE = 45,
+  GEN_ATTENUATION = 48,
+  GEN_LOOP_END_COARSE = 50,
+  GEN_COARSE_TUNE = 51,
+  GEN_FINE_TUNE = 52,
+  GEN_SAMPLE_ID = 53,
+  GEN_SAMPLE_MODES = 54,
+  GEN_SCALE_TUNING = 56,
+  GEN_ROOT_KEY = 58,
+};
